@@ -1,6 +1,6 @@
 #include "gfx/button.h"
 
-#include "shell/screen_state.h"
+#include "core/screen.h"
 
 namespace gfx {
 
@@ -15,7 +15,7 @@ bool Contains(const Button& b, float x, float y) {
 }
 
 bool IsCovered(const Sprite& sprite, std::int32_t x, std::int32_t y) {
-    const std::int32_t current = shell::Shell().CurrentState;
+    const std::int32_t current = core::Screen().CurrentState;
     for (const auto& [id, b] : Buttons()) {
         if (b.state != current) continue;
         if (!Contains(b, static_cast<float>(x), static_cast<float>(y))) continue;
@@ -26,7 +26,7 @@ bool IsCovered(const Sprite& sprite, std::int32_t x, std::int32_t y) {
 }
 
 const Button* FindHoverButton(float x, float y) {
-    const std::int32_t current = shell::Shell().CurrentState;
+    const std::int32_t current = core::Screen().CurrentState;
     for (const auto& [id, b] : Buttons()) {
         if (b.state != current || !Contains(b, x, y)) continue;
         const Sprite* s = FindSprite(b.spriteId);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "table/card.h"
+#include "core/card.h"
 
 struct SDL_Texture;
 
@@ -29,7 +29,7 @@ struct Sprite {
     std::int32_t cardIndex = -1;      // hand position of the card drawn here (table drawing)
     std::int32_t cardTagA = -1;       // meld cards: the meld id
     std::int32_t cardTagB = -1;       // meld cards: the owner seat
-    table::Card card;                 // the card this sprite shows now, if any
+    core::Card card;                 // the card this sprite shows now, if any
     std::int32_t drawOrder = 0;       // this frame's draw-order number (occlusion test)
 };
 

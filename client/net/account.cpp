@@ -55,11 +55,11 @@ void PushFormattedNotice(const char* format, Args... args) {
 
 void ApplyNicknameRule() {
     if (Account().nickname.size() < kNicknameMinLength) {
-        shell::ChangeScreen(shell::kScreenNickname);
+        shell::ChangeScreen(core::kScreenNickname);
         PushOwnNotice(kNeedNickname);
-    } else if (shell::Shell().CurrentState == shell::kScreenNickname) {
+    } else if (core::Screen().CurrentState == core::kScreenNickname) {
         // The nickname arrived while its screen was shown: back home.
-        shell::ChangeScreen(shell::kScreenHome);
+        shell::ChangeScreen(core::kScreenHome);
     }
 }
 
@@ -169,7 +169,7 @@ void OnSoundAndScreen(const wire::FrameReader& f) {
         case kWin: gfx::PlaySound(gfx::SoundSlot::Win); break;
         case kWinThenNickname:
             gfx::PlaySound(gfx::SoundSlot::Win);
-            shell::ChangeScreen(shell::kScreenNickname);
+            shell::ChangeScreen(core::kScreenNickname);
             break;
         default: break;
     }
@@ -199,10 +199,10 @@ void OnTurn(const wire::FrameReader& f) {
     table::OnTurn(f);
     if (stay == kStayValue) return;
     if ((phase >= kPhasePlayFirst && phase <= kPhasePlayLast) || phase == kPhasePlayLate) {
-        shell::ChangeScreen(shell::kScreenTable);
+        shell::ChangeScreen(core::kScreenTable);
     } else if (phase == kPhaseOverA || phase == kPhaseOverB) {
         table::ResetTable();
-        shell::ChangeScreen(shell::kScreenHome);
+        shell::ChangeScreen(core::kScreenHome);
     }
 }
 

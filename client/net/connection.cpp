@@ -180,7 +180,7 @@ void DropConnection() {
 void LoseConnection() {
     std::lock_guard<std::recursive_mutex> lock(NetLock());
     DropConnection();
-    shell::ChangeScreen(shell::kScreenConnecting);
+    shell::ChangeScreen(core::kScreenConnecting);
 }
 
 // ---- The thread -----------------------------------------------------------------------

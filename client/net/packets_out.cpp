@@ -26,11 +26,11 @@ struct Builder {
         const std::string copy(text);   // the writer wants a terminated string
         w.Text(offset, width, copy.c_str());
     }
-    void PutCard(std::size_t offset, table::Card c) {
+    void PutCard(std::size_t offset, core::Card c) {
         w.U8(offset, c.suit);
         w.U8(offset + 1, c.rank);
     }
-    void Cards(std::size_t offset, std::span<const table::Card> cards) {
+    void Cards(std::size_t offset, std::span<const core::Card> cards) {
         for (std::size_t i = 0; i < cards.size(); ++i) PutCard(offset + i * kCardBytes, cards[i]);
     }
 };
@@ -42,7 +42,7 @@ Builder Long(std::uint8_t sub, std::size_t length) {
     return Builder(wire::FrameKind::Long, op::kWallet, sub, length);
 }
 
-std::span<const table::Card> Listable(std::span<const table::Card> cards) {
+std::span<const core::Card> Listable(std::span<const core::Card> cards) {
     return cards.first(std::min(cards.size(), kMaxListed));
 }
 
@@ -107,7 +107,7 @@ OutFrame BuildSetNickname(std::string_view nickname) {
 
 // ---- F2 ------------------------------------------------------------------------------
 
-OutFrame BuildMoveCard(table::Card dragged, table::Card target) {
+OutFrame BuildMoveCard(core::Card dragged, core::Card target) {
     using namespace tx::move_card;
     Builder b = Short(op::kSignal, kSub, kLength);
     b.PutCard(kDragged, dragged);
@@ -152,14 +152,14 @@ OutFrame BuildWheelStop(std::int32_t value) {
 
 OutFrame BuildDraw() { return std::move(Short(op::kPlay, tx::draw::kSub, tx::draw::kLength).bytes); }
 
-OutFrame BuildDiscard(table::Card card) {
+OutFrame BuildDiscard(core::Card card) {
     using namespace tx::discard;
     Builder b = Short(op::kPlay, kSub, kLength);
     b.PutCard(kCard, card);
     return std::move(b.bytes);
 }
 
-OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, table::Card taken, std::span<const table::Card> cards) {
+OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, core::Card taken, std::span<const core::Card> cards) {
     using namespace tx::meld_with_discard;
     cards = Listable(cards);
     Builder b = Short(op::kPlay, kSub, kFixed + kCardBytes * cards.size());
@@ -170,7 +170,7 @@ OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, table::Card taken, std::sp
     return std::move(b.bytes);
 }
 
-OutFrame BuildMeldFromHand(std::span<const table::Card> cards) {
+OutFrame BuildMeldFromHand(std::span<const core::Card> cards) {
     using namespace tx::meld_from_hand;
     cards = Listable(cards);
     Builder b = Short(op::kPlay, kSub, kFixed + kCardBytes * cards.size());
@@ -179,7 +179,7 @@ OutFrame BuildMeldFromHand(std::span<const table::Card> cards) {
     return std::move(b.bytes);
 }
 
-OutFrame BuildLayOff(std::uint8_t ownerSeat, std::uint8_t meldId, std::span<const table::Card> cards) {
+OutFrame BuildLayOff(std::uint8_t ownerSeat, std::uint8_t meldId, std::span<const core::Card> cards) {
     using namespace tx::lay_off;
     cards = Listable(cards);
     Builder b = Short(op::kPlay, kSub, kFixed + kCardBytes * cards.size());
@@ -190,7 +190,7 @@ OutFrame BuildLayOff(std::uint8_t ownerSeat, std::uint8_t meldId, std::span<cons
     return std::move(b.bytes);
 }
 
-OutFrame BuildGroup(std::span<const table::Card> cards) {
+OutFrame BuildGroup(std::span<const core::Card> cards) {
     using namespace tx::group;
     cards = Listable(cards);
     Builder b = Short(op::kPlay, kSub, kFixed + kCardBytes * cards.size());

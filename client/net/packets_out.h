@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/card.h"
+#include "core/card.h"
 
 namespace net {
 
@@ -30,7 +30,7 @@ OutFrame BuildReferralId(std::int32_t userId);                        // F1/07
 OutFrame BuildSetNickname(std::string_view nickname);                 // F1/08
 
 // ---- F2 --------------------------------------------------------------------------------
-OutFrame BuildMoveCard(table::Card dragged, table::Card target);      // F2/00
+OutFrame BuildMoveCard(core::Card dragged, core::Card target);      // F2/00
 OutFrame BuildKeepalive();                                            // F2/01
 OutFrame BuildReport();                                               // F2/02
 OutFrame BuildDealDone();                                             // F2/03
@@ -40,13 +40,13 @@ OutFrame BuildWheelStop(std::int32_t value);                          // F2/08
 
 // ---- F3 --------------------------------------------------------------------------------
 OutFrame BuildDraw();                                                 // F3/00
-OutFrame BuildDiscard(table::Card card);                              // F3/01
-OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, table::Card taken,
-                              std::span<const table::Card> cards);    // F3/02
-OutFrame BuildMeldFromHand(std::span<const table::Card> cards);       // F3/03
+OutFrame BuildDiscard(core::Card card);                              // F3/01
+OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, core::Card taken,
+                              std::span<const core::Card> cards);    // F3/02
+OutFrame BuildMeldFromHand(std::span<const core::Card> cards);       // F3/03
 OutFrame BuildLayOff(std::uint8_t ownerSeat, std::uint8_t meldId,
-                     std::span<const table::Card> cards);             // F3/04
-OutFrame BuildGroup(std::span<const table::Card> cards);              // F3/05
+                     std::span<const core::Card> cards);             // F3/04
+OutFrame BuildGroup(std::span<const core::Card> cards);              // F3/05
 OutFrame BuildUngroup(std::uint32_t groupId);                         // F3/06
 OutFrame BuildFight();                                                // F3/07
 OutFrame BuildFightSecond();                                          // F3/08

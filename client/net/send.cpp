@@ -60,7 +60,7 @@ bool SendReport() {
     return SendFrame(w.Data(), w.Length());
 }
 
-bool SendDiscard(table::Card card) {
+bool SendDiscard(core::Card card) {
     std::uint8_t frame[kDiscardLength];
     wire::FrameWriter w(wire::FrameKind::Short, kOpPlay, kSubDiscard, frame, sizeof frame);
     w.U8(kDiscardSuit, card.suit);

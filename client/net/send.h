@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "table/card.h"
+#include "core/card.h"
 
 namespace net {
 
@@ -17,6 +17,6 @@ bool SendJoinTable(std::uint8_t mode, std::uint8_t key, std::uint8_t flag, std::
 // Packet F2/02 (report), no payload.
 bool SendReport();
 // Packet F3/01 (discard) with one card.
-bool SendDiscard(table::Card card);
+bool SendDiscard(core::Card card);
 
 }  // namespace net

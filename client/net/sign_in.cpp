@@ -32,7 +32,7 @@ void ClearToken() {
     std::memset(SignIn().SessionToken, 0, sizeof SignIn().SessionToken);
     // The file stays, empty: the next start-up finds no token.
     WriteTokenFile(nullptr, 0);
-    shell::ChangeScreen(shell::kScreenMobile);
+    shell::ChangeScreen(core::kScreenMobile);
 }
 
 void StoreToken(const wire::FrameReader& f) {
@@ -71,7 +71,7 @@ void LoadToken() {
 void SendTokenLogin() {
     if (!HasUsableToken()) {
         shell::AddLoadProgress(kNoTokenProgress);
-        shell::ChangeScreen(shell::kScreenMobile);
+        shell::ChangeScreen(core::kScreenMobile);
         return;
     }
     // Without a connection the frame goes nowhere; the deadline is armed either way.
@@ -100,28 +100,28 @@ void OnLoginResult(const wire::FrameReader& f) {
         case kHome:
             f.F32(kECoins, Account().eCoins);
             f.F32(kJewels, Account().jewels);
-            shell::ChangeScreen(shell::kScreenHome);
+            shell::ChangeScreen(core::kScreenHome);
             net.LoginDeadline = 0;
             break;
         case kTable:
-            shell::ChangeScreen(shell::kScreenTable);
+            shell::ChangeScreen(core::kScreenTable);
             net.LoginDeadline = 0;
             break;
         case kWaiting:
         case kWaitingAgain:
             // The deadline stays armed: the login goes out again until a result clears it.
-            shell::ChangeScreen(shell::kScreenWaiting);
+            shell::ChangeScreen(core::kScreenWaiting);
             break;
         case kDrop:
             net.LoginDeadline = 0;
             DropConnection();
             break;
         case kBlank5:
-            shell::ChangeScreen(shell::kScreenBlank5);
+            shell::ChangeScreen(core::kScreenBlank5);
             net.LoginDeadline = 0;
             break;
         case kBlank0:
-            shell::ChangeScreen(shell::kScreenBlank0);
+            shell::ChangeScreen(core::kScreenBlank0);
             net.LoginDeadline = 0;
             break;
         default:
@@ -133,13 +133,13 @@ void OnLoginResult(const wire::FrameReader& f) {
 void OnCodePrompt(const wire::FrameReader& f) {
     std::uint8_t show = 0;
     if (f.U8(rx::code_prompt::kShow, show) && show == rx::code_prompt::kShowValue) {
-        shell::ChangeScreen(shell::kScreenOtp);
+        shell::ChangeScreen(core::kScreenOtp);
     }
 }
 
 void OnGoHome(const wire::FrameReader& f) {
     std::uint8_t show = 0;
-    if (f.U8(rx::go_home::kShow, show) && show == rx::go_home::kShowValue) shell::ChangeScreen(shell::kScreenHome);
+    if (f.U8(rx::go_home::kShow, show) && show == rx::go_home::kShowValue) shell::ChangeScreen(core::kScreenHome);
 }
 
 }  // namespace net

@@ -1,5 +1,5 @@
 // Screen entry points whose real bodies come with the click dispatcher, the text
-// fields, the home screen, the panels, the wheel and the emojis. Until then each
+// fields, the home screen, the panels and the wheel. Until then each
 // draws nothing beyond what DrawFrame already drew (the background) and each packet
 // here changes nothing. Each function leaves this file when its body lands.
 #include "screens/input.h"
@@ -21,10 +21,9 @@ void EditField(const char*) {}
 void SubmitFields() {}
 void DrawField(TextField&, std::uint8_t) {}
 
-// -- packets of the picker, the wheel and the emojis --
+// -- packets of the picker and the wheel --
 void OnTableTypeNames(const wire::FrameReader&) {}
 void OnSpinResult(const wire::FrameReader&) {}
-void OnEmoji(const wire::FrameReader&) {}
 
 // -- home, picker, panels, wheel --
 void DrawHomeTopBar() {}

@@ -53,10 +53,10 @@ void DrawWaitingScreen() {
     if (const gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteLeaveWaiting)) {
         const float w = s->width * s->scaleX;
         const float h = s->height * s->scaleY;
-        gfx::DrawSprite(gfx::kSpriteLeaveWaiting, kW - 0.75f * w, 1.5f * h, kScreenWaiting, gfx::kCursorHand,
+        gfx::DrawSprite(gfx::kSpriteLeaveWaiting, kW - 0.75f * w, 1.5f * h, core::kScreenWaiting, gfx::kCursorHand,
                         kActionLeaveWaiting, kButtonAlpha);
     }
-    gfx::DrawSprite(gfx::kSpriteWaiting, kW / 2, kH / 2, kScreenWaiting, gfx::kCursorArrow, gfx::kActionNone,
+    gfx::DrawSprite(gfx::kSpriteWaiting, kW / 2, kH / 2, core::kScreenWaiting, gfx::kCursorArrow, gfx::kActionNone,
                     Shell().PulseAlpha);
     DrawWaitingBar();
 }
@@ -87,60 +87,60 @@ void DrawWaitingBar() {
 }
 
 void DrawScreen(std::int32_t state) {
-    if (state == kScreenTable) {
+    if (state == core::kScreenTable) {
         // The table draws its own background and ends with the notices.
         table::DrawTableFrame();
         return;
     }
     DrawBackground();
     switch (state) {
-        case kScreenConnecting:
+        case core::kScreenConnecting:
             gfx::DrawSprite(gfx::kSpriteConnecting, kW / 2, kH / 2, 0, gfx::kCursorArrow, gfx::kActionNone,
                             Shell().PulseAlpha);
             break;
-        case kScreenMobile:
-        case kScreenOtp:
-        case kScreenAddECoins:
+        case core::kScreenMobile:
+        case core::kScreenOtp:
+        case core::kScreenAddECoins:
             DrawFieldsOf(state);
             break;
-        case kScreenNickname:
+        case core::kScreenNickname:
             if (net::Account().nickname.size() >= kNicknameMinLength) {
                 DrawCloseButton(gfx::kSpriteCloseNickname, Edge::Top, state);
             }
             DrawFieldsOf(state);
             break;
-        case kScreenReferral:
+        case core::kScreenReferral:
             DrawCloseButton(gfx::kSpriteCloseReferral, Edge::Top, state);
             DrawFieldsOf(state);
             break;
-        case kScreenCashIn:
+        case core::kScreenCashIn:
             DrawCloseButton(gfx::kSpriteCloseCashIn, Edge::Top, state);
             DrawFieldsOf(state);
             break;
-        case kScreenSpinWheel:
+        case core::kScreenSpinWheel:
             screens::DrawSpinWheel();
             break;
-        case kScreenHome:
+        case core::kScreenHome:
             screens::DrawHomeTopBar();
             screens::DrawHomeButtons();
             screens::DrawProfilePanel();
             screens::DrawMerchantPanel();
             break;
-        case kScreenJoinMenu:
+        case core::kScreenJoinMenu:
             DrawCloseButton(gfx::kSpriteCloseJoinMenu, Edge::Bottom, state);
             gfx::DrawSprite(gfx::kSpriteJoinFriend, kW / 2, kH / 2, state, gfx::kCursorHand, kActionFriendCode, 255);
             break;
-        case kScreenTablePicker:
+        case core::kScreenTablePicker:
             screens::DrawTablePicker();
             break;
-        case kScreenFriendCode:
+        case core::kScreenFriendCode:
             DrawCloseButton(gfx::kSpriteCloseFriendCode, Edge::Bottom, state);
             DrawFieldsOf(state);
             break;
-        case kScreenWaiting:
+        case core::kScreenWaiting:
             DrawWaitingScreen();
             break;
-        case kScreenCashOut:
+        case core::kScreenCashOut:
             DrawCloseButton(gfx::kSpriteCloseCashOut, Edge::Top, state);
             DrawFieldsOf(state);
             break;
@@ -159,7 +159,7 @@ void DrawFrame() {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    DrawScreen(Shell().CurrentState);
+    DrawScreen(core::Screen().CurrentState);
     AdvancePulse();
     SDL_RenderPresent(r);
 }

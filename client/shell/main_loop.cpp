@@ -57,8 +57,7 @@ SDL_Cursor* SystemCursor(int kind) {
 // ---- events ---------------------------------------------------------------------------
 
 void OnMouseMotion(const SDL_MouseMotionEvent& m) {
-    ShellState& s = Shell();
-    if (!s.InputLock) {
+    if (!core::Screen().InputLock) {
         table::DragState& drag = table::Model().drag;
         if (drag.dragCard.suit != table::kSuitNone) {
             drag.dragX = static_cast<float>(m.x);
@@ -67,7 +66,7 @@ void OnMouseMotion(const SDL_MouseMotionEvent& m) {
             SDL_SetCursor(SystemCursor(HoverCursorKind(m.x, m.y)));
         }
     }
-    if (s.CurrentState == kScreenSpinWheel) Callouts().swipeMotion(m.x, m.y);
+    if (core::Screen().CurrentState == core::kScreenSpinWheel) Callouts().swipeMotion(m.x, m.y);
 }
 
 void OnMouseDown(const SDL_MouseButtonEvent& b) {
@@ -76,7 +75,7 @@ void OnMouseDown(const SDL_MouseButtonEvent& b) {
     if (s.PressLatch) return;
     s.PressLatch = true;
     Callouts().dispatchClick(b.x, b.y, 1);
-    if (s.CurrentState == kScreenSpinWheel) Callouts().swipePress(b.x, b.y);
+    if (core::Screen().CurrentState == core::kScreenSpinWheel) Callouts().swipePress(b.x, b.y);
 }
 
 void OnMouseUp(const SDL_MouseButtonEvent& b) {
@@ -84,18 +83,18 @@ void OnMouseUp(const SDL_MouseButtonEvent& b) {
     ShellState& s = Shell();
     Callouts().dispatchClick(b.x, b.y, 0);
     s.PressLatch = false;
-    if (s.CurrentState == kScreenSpinWheel) Callouts().swipeRelease(b.x, b.y);
+    if (core::Screen().CurrentState == core::kScreenSpinWheel) Callouts().swipeRelease(b.x, b.y);
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& k) {
-    ShellState& s = Shell();
+    core::ScreenState& s = core::Screen();
     switch (k.keysym.sym) {
         case SDLK_ESCAPE:
             // Back one screen: a plain assignment, no text-input or focus change.
             if (s.PreviousState != 0) s.CurrentState = s.PreviousState;
             break;
         case SDLK_F8:
-            if (net::Account().masterAgentFlag) ChangeScreen(kScreenAddECoins);
+            if (net::Account().masterAgentFlag) ChangeScreen(core::kScreenAddECoins);
             break;
         default:
             break;
@@ -104,7 +103,7 @@ void OnKeyDown(const SDL_KeyboardEvent& k) {
 
 // Keys and typed text go to the fields of the current screen, if it has any.
 void RouteToFields(const SDL_Event& event) {
-    if (screens::FirstFieldOf(Shell().CurrentState) == nullptr) return;
+    if (screens::FirstFieldOf(core::Screen().CurrentState) == nullptr) return;
     if (event.type == SDL_TEXTINPUT) {
         Callouts().editField(event.text.text);
         return;
@@ -116,9 +115,9 @@ void RouteToFields(const SDL_Event& event) {
             break;
         case SDLK_TAB: {
             // Screens with two inputs toggle between them; the others go back to the first.
-            const std::int32_t state = Shell().CurrentState;
+            const std::int32_t state = core::Screen().CurrentState;
             auto& focus = screens::Fields().FocusedFieldId;
-            if (state == kScreenMobile || state == kScreenAddECoins || state == kScreenCashOut) {
+            if (state == core::kScreenMobile || state == core::kScreenAddECoins || state == core::kScreenCashOut) {
                 focus ^= 1;
             } else {
                 focus = 0;
@@ -190,7 +189,7 @@ bool RunIteration() {
         {
             // InputLock is set and cleared by packet handlers on the network thread.
             std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-            if (!s.InputLock) gfx::ResetDrawOrder();
+            if (!core::Screen().InputLock) gfx::ResetDrawOrder();
         }
         DrawFrame();
     } else if (LoadStep() == -1) {

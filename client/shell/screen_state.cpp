@@ -48,7 +48,7 @@ void AddLoadProgress(float amount) {
 }
 
 void ChangeScreen(std::int32_t state) {
-    ShellState& s = Shell();
+    core::ScreenState& s = core::Screen();
     s.PreviousState = s.CurrentState;
     s.CurrentState = state;
     if (screens::TextField* field = screens::FirstFieldOf(state)) {
@@ -57,7 +57,7 @@ void ChangeScreen(std::int32_t state) {
         SetTextInput(true);
         return;
     }
-    if (state != kScreenTable) s.InputLock = false;
+    if (state != core::kScreenTable) s.InputLock = false;
     SetTextInput(false);
 }
 
@@ -74,9 +74,7 @@ void AdvancePulse() {
 
 void ResetShellState() {
     ShellState& s = Shell();
-    s.CurrentState = kScreenStartup;
-    s.PreviousState = 0;
-    s.InputLock = false;
+    core::ResetScreen();
     s.PulseAlpha = 255;
     s.PulseRising = false;
     s.WaitingCount = 0;

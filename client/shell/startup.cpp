@@ -101,7 +101,7 @@ void DrawLoadingScreen(float p) {
     const float h = static_cast<float>(gfx::kWindowHeight);
     DrawBackground();
     if (p >= kConnectingShownAt) {
-        gfx::DrawSprite(gfx::kSpriteConnecting, w / 2, h / 2, kScreenBlank0, gfx::kCursorArrow, gfx::kActionNone,
+        gfx::DrawSprite(gfx::kSpriteConnecting, w / 2, h / 2, core::kScreenBlank0, gfx::kCursorArrow, gfx::kActionNone,
                         Shell().PulseAlpha);
     }
     SDL_Rect bar;

@@ -9,7 +9,7 @@
 #include "gfx/sprite_ids.h"
 #include "net/packets.h"
 #include "platform/clock.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
 #include "table/events.h"
 #include "table/model.h"
 #include "wire/frame.h"
@@ -147,7 +147,7 @@ void OnSeatBytes(const wire::FrameReader& f) {
     if (!f.Has(kStatus, kSeatCount)) return;
     TableModel& m = Model();
     for (int s = 0; s < kSeatCount; ++s) m.seatInfo[s].statusByte = ByteAt(f, kStatus + s);
-    shell::Shell().InputLock = false;
+    core::Screen().InputLock = false;
 }
 
 void OnTableSetUp(const wire::FrameReader& f) {
@@ -192,7 +192,7 @@ void OnReveal(const wire::FrameReader&) { Model().revealActive = true; }
 void OnTableReset(const wire::FrameReader&) {
     ResetTable();
     // Input stays locked until the seat bytes (F2/05) arrive.
-    shell::Shell().InputLock = true;
+    core::Screen().InputLock = true;
 }
 
 }  // namespace table

@@ -45,7 +45,7 @@ TEST_F(HitTest, CoveringDependsOnActionVisibilityScreenAndDrawOrder) {
     for (const Case& c : cases) {
         gfx::Buttons().clear();
         gfx::FreeSprites();
-        shell::Shell().CurrentState = 10;
+        core::Screen().CurrentState = 10;
         Put(1, 10, 'J', 3);
         Put(2, c.laterState, c.laterAction, c.laterOrder);
         gfx::FindSprite(2)->visible = c.laterVisible;
@@ -54,7 +54,7 @@ TEST_F(HitTest, CoveringDependsOnActionVisibilityScreenAndDrawOrder) {
 }
 
 TEST_F(HitTest, LowerIdIsFoundFirstAndDrawOrderDecidesCovering) {
-    shell::Shell().CurrentState = 10;
+    core::Screen().CurrentState = 10;
     Put(5, 10, 'A', 2);
     Put(9, 10, 'B', 1);
     // 5 comes first in the walk and was drawn last: it is the hover Button.

@@ -75,9 +75,9 @@ TEST_F(HandlerTest, ProfileTextsStopAtTheEndOfTheirFields) {
 
 TEST_F(HandlerTest, ShortNicknameDemandsOneWithANoticeEveryTime) {
     Profile("Al").Dispatch();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenNickname);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenNickname);
     Profile("Al").Dispatch();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenNickname);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenNickname);
     ASSERT_EQ(Queue().size(), 2u);
     for (const screens::Notice& n : Queue()) {
         EXPECT_EQ(n.text, "You need to set your nick name to play.");
@@ -89,12 +89,12 @@ TEST_F(HandlerTest, ShortNicknameDemandsOneWithANoticeEveryTime) {
 }
 
 TEST_F(HandlerTest, NicknameArrivingOnTheNicknameScreenGoesHomeAndNowhereElse) {
-    shell::ChangeScreen(shell::kScreenNickname);
+    shell::ChangeScreen(core::kScreenNickname);
     Profile("Abe").Dispatch();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenHome);
-    shell::ChangeScreen(shell::kScreenTable);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+    shell::ChangeScreen(core::kScreenTable);
     Profile("Abe").Dispatch();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenTable);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenTable);
     EXPECT_TRUE(Queue().empty());
 }
 
@@ -151,10 +151,10 @@ TEST_F(HandlerTest, WaitingProgressJumpsToItsThirdAndAimsAtTheNext) {
 TEST_F(HandlerTest, SoundAndScreenModeTwoOpensTheNicknameScreen) {
     for (const std::uint8_t mode : {0, 1, 3, 255}) {
         FrameBuilder(op::kSignal, rx::sound_and_screen::kSub, 8).U8(7, mode).Dispatch();
-        EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenStartup) << int(mode);
+        EXPECT_EQ(core::Screen().CurrentState, core::kScreenStartup) << int(mode);
     }
     FrameBuilder(op::kSignal, rx::sound_and_screen::kSub, 8).U8(7, 2).Dispatch();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenNickname);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenNickname);
 }
 
 // ---- Sounds ----------------------------------------------------------------------------------------
@@ -196,17 +196,17 @@ TEST_F(HandlerTest, TurnSwitchesTheScreenByPhaseUnlessItsStayFlagIsSet) {
         std::uint8_t phase;
         std::int32_t screen;   // after a turn without the stay flag
     };
-    const Case cases[] = {{1, shell::kScreenTable}, {2, shell::kScreenTable}, {3, shell::kScreenTable},
-                          {4, shell::kScreenTable}, {7, shell::kScreenTable}, {8, shell::kScreenHome},
-                          {9, shell::kScreenHome},  {0, shell::kScreenJoinMenu}, {5, shell::kScreenJoinMenu},
-                          {6, shell::kScreenJoinMenu}, {10, shell::kScreenJoinMenu}};
+    const Case cases[] = {{1, core::kScreenTable}, {2, core::kScreenTable}, {3, core::kScreenTable},
+                          {4, core::kScreenTable}, {7, core::kScreenTable}, {8, core::kScreenHome},
+                          {9, core::kScreenHome},  {0, core::kScreenJoinMenu}, {5, core::kScreenJoinMenu},
+                          {6, core::kScreenJoinMenu}, {10, core::kScreenJoinMenu}};
     for (const Case& c : cases) {
         for (const std::uint32_t stay : {1u, 0u}) {
-            shell::ChangeScreen(shell::kScreenJoinMenu);
-            table::Model().hand = {table::Card{1, 1}};
+            shell::ChangeScreen(core::kScreenJoinMenu);
+            table::Model().hand = {core::Card{1, 1}};
             FrameBuilder(op::kLobby, rx::turn::kSub, 32).U8(7, 0).U8(12, c.phase).U32(28, stay).Dispatch();
-            const std::int32_t want = stay == 1 ? shell::kScreenJoinMenu : c.screen;
-            EXPECT_EQ(shell::Shell().CurrentState, want) << "phase " << int(c.phase) << " stay " << stay;
+            const std::int32_t want = stay == 1 ? core::kScreenJoinMenu : c.screen;
+            EXPECT_EQ(core::Screen().CurrentState, want) << "phase " << int(c.phase) << " stay " << stay;
             // Phases 8 and 9 clear the table before going home.
             const bool cleared = stay != 1 && (c.phase == 8 || c.phase == 9);
             EXPECT_EQ(table::Model().hand.empty(), cleared) << "phase " << int(c.phase) << " stay " << stay;

@@ -13,9 +13,9 @@ namespace handlertest {
 ClientSnapshot TakeSnapshot() {
     ClientSnapshot s;
     const shell::ShellState& sh = shell::Shell();
-    s.screen = sh.CurrentState;
-    s.previous = sh.PreviousState;
-    s.inputLock = sh.InputLock;
+    s.screen = core::Screen().CurrentState;
+    s.previous = core::Screen().PreviousState;
+    s.inputLock = core::Screen().InputLock;
     s.waitingCount = sh.WaitingCount;
     s.waitingWidth = sh.WaitingBarWidth;
     s.waitingTarget = sh.WaitingBarTarget;

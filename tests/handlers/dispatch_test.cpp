@@ -18,7 +18,7 @@ using handlertest::ClientSnapshot;
 using handlertest::HandlerTest;
 using handlertest::TakeSnapshot;
 using testsupport::FrameBuilder;
-using table::Card;
+using core::Card;
 namespace op = net::op;
 namespace rx = net::rx;
 
@@ -31,7 +31,7 @@ void PrepareClient() {
     m.localSeat = 1;
     m.hand = {Card{1, 1}, Card{2, 2}};
     m.seats[0].discards.push_back(table::DiscardCard{});
-    shell::Shell().InputLock = true;
+    core::Screen().InputLock = true;
     testsupport::MakeSolidSprite(gfx::kSpriteFightButton, 10, 10, SDL_Color{255, 0, 0, 255});
     testsupport::MakeSolidSprite(gfx::kSpriteGroupButton, 10, 10, SDL_Color{0, 255, 0, 255});
     gfx::Buttons()[99] = gfx::Button{};

@@ -12,7 +12,7 @@
 namespace {
 
 namespace tx = net::tx;
-using table::Card;
+using core::Card;
 
 std::uint32_t Le32(const net::OutFrame& f, std::size_t at) {
     return static_cast<std::uint32_t>(f[at]) | static_cast<std::uint32_t>(f[at + 1]) << 8 |

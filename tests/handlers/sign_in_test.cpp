@@ -88,7 +88,7 @@ TEST_F(TokenTest, TokenLoginCarriesTheTokenItsTerminatorAndTheMarker) {
     EXPECT_EQ(f[tx::token_login::kMarker], 36);
     EXPECT_EQ(f[41], 0);
     EXPECT_EQ(net::Net().LoginDeadline, 1000000u + 30000u);
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenStartup);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenStartup);
 }
 
 TEST_F(TokenTest, TokenLoginWithoutAConnectionStillArmsTheDeadline) {
@@ -107,7 +107,7 @@ TEST_F(TokenTest, WithoutAUsableTokenTheMobileScreenShowsAndNothingIsSent) {
     net::LoadToken();
     const float before = shell::Shell().LoadProgress.load();
     net::SendTokenLogin();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenMobile);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenMobile);
     EXPECT_FLOAT_EQ(shell::Shell().LoadProgress.load(), before + 0.1f);
     EXPECT_TRUE(TakeSentFrames().empty());
     EXPECT_EQ(net::Net().LoginDeadline, 0u);
@@ -130,7 +130,7 @@ TEST_F(TokenTest, NewTokenIsKeptInMemoryAndWrittenOwnerOnlyWithNothingLeftBeside
         if (e.path().filename().string().rfind(net::kTokenFileName, 0) == 0) ++entries;
     }
     EXPECT_EQ(entries, 1u);
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenStartup);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenStartup);
     EXPECT_TRUE(TakeSentFrames().empty());
     const auto& lines = LogLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "settokeninfo, set new token " + kToken), lines.end());
@@ -168,12 +168,12 @@ TEST_F(TokenTest, ModeZeroEmptiesTheTokenAndTheFileAndShowsTheMobileScreen) {
     bool exists = false;
     EXPECT_EQ(handlertest::ReadTokenFile(exists), "");
     EXPECT_TRUE(exists);
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenMobile);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenMobile);
     // The next start-up finds no token and asks for the mobile number.
     net::ResetSignIn();
     net::LoadToken();
     net::SendTokenLogin();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenMobile);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenMobile);
     EXPECT_TRUE(TakeSentFrames().empty());
 }
 
@@ -194,7 +194,7 @@ TEST_P(LoginResultTest, ResultSetsScreenDeadlineAndProgress) {
     FrameBuilder f(net::op::kSignal, rx::login_result::kSub, rx::login_result::kRule.fixed);
     f.U8(rx::login_result::kResult, c.result).F32(rx::login_result::kECoins, 12.5f).F32(rx::login_result::kJewels, 3.25f);
     f.Dispatch();
-    EXPECT_EQ(shell::Shell().CurrentState, c.screen);
+    EXPECT_EQ(core::Screen().CurrentState, c.screen);
     EXPECT_EQ(net::Net().LoginDeadline, c.deadlineCleared ? 0u : 1234u);
     EXPECT_FLOAT_EQ(shell::Shell().LoadProgress.load(), before + 0.3f);
     const bool balancesRead = c.result == rx::login_result::kHome;
@@ -204,23 +204,23 @@ TEST_P(LoginResultTest, ResultSetsScreenDeadlineAndProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, LoginResultTest,
-                         ::testing::Values(LoginCase{1, shell::kScreenHome, true},
-                                           LoginCase{2, shell::kScreenTable, true},
-                                           LoginCase{3, shell::kScreenWaiting, false},
-                                           LoginCase{4, shell::kScreenStartup, true},
-                                           LoginCase{5, shell::kScreenBlank5, true},
-                                           LoginCase{6, shell::kScreenWaiting, false},
-                                           LoginCase{7, shell::kScreenBlank0, true},
-                                           LoginCase{0, shell::kScreenStartup, false},
-                                           LoginCase{8, shell::kScreenStartup, false}),
+                         ::testing::Values(LoginCase{1, core::kScreenHome, true},
+                                           LoginCase{2, core::kScreenTable, true},
+                                           LoginCase{3, core::kScreenWaiting, false},
+                                           LoginCase{4, core::kScreenStartup, true},
+                                           LoginCase{5, core::kScreenBlank5, true},
+                                           LoginCase{6, core::kScreenWaiting, false},
+                                           LoginCase{7, core::kScreenBlank0, true},
+                                           LoginCase{0, core::kScreenStartup, false},
+                                           LoginCase{8, core::kScreenStartup, false}),
                          [](const auto& info) { return "result" + std::to_string(info.param.result); });
 
 TEST_F(HandlerTest, LoginResultTwoKeepsTheInputLockOfATableReset) {
-    shell::Shell().InputLock = true;
+    core::Screen().InputLock = true;
     FrameBuilder f(net::op::kSignal, rx::login_result::kSub, rx::login_result::kRule.fixed);
     f.U8(rx::login_result::kResult, rx::login_result::kTable).Dispatch();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenTable);
-    EXPECT_TRUE(shell::Shell().InputLock);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenTable);
+    EXPECT_TRUE(core::Screen().InputLock);
 }
 
 // ---- Code prompt and go home ------------------------------------------------------------------
@@ -232,13 +232,13 @@ TEST_F(HandlerTest, CodePromptAndGoHomeActOnlyOnOne) {
         std::int32_t screen;
     };
     const Case cases[] = {
-        {rx::code_prompt::kSub, 2, shell::kScreenStartup}, {rx::code_prompt::kSub, 0, shell::kScreenStartup},
-        {rx::code_prompt::kSub, 1, shell::kScreenOtp},     {rx::go_home::kSub, 2, shell::kScreenOtp},
-        {rx::go_home::kSub, 1, shell::kScreenHome},
+        {rx::code_prompt::kSub, 2, core::kScreenStartup}, {rx::code_prompt::kSub, 0, core::kScreenStartup},
+        {rx::code_prompt::kSub, 1, core::kScreenOtp},     {rx::go_home::kSub, 2, core::kScreenOtp},
+        {rx::go_home::kSub, 1, core::kScreenHome},
     };
     for (const Case& c : cases) {
         FrameBuilder(net::op::kLobby, c.sub, 8).U8(7, c.value).Dispatch();
-        EXPECT_EQ(shell::Shell().CurrentState, c.screen) << int(c.sub) << "/" << int(c.value);
+        EXPECT_EQ(core::Screen().CurrentState, c.screen) << int(c.sub) << "/" << int(c.value);
     }
 }
 

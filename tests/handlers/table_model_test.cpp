@@ -15,7 +15,7 @@ namespace {
 
 using handlertest::HandlerTest;
 using testsupport::FrameBuilder;
-using table::Card;
+using core::Card;
 using table::CardSeries;
 using table::SeatSide;
 namespace op = net::op;
@@ -225,14 +225,14 @@ TEST_F(HandlerTest, TableResetLocksInputUntilTheSeatBytesArrive) {
     M().hand = {Card{1, 1}};
     FrameBuilder(op::kPlay, rx::table_reset::kSub, 7).Dispatch();
     EXPECT_TRUE(M().hand.empty());
-    EXPECT_TRUE(shell::Shell().InputLock);
+    EXPECT_TRUE(core::Screen().InputLock);
     FrameBuilder(op::kSignal, rx::seat_bytes::kSub, 10).U8(7, 0).U8(8, 1).U8(9, 2).Dispatch();
-    EXPECT_FALSE(shell::Shell().InputLock);
+    EXPECT_FALSE(core::Screen().InputLock);
     EXPECT_EQ(M().seatInfo[0].statusByte, 0);
     EXPECT_EQ(M().seatInfo[1].statusByte, 1);
     EXPECT_EQ(M().seatInfo[2].statusByte, 2);
     FrameBuilder(op::kLobby, rx::reset::kSub, 7).Dispatch();
-    EXPECT_FALSE(shell::Shell().InputLock);
+    EXPECT_FALSE(core::Screen().InputLock);
 }
 
 // ---- Stored fields ------------------------------------------------------------------------------
@@ -290,7 +290,7 @@ TEST_F(HandlerTest, TurnForNoSeatLeavesTheTurnFieldsButStillSwitchesTheScreen) {
     FrameBuilder(op::kLobby, rx::turn::kSub, 32).U8(7, 3).U32(8, 9).U8(12, 1).Dispatch();
     EXPECT_EQ(M().turnSeat, 1);
     EXPECT_EQ(M().turnDuration, 0);
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenTable);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenTable);
 }
 
 TEST_F(HandlerTest, RevealedCardsSkipEmptySlotsAndAnEmptyGroupStillCounts) {

@@ -35,13 +35,13 @@ TEST_F(NetworkTest, NoConnectionBeforeTheFirstTickThenOneOnIt) {
 TEST_F(NetworkTest, ServerCloseShowsScreenOneAndTheNextTickReconnects) {
     Connect();
     Locked([] {
-        shell::ChangeScreen(shell::kScreenHome);
+        shell::ChangeScreen(core::kScreenHome);
         return 0;
     });
     ASSERT_TRUE(server->CloseConnection());
     WaitDisconnected();
-    EXPECT_EQ(Screen(), shell::kScreenConnecting);
-    EXPECT_EQ(Locked([] { return shell::Shell().PreviousState; }), shell::kScreenHome);
+    EXPECT_EQ(Screen(), core::kScreenConnecting);
+    EXPECT_EQ(Locked([] { return core::Screen().PreviousState; }), core::kScreenHome);
     EXPECT_EQ(Fill(), 0u);
     Connect();
     EXPECT_EQ(server->Accepted(), 2u);
@@ -55,10 +55,10 @@ TEST_F(NetworkTest, RefusedConnectShowsScreenOneEvenWhenItIsShownAlready) {
         Tick();
         EXPECT_EQ(Attempts(), attempt);
         WaitDisconnected();
-        ASSERT_TRUE(WaitFor([&] { return Screen() == shell::kScreenConnecting; }));
+        ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenConnecting; }));
     }
     // The second refusal changed screen 1 to screen 1.
-    EXPECT_EQ(Locked([] { return shell::Shell().PreviousState; }), shell::kScreenConnecting);
+    EXPECT_EQ(Locked([] { return core::Screen().PreviousState; }), core::kScreenConnecting);
     ASSERT_TRUE(server->Listen());
     Connect();
     EXPECT_EQ(server->Accepted(), 1u);
@@ -72,7 +72,7 @@ TEST_F(NetworkTest, AnUnreachableServerIsTriedOnEveryTickWithoutEnd) {
         EXPECT_EQ(Attempts(), attempt);
         WaitDisconnected();
     }
-    EXPECT_EQ(Screen(), shell::kScreenConnecting);
+    EXPECT_EQ(Screen(), core::kScreenConnecting);
     EXPECT_EQ(server->Accepted(), 0u);
 }
 

@@ -67,7 +67,7 @@ TEST_F(LoginTest, WithoutATokenTheConnectShowsTheMobileScreenAndSendsNothing) {
     StartThread();
     const float before = shell::Shell().LoadProgress.load();
     Connect();
-    ASSERT_TRUE(WaitFor([&] { return Screen() == shell::kScreenMobile; }));
+    ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenMobile; }));
     // 0.1 for the connect and 0.1 for having no token.
     EXPECT_NEAR(shell::Shell().LoadProgress.load(), before + 0.2f, 1e-5f);
     // A report sent now is the first frame the server sees.
@@ -103,7 +103,7 @@ TEST_F(LoginTest, AnsweredLoginIsNotSentAgain) {
     home[6] = 0x09;
     home[7] = 1;   // result 1: home
     ASSERT_TRUE(server->Send(home));
-    ASSERT_TRUE(WaitFor([&] { return Screen() == shell::kScreenHome; }));
+    ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenHome; }));
     EXPECT_EQ(Locked([] { return net::Net().LoginDeadline; }), 0u);
     for (int second = 1; second <= 40; ++second) {
         clock.AdvanceMs(1000);
@@ -133,7 +133,7 @@ TEST_F(LoginTest, LoginResultFourDropsTheConnectionAndTheNextTickLogsInAgain) {
     WaitDisconnected();
     EXPECT_EQ(Fill(), 0u);
     EXPECT_EQ(Locked([] { return net::Net().LoginDeadline; }), 0u);
-    EXPECT_NE(Screen(), shell::kScreenHome) << "a frame after the drop was handled";
+    EXPECT_NE(Screen(), core::kScreenHome) << "a frame after the drop was handled";
     Connect();
     ASSERT_TRUE(server->WaitForFrames(IsPacket(kOpLobby, kSubTokenLogin), 2));
     EXPECT_EQ(server->Frames().back().connection, 1u);

@@ -54,7 +54,7 @@ TEST_F(MainLoopRaceTest, FramesAndEventsRunWhileTableResetsArrive) {
     Locked([] {
         shell::Shell().SplashReady = true;
         shell::Shell().LoadProgress = 1.0f;
-        shell::Shell().CurrentState = shell::kScreenHome;
+        core::Screen().CurrentState = core::kScreenHome;
         return 0;
     });
     const auto reset = ShortFrame(kOpPlay, kSubTableReset, 7);
@@ -78,7 +78,7 @@ TEST_F(MainLoopRaceTest, FramesAndEventsRunWhileTableResetsArrive) {
     }
     // Every burst ends with an unlock: once the last has been applied the lock is open.
     ASSERT_TRUE(server->Send(unlock));
-    EXPECT_TRUE(WaitFor([] { return Locked([] { return !shell::Shell().InputLock; }); }));
+    EXPECT_TRUE(WaitFor([] { return Locked([] { return !core::Screen().InputLock; }); }));
     EXPECT_TRUE(HasConnection());
 }
 

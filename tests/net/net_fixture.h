@@ -91,7 +91,7 @@ protected:
 
     bool HasConnection() { return Locked([] { return net::Net().ServerConnection != nullptr; }); }
     std::size_t Fill() { return Locked([] { return net::Receive().Fill; }); }
-    std::int32_t Screen() { return Locked([] { return shell::Shell().CurrentState; }); }
+    std::int32_t Screen() { return Locked([] { return core::Screen().CurrentState; }); }
 
     std::unique_ptr<testsupport::FakeServer> server;
     float progressAtConnect = 0.0f;   // LoadProgress the next Connect waits for

@@ -181,14 +181,14 @@ class UnframeableTest : public ReceiveTest, public ::testing::WithParamInterface
 
 TEST_P(UnframeableTest, LosesTheConnectionEmptiesTheBufferAndShowsScreenOne) {
     Locked([] {
-        shell::ChangeScreen(shell::kScreenHome);
+        shell::ChangeScreen(core::kScreenHome);
         return 0;
     });
     EXPECT_EQ(Feed(GetParam().bytes), net::ReceiveOutcome::Unframeable);
     EXPECT_EQ(DispatchedCount(), GetParam().framesBefore);
     EXPECT_EQ(net::Receive().Fill, 0u);
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenConnecting);
-    EXPECT_EQ(shell::Shell().PreviousState, shell::kScreenHome);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenConnecting);
+    EXPECT_EQ(core::Screen().PreviousState, core::kScreenHome);
     // What comes next starts from an empty buffer.
     const Bytes f = ShortFrame(0xF2, 0x04, 8, {2});
     EXPECT_EQ(Feed(f), net::ReceiveOutcome::Ok);
@@ -234,7 +234,7 @@ TEST_F(ReceiveTest, AHandlerDropStopsTheLoopAndEmptiesTheBuffer) {
         Dispatches().onFrame = [](const Dispatched& d) {
             if (d.bytes[6] == 0x09) net::DropConnection();
         };
-        shell::ChangeScreen(shell::kScreenHome);
+        shell::ChangeScreen(core::kScreenHome);
         return 0;
     });
     const std::uint64_t clears = net::Receive().Clears;
@@ -244,7 +244,7 @@ TEST_F(ReceiveTest, AHandlerDropStopsTheLoopAndEmptiesTheBuffer) {
     EXPECT_EQ(net::Receive().Fill, 0u);
     EXPECT_GT(net::Receive().Clears, clears);
     // The drop alone changes no screen; the server's next answers decide it.
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenHome);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
     // The next bytes are not joined to the dropped partial frame.
     EXPECT_EQ(Feed(after), net::ReceiveOutcome::Ok);
     EXPECT_EQ(DispatchedBytes().back(), after);

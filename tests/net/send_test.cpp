@@ -26,7 +26,7 @@ TEST_F(ReceiveTest, SendsWithoutAConnectionReturnFalse) {
     EXPECT_FALSE(net::SendFrame(frame.data(), frame.size()));
     EXPECT_FALSE(net::SendJoinTable(1, 2, 1, 0));
     EXPECT_FALSE(net::SendReport());
-    EXPECT_FALSE(net::SendDiscard(table::Card{2, 7}));
+    EXPECT_FALSE(net::SendDiscard(core::Card{2, 7}));
 }
 
 TEST_F(NetworkTest, SendsWhileTheServerRefusesReturnFalseAndReachNobody) {
@@ -73,9 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                    // 123456789 = 0x075BCD15, little-endian at bytes 12..15
                    Bytes{0xC1, 0, 16, 0, 0xF1, 0, 0x03, 0, 0, 1, 0, 0, 0x15, 0xCD, 0x5B, 0x07}},
         SenderCase{"report", [] { return net::SendReport(); }, Bytes{0xC1, 0, 8, 0, 0xF2, 0, 0x02, 0}},
-        SenderCase{"discard", [] { return net::SendDiscard(table::Card{table::kSuitHearts, 12}); },
+        SenderCase{"discard", [] { return net::SendDiscard(core::Card{core::kSuitHearts, 12}); },
                    Bytes{0xC1, 0, 10, 0, 0xF3, 0, 0x01, 3, 12, 0}},
-        SenderCase{"discard_joker", [] { return net::SendDiscard(table::Card{table::kSuitJoker, 2}); },
+        SenderCase{"discard_joker", [] { return net::SendDiscard(core::Card{core::kSuitJoker, 2}); },
                    Bytes{0xC1, 0, 10, 0, 0xF3, 0, 0x01, 5, 2, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -88,7 +88,7 @@ TEST_F(NetworkTest, AServerThatClosesOrResetsWhileTheClientSendsCostsOnlyTheConn
             net::SendReport();
             return !HasConnection();
         })) << "run " << run;
-        EXPECT_EQ(Screen(), shell::kScreenConnecting);
+        EXPECT_EQ(Screen(), core::kScreenConnecting);
     }
 }
 

@@ -128,7 +128,7 @@ TEST_F(NetworkTest, AHandlerThatRepliesWhileTheReadHoldsNetLockDoesNotDeadlock) 
         for (std::size_t i = 0; i < kFrames; ++i) server->Send(ShortFrame(0xF2, 0x0B, 8, {1}));
     });
     std::size_t sent = 0;
-    for (std::size_t i = 0; i < kMainSends; ++i) sent += net::SendDiscard(table::Card{1, 5}) ? 1 : 0;
+    for (std::size_t i = 0; i < kMainSends; ++i) sent += net::SendDiscard(core::Card{1, 5}) ? 1 : 0;
     feeder.join();
     EXPECT_EQ(sent, kMainSends);
     EXPECT_TRUE(server->WaitForFrames(IsPacket(0xF2, 0x02), kFrames)) << "replies from the handler went missing";
@@ -142,7 +142,7 @@ TEST_F(NetworkTest, AHandlerThatDropsTheConnectionStopsTheLoopAndTheNextTickReco
         Dispatches().onFrame = [](const Dispatched& d) {
             if (d.bytes[6] == 0x09 && d.bytes[7] == 4) net::DropConnection();
         };
-        shell::ChangeScreen(shell::kScreenWaiting);
+        shell::ChangeScreen(core::kScreenWaiting);
         return 0;
     });
     const Bytes before = ShortFrame(0xF2, 0x04, 8, {1});
@@ -154,7 +154,7 @@ TEST_F(NetworkTest, AHandlerThatDropsTheConnectionStopsTheLoopAndTheNextTickReco
     WaitDisconnected();
     EXPECT_EQ(DispatchedBytes(), (std::vector<Bytes>{before, drop}));
     EXPECT_EQ(Fill(), 0u);
-    EXPECT_EQ(Screen(), shell::kScreenWaiting);
+    EXPECT_EQ(Screen(), core::kScreenWaiting);
     Connect();
     const Bytes fresh = ShortFrame(0xF2, 0x04, 8, {3});
     ASSERT_TRUE(server->Send(fresh));
@@ -181,7 +181,7 @@ Bytes Patched(Bytes frame, std::initializer_list<std::pair<std::size_t, std::uin
 TEST_P(BadStreamTest, DropsTheConnectionAndReconnectsWithAnEmptyBuffer) {
     Connect();
     Locked([] {
-        shell::ChangeScreen(shell::kScreenHome);
+        shell::ChangeScreen(core::kScreenHome);
         return 0;
     });
     ASSERT_TRUE(server->Send(GetParam().bytes));
@@ -189,7 +189,7 @@ TEST_P(BadStreamTest, DropsTheConnectionAndReconnectsWithAnEmptyBuffer) {
     WaitDisconnected();
     EXPECT_EQ(DispatchedCount(), GetParam().framesBefore);
     EXPECT_EQ(Fill(), 0u);
-    EXPECT_EQ(Screen(), shell::kScreenConnecting);
+    EXPECT_EQ(Screen(), core::kScreenConnecting);
     Connect();
     // A frame on the new connection arrives in two pieces; if anything of the old
     // stream were left in the buffer the pieces would not line up.

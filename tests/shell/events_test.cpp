@@ -72,11 +72,11 @@ TEST_F(EventsTest, RightReleaseKeepsTheLatchSoTheNextPressIsIgnored) {
 }
 
 TEST_F(EventsTest, SwipeGestureOnlyOnTheWheelScreen) {
-    shell::Shell().CurrentState = shell::kScreenSpinWheel;
+    core::Screen().CurrentState = core::kScreenSpinWheel;
     Send(MouseEvent(SDL_MOUSEBUTTONDOWN, 1, 1));
     Send(MouseEvent(SDL_MOUSEMOTION, 2, 2));
     Send(MouseEvent(SDL_MOUSEBUTTONUP, 3, 3));
-    shell::Shell().CurrentState = shell::kScreenHome;
+    core::Screen().CurrentState = core::kScreenHome;
     Send(MouseEvent(SDL_MOUSEBUTTONDOWN, 1, 1));
     Send(MouseEvent(SDL_MOUSEMOTION, 2, 2));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"click 1,1 1", "swipe press", "swipe motion", "click 3,3 0",
@@ -84,34 +84,34 @@ TEST_F(EventsTest, SwipeGestureOnlyOnTheWheelScreen) {
 }
 
 TEST_F(EventsTest, EscapeReturnsToThePreviousScreenOnce) {
-    auto& s = shell::Shell();
-    s.CurrentState = shell::kScreenHome;
+    auto& s = core::Screen();
+    s.CurrentState = core::kScreenHome;
     s.PreviousState = 0;
     Send(KeyEvent(SDLK_ESCAPE));
-    EXPECT_EQ(s.CurrentState, shell::kScreenHome) << "Escape with no previous screen does nothing";
+    EXPECT_EQ(s.CurrentState, core::kScreenHome) << "Escape with no previous screen does nothing";
 
     net::Account().masterAgentFlag = true;
     Send(KeyEvent(SDLK_F8));
-    EXPECT_EQ(s.CurrentState, shell::kScreenAddECoins);
-    EXPECT_EQ(s.PreviousState, shell::kScreenHome);
+    EXPECT_EQ(s.CurrentState, core::kScreenAddECoins);
+    EXPECT_EQ(s.PreviousState, core::kScreenHome);
     Send(KeyEvent(SDLK_ESCAPE));
-    EXPECT_EQ(s.CurrentState, shell::kScreenHome);
-    EXPECT_EQ(s.PreviousState, shell::kScreenHome) << "Escape leaves PreviousState as it was";
+    EXPECT_EQ(s.CurrentState, core::kScreenHome);
+    EXPECT_EQ(s.PreviousState, core::kScreenHome) << "Escape leaves PreviousState as it was";
     Send(KeyEvent(SDLK_ESCAPE));
-    EXPECT_EQ(s.CurrentState, shell::kScreenHome);
+    EXPECT_EQ(s.CurrentState, core::kScreenHome);
 }
 
 TEST_F(EventsTest, F8NeedsTheMasterAgentFlag) {
-    auto& s = shell::Shell();
-    s.CurrentState = shell::kScreenHome;
+    auto& s = core::Screen();
+    s.CurrentState = core::kScreenHome;
     Send(KeyEvent(SDLK_F8));
-    EXPECT_EQ(s.CurrentState, shell::kScreenHome);
+    EXPECT_EQ(s.CurrentState, core::kScreenHome);
 
     net::Account().masterAgentFlag = true;
-    s.CurrentState = shell::kScreenAddECoins;
+    s.CurrentState = core::kScreenAddECoins;
     Send(KeyEvent(SDLK_F8));
-    EXPECT_EQ(s.CurrentState, shell::kScreenAddECoins);
-    EXPECT_EQ(s.PreviousState, shell::kScreenAddECoins);
+    EXPECT_EQ(s.CurrentState, core::kScreenAddECoins);
+    EXPECT_EQ(s.PreviousState, core::kScreenAddECoins);
 }
 
 TEST_F(EventsTest, TabTogglesFocusOnlyWhereAScreenHasTwoInputs) {
@@ -121,22 +121,22 @@ TEST_F(EventsTest, TabTogglesFocusOnlyWhereAScreenHasTwoInputs) {
         std::uint8_t afterOneTab;
     };
     const Case cases[] = {
-        {shell::kScreenMobile, 0, 1},    {shell::kScreenMobile, 1, 0},  {shell::kScreenAddECoins, 0, 1},
-        {shell::kScreenCashOut, 1, 0},   {shell::kScreenOtp, 1, 0},     {shell::kScreenCashIn, 2, 0},
-        {shell::kScreenNickname, 0, 0},
+        {core::kScreenMobile, 0, 1},    {core::kScreenMobile, 1, 0},  {core::kScreenAddECoins, 0, 1},
+        {core::kScreenCashOut, 1, 0},   {core::kScreenOtp, 1, 0},     {core::kScreenCashIn, 2, 0},
+        {core::kScreenNickname, 0, 0},
     };
     for (const Case& c : cases) {
         screens::FreeTextFields();
         AddField(c.screen, 0);
-        shell::Shell().CurrentState = c.screen;
+        core::Screen().CurrentState = c.screen;
         screens::Fields().FocusedFieldId = c.start;
         Send(KeyEvent(SDLK_TAB));
         EXPECT_EQ(screens::Fields().FocusedFieldId, c.afterOneTab) << "screen " << c.screen;
     }
     // Two tabs on the mobile screen come back to where they started.
-    shell::Shell().CurrentState = shell::kScreenMobile;
+    core::Screen().CurrentState = core::kScreenMobile;
     screens::FreeTextFields();
-    AddField(shell::kScreenMobile, 0);
+    AddField(core::kScreenMobile, 0);
     screens::Fields().FocusedFieldId = 0;
     Send(KeyEvent(SDLK_TAB));
     Send(KeyEvent(SDLK_TAB));
@@ -144,8 +144,8 @@ TEST_F(EventsTest, TabTogglesFocusOnlyWhereAScreenHasTwoInputs) {
 }
 
 TEST_F(EventsTest, KeysAndTextGoToTheCurrentScreensFields) {
-    AddField(shell::kScreenOtp, 0);
-    shell::Shell().CurrentState = shell::kScreenOtp;
+    AddField(core::kScreenOtp, 0);
+    core::Screen().CurrentState = core::kScreenOtp;
     Send(TextEvent("7"));
     Send(KeyEvent(SDLK_BACKSPACE));
     Send(KeyEvent(SDLK_RETURN));
@@ -154,8 +154,8 @@ TEST_F(EventsTest, KeysAndTextGoToTheCurrentScreensFields) {
 }
 
 TEST_F(EventsTest, ScreenWithoutFieldsTakesNoKeysOrText) {
-    AddField(shell::kScreenOtp, 0);
-    shell::Shell().CurrentState = shell::kScreenHome;
+    AddField(core::kScreenOtp, 0);
+    core::Screen().CurrentState = core::kScreenHome;
     screens::Fields().FocusedFieldId = 1;
     Send(TextEvent("7"));
     Send(KeyEvent(SDLK_BACKSPACE));
@@ -167,12 +167,12 @@ TEST_F(EventsTest, ScreenWithoutFieldsTakesNoKeysOrText) {
 
 TEST_F(EventsTest, MotionMovesADraggedCardUnlessInputIsLocked) {
     auto& drag = table::Model().drag;
-    drag.dragCard = {table::kSuitHearts, 5};
+    drag.dragCard = {core::kSuitHearts, 5};
     Send(MouseEvent(SDL_MOUSEMOTION, 300, 400));
     EXPECT_FLOAT_EQ(drag.dragX, 300.0f);
     EXPECT_FLOAT_EQ(drag.dragY, 400.0f);
 
-    shell::Shell().InputLock = true;
+    core::Screen().InputLock = true;
     Send(MouseEvent(SDL_MOUSEMOTION, 10, 20));
     EXPECT_FLOAT_EQ(drag.dragX, 300.0f);
     EXPECT_FLOAT_EQ(drag.dragY, 400.0f);
@@ -193,14 +193,14 @@ protected:
     // what was drawn before it this frame.
     static gfx::Sprite* Place(std::int32_t id, float x, float y, std::int32_t cursor, std::uint8_t action) {
         testsupport::MakeSolidSprite(id, 100, 50, {200, 0, 0, 255});
-        gfx::Sprite* s = gfx::DrawSprite(id, x, y, shell::Shell().CurrentState, cursor, action, 255);
+        gfx::Sprite* s = gfx::DrawSprite(id, x, y, core::Screen().CurrentState, cursor, action, 255);
         gfx::MarkDrawnOnTop(s);
         return s;
     }
 };
 
 TEST_F(HoverTest, CursorOfTheFirstUncoveredButtonUnderThePointer) {
-    shell::Shell().CurrentState = shell::kScreenHome;
+    core::Screen().CurrentState = core::kScreenHome;
     Place(10, 200, 200, gfx::kCursorHand, 'J');
     EXPECT_EQ(shell::HoverCursorKind(200, 200), gfx::kCursorHand);
     EXPECT_EQ(shell::HoverCursorKind(250, 225), gfx::kCursorHand) << "the corner is inside";
@@ -214,7 +214,7 @@ TEST_F(HoverTest, CursorOfTheFirstUncoveredButtonUnderThePointer) {
 }
 
 TEST_F(HoverTest, DecorationsNeverCoverAndHiddenOrOtherScreenButtonsDoNotCount) {
-    shell::Shell().CurrentState = shell::kScreenHome;
+    core::Screen().CurrentState = core::kScreenHome;
     Place(10, 200, 200, gfx::kCursorHand, 'J');
     Place(30, 200, 200, gfx::kCursorNo, gfx::kActionNone);  // a plate drawn later, no action
     EXPECT_EQ(shell::HoverCursorKind(200, 200), gfx::kCursorHand);
@@ -222,7 +222,7 @@ TEST_F(HoverTest, DecorationsNeverCoverAndHiddenOrOtherScreenButtonsDoNotCount) 
     gfx::FindSprite(10)->visible = false;
     EXPECT_EQ(shell::HoverCursorKind(200, 200), gfx::kCursorNo);
 
-    shell::Shell().CurrentState = shell::kScreenTable;
+    core::Screen().CurrentState = core::kScreenTable;
     EXPECT_EQ(shell::HoverCursorKind(200, 200), gfx::kCursorArrow);
 }
 

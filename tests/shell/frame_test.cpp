@@ -32,7 +32,7 @@ protected:
 
 TEST_F(FrameTest, WaitingScreenDrawsItsBarInTheBottomStrip) {
     auto& s = shell::Shell();
-    s.CurrentState = shell::kScreenWaiting;
+    core::Screen().CurrentState = core::kScreenWaiting;
     s.WaitingCount = 1;
     s.WaitingBarWidth = 426.0f;
     s.WaitingBarTarget = 853;
@@ -69,7 +69,7 @@ TEST_F(FrameTest, WaitingBarColourFollowsTheCount) {
     const Case cases[] = {{0, 200}, {1, 200}, {2, 150}, {3, 100}, {4, 245}};
     for (const Case& c : cases) {
         auto& s = shell::Shell();
-        s.CurrentState = shell::kScreenWaiting;
+        core::Screen().CurrentState = core::kScreenWaiting;
         s.WaitingCount = c.count;
         s.WaitingBarWidth = 1280.0f;
         s.WaitingBarTarget = 1280;
@@ -80,7 +80,7 @@ TEST_F(FrameTest, WaitingBarColourFollowsTheCount) {
 
 TEST_F(FrameTest, FullBarAfterGrowingAThird) {
     auto& s = shell::Shell();
-    s.CurrentState = shell::kScreenWaiting;
+    core::Screen().CurrentState = core::kScreenWaiting;
     s.WaitingBarWidth = 0.0f;
     s.WaitingBarTarget = 426;
     int frames = 0;
@@ -94,7 +94,7 @@ TEST_F(FrameTest, FullBarAfterGrowingAThird) {
 }
 
 TEST_F(FrameTest, BusyNetLockSkipsTheWholeFrame) {
-    shell::Shell().CurrentState = shell::kScreenConnecting;
+    core::Screen().CurrentState = core::kScreenConnecting;
     shell::DrawFrame();
     const std::uint8_t pulse = shell::Shell().PulseAlpha;
     const SDL_Color before = ReadPixel(10, 10);
@@ -106,7 +106,7 @@ TEST_F(FrameTest, BusyNetLockSkipsTheWholeFrame) {
         while (!release) std::this_thread::yield();
     });
     while (!locked) std::this_thread::yield();
-    shell::Shell().CurrentState = shell::kScreenHome;  // would draw something else
+    core::Screen().CurrentState = core::kScreenHome;  // would draw something else
     SDL_SetRenderDrawColor(gfx::Renderer(), 1, 2, 3, 255);
     shell::DrawFrame();
     EXPECT_EQ(shell::Shell().PulseAlpha, pulse) << "no pulse step in a skipped frame";
@@ -121,7 +121,7 @@ TEST_F(FrameTest, BusyNetLockSkipsTheWholeFrame) {
 }
 
 TEST_F(FrameTest, ConnectingScreenPulsesItsPictureOverTheDimmedBackground) {
-    shell::Shell().CurrentState = shell::kScreenConnecting;
+    core::Screen().CurrentState = core::kScreenConnecting;
     shell::Shell().PulseAlpha = 100;
     shell::DrawFrame();
     testsupport::SaveScreenshot("connecting_screen");
@@ -132,7 +132,7 @@ TEST_F(FrameTest, ConnectingScreenPulsesItsPictureOverTheDimmedBackground) {
 }
 
 TEST_F(FrameTest, NicknameCloseButtonOnlyWithAStoredNickname) {
-    shell::Shell().CurrentState = shell::kScreenNickname;
+    core::Screen().CurrentState = core::kScreenNickname;
     net::Account().nickname = "ab";
     shell::DrawFrame();
     EXPECT_EQ(gfx::Buttons().count(gfx::kSpriteCloseNickname), 0u);
@@ -141,12 +141,12 @@ TEST_F(FrameTest, NicknameCloseButtonOnlyWithAStoredNickname) {
     ASSERT_EQ(gfx::Buttons().count(gfx::kSpriteCloseNickname), 1u);
     const gfx::Button& b = gfx::Buttons().at(gfx::kSpriteCloseNickname);
     EXPECT_EQ(b.action, shell::kActionClose);
-    EXPECT_EQ(b.state, shell::kScreenNickname);
+    EXPECT_EQ(b.state, core::kScreenNickname);
     EXPECT_FLOAT_EQ(b.centerY, 1.2f * 40);
 }
 
 TEST_F(FrameTest, UnknownScreenShowsTheBackgroundOnly) {
-    shell::Shell().CurrentState = 42;
+    core::Screen().CurrentState = 42;
     shell::DrawFrame();
     EXPECT_EQ(ReadPixel(640, 380).r, 50);
     EXPECT_EQ(gfx::Buttons().size(), 1u) << "only the background registered a Button";

@@ -89,11 +89,11 @@ TEST_F(LifecycleTest, FramesResetTheDrawOrderUnlessInputIsLocked) {
     gfx::Sprite* s = testsupport::MakeSolidSprite(5, 4, 4, {1, 1, 1, 255});
     s->drawOrder = 7;
     gfx::Sprites().DrawCounter = 9;
-    shell::Shell().InputLock = true;
+    core::Screen().InputLock = true;
     EXPECT_TRUE(shell::RunIteration());
     EXPECT_EQ(s->drawOrder, 7);
     EXPECT_EQ(gfx::Sprites().DrawCounter, 9);
-    shell::Shell().InputLock = false;
+    core::Screen().InputLock = false;
     EXPECT_TRUE(shell::RunIteration());
     EXPECT_EQ(s->drawOrder, 0);
     EXPECT_EQ(gfx::Sprites().DrawCounter, 1);
@@ -104,7 +104,7 @@ TEST_F(LifecycleTest, ReleaseAllFreesEverythingOnceInAnOrderSdlAllows) {
     // Several IDs share nothing: each has its own texture, all owned by the renderer.
     for (int id = 1; id <= 5; ++id) testsupport::MakeSolidSprite(id, 8, 8, {1, 2, 3, 255});
     gfx::DrawSprite(1, 10, 10, 0, 0, 'A', 255);
-    table::Model().hand.push_back({table::kSuitSpades, 1});
+    table::Model().hand.push_back({core::kSuitSpades, 1});
     shell::ReleaseAll();
     EXPECT_TRUE(gfx::Sprites().sprites.empty());
     EXPECT_TRUE(gfx::Buttons().empty());

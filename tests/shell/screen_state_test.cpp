@@ -14,7 +14,7 @@ class ScreenStateTest : public testsupport::HeadlessSdl {};
 
 TEST_F(ScreenStateTest, InputLockSurvivesOnlyTheTableAndScreensWithFields) {
     auto field = std::make_unique<screens::TextField>();
-    field->screen = shell::kScreenOtp;
+    field->screen = core::kScreenOtp;
     field->text = "1234";
     screens::TextField* otp = field.get();
     screens::Fields().TextFields.push_back(std::move(field));
@@ -24,59 +24,59 @@ TEST_F(ScreenStateTest, InputLockSurvivesOnlyTheTableAndScreensWithFields) {
         bool lockAfter;
     };
     const Case cases[] = {
-        {shell::kScreenTable, true},   // the table keeps the lock of a reset in progress
-        {shell::kScreenOtp, true},     // a screen with a field leaves it unchanged
-        {shell::kScreenHome, false},   // any other screen clears it
-        {shell::kScreenConnecting, false},
+        {core::kScreenTable, true},   // the table keeps the lock of a reset in progress
+        {core::kScreenOtp, true},     // a screen with a field leaves it unchanged
+        {core::kScreenHome, false},   // any other screen clears it
+        {core::kScreenConnecting, false},
     };
     for (const Case& c : cases) {
-        shell::Shell().InputLock = true;
+        core::Screen().InputLock = true;
         shell::ChangeScreen(c.target);
-        EXPECT_EQ(shell::Shell().InputLock, c.lockAfter) << "into " << c.target;
-        EXPECT_EQ(shell::Shell().CurrentState, c.target);
+        EXPECT_EQ(core::Screen().InputLock, c.lockAfter) << "into " << c.target;
+        EXPECT_EQ(core::Screen().CurrentState, c.target);
     }
     EXPECT_EQ(otp->text, "") << "entering the screen empties its first field";
 }
 
 TEST_F(ScreenStateTest, FieldScreenFocusesTheFirstFieldAndStartsTextInput) {
     auto field = std::make_unique<screens::TextField>();
-    field->screen = shell::kScreenMobile;
+    field->screen = core::kScreenMobile;
     screens::Fields().TextFields.push_back(std::move(field));
     screens::Fields().FocusedFieldId = 1;
     SDL_StopTextInput();
-    shell::ChangeScreen(shell::kScreenMobile);
+    shell::ChangeScreen(core::kScreenMobile);
     EXPECT_EQ(screens::Fields().FocusedFieldId, 0);
     EXPECT_TRUE(SDL_IsTextInputActive());
-    shell::ChangeScreen(shell::kScreenHome);
+    shell::ChangeScreen(core::kScreenHome);
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(ScreenStateTest, AChangeFromTheNetworkThreadLeavesTextInputToTheMainLoop) {
     auto field = std::make_unique<screens::TextField>();
-    field->screen = shell::kScreenMobile;
+    field->screen = core::kScreenMobile;
     screens::Fields().TextFields.push_back(std::move(field));
     SDL_StopTextInput();
-    std::thread other([] { shell::ChangeScreen(shell::kScreenMobile); });
+    std::thread other([] { shell::ChangeScreen(core::kScreenMobile); });
     other.join();
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenMobile);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenMobile);
     EXPECT_FALSE(SDL_IsTextInputActive()) << "SDL's text input is only touched on the video thread";
     shell::ApplyPendingTextInput();
     EXPECT_TRUE(SDL_IsTextInputActive());
     shell::ApplyPendingTextInput();
     EXPECT_TRUE(SDL_IsTextInputActive()) << "a request is carried out once";
 
-    std::thread leave([] { shell::ChangeScreen(shell::kScreenHome); });
+    std::thread leave([] { shell::ChangeScreen(core::kScreenHome); });
     leave.join();
     shell::ApplyPendingTextInput();
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(ScreenStateTest, ChangingToTheSameScreenStillRecordsIt) {
-    shell::ChangeScreen(shell::kScreenHome);
-    shell::ChangeScreen(shell::kScreenTablePicker);
-    EXPECT_EQ(shell::Shell().PreviousState, shell::kScreenHome);
-    shell::ChangeScreen(shell::kScreenTablePicker);
-    EXPECT_EQ(shell::Shell().PreviousState, shell::kScreenTablePicker);
+    shell::ChangeScreen(core::kScreenHome);
+    shell::ChangeScreen(core::kScreenTablePicker);
+    EXPECT_EQ(core::Screen().PreviousState, core::kScreenHome);
+    shell::ChangeScreen(core::kScreenTablePicker);
+    EXPECT_EQ(core::Screen().PreviousState, core::kScreenTablePicker);
 }
 
 TEST(PulseTest, FallsTo100ThenRisesTo255AndTurnsExactlyThere) {

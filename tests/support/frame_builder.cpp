@@ -45,7 +45,7 @@ FrameBuilder& FrameBuilder::F32(std::size_t offset, float value) {
     Put(offset, bits, 4);
     return *this;
 }
-FrameBuilder& FrameBuilder::Card(std::size_t offset, table::Card card) {
+FrameBuilder& FrameBuilder::Card(std::size_t offset, core::Card card) {
     Put(offset, card.suit, 1);
     Put(offset + 1, card.rank, 1);
     return *this;

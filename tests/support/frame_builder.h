@@ -21,7 +21,7 @@ public:
     FrameBuilder& U32(std::size_t offset, std::uint32_t value);
     FrameBuilder& I32(std::size_t offset, std::int32_t value);
     FrameBuilder& F32(std::size_t offset, float value);
-    FrameBuilder& Card(std::size_t offset, table::Card card);            // suit, then rank
+    FrameBuilder& Card(std::size_t offset, core::Card card);            // suit, then rank
     FrameBuilder& Raw(std::size_t offset, const std::string& bytes);     // no terminator added
 
     // The same frame cut to length bytes, its length field saying so (as the
