@@ -9,8 +9,7 @@
 
 namespace screens {
 
-// -- click dispatch and the wheel gesture --
-void DispatchClick(std::int32_t, std::int32_t, std::int32_t) {}
+// -- the wheel gesture --
 void SwipePress(std::int32_t, std::int32_t) {}
 void SwipeMotion(std::int32_t, std::int32_t) {}
 void SwipeRelease(std::int32_t, std::int32_t) {}
