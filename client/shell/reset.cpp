@@ -8,6 +8,7 @@
 #include "net/connection.h"
 #include "net/sign_in.h"
 #include "screens/actions.h"
+#include "screens/home.h"
 #include "screens/notices.h"
 #include "screens/panels.h"
 #include "screens/text_field.h"
@@ -35,6 +36,7 @@ void ResetClientState() {
     net::ResetSignIn();
     screens::ResetNotices();
     screens::ResetPanels();
+    screens::ResetPicker();
     screens::ResetWheel();
     screens::SetUrlOpener(nullptr);
     table::ResetTableModel();
