@@ -9,6 +9,7 @@
 #include "screens/text_field.h"
 #include "shell/frame.h"
 #include "shell/main_loop.h"
+#include "shell/startup.h"
 #include "wire/frame.h"
 
 namespace screenstest {
@@ -42,7 +43,8 @@ bool ScreensTest::LoadRealAssets() {
     const fs::path res = fs::path(KORVANE_BUILD_DIR) / "res";
     if (!fs::exists(res / "images")) return false;
     if (!fs::exists("res")) fs::create_directory_symlink(res, "res");
-    if (!gfx::OpenFonts() || !gfx::LoadCatalogue()) return false;
+    // The splash pictures (the background among them) come first, as at start-up.
+    if (!shell::StartSplash() || !gfx::OpenFonts() || !gfx::LoadCatalogue()) return false;
     screens::CreateTextFields();
     return true;
 }
