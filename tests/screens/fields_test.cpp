@@ -209,6 +209,51 @@ TEST_F(FieldsTest, CashInNeedsAFourByteUserAndAnAmount) {
     }
 }
 
+TEST_F(FieldsTest, CashOutNeedsElevenDigitsAndAnAmount) {
+    struct Case {
+        const char* number;
+        const char* amount;
+        bool sends;
+    };
+    const Case cases[] = {{"0917123456", "50", false}, {"09171234567", "", false}, {"09171234567", "50", true}};
+    for (const Case& c : cases) {
+        Enter(core::kScreenCashOut);
+        Field(24, 1).text.clear();
+        TypeEach(c.number);
+        Key(SDLK_TAB);   // screen 24 toggles between its two inputs
+        TypeEach(c.amount);
+        Key(SDLK_RETURN);
+        EXPECT_EQ(Sent().size(), c.sends ? 1u : 0u) << c.number << "/" << c.amount;
+        EXPECT_EQ(Field(24, 0).text.empty(), c.sends) << "emptied only when sent";
+    }
+}
+
+TEST_F(FieldsTest, OneLongTextEventIsCutToTheFramesRoom) {
+    // One event is appended whole even past the limit; the frame keeps its terminator.
+    struct Case {
+        std::int32_t screen;
+        const char* first;    // typed one character at a time
+        const char* burst;    // then one event
+        std::size_t offset;   // text field in the frame
+        std::size_t room;     // text bytes that fit before the terminator
+    };
+    const Case cases[] = {{core::kScreenMobile, "0917123456", "7890123456", 7, 12},
+                          {core::kScreenNickname, "Mara", "bellaxyzxyz", 7, 8}};
+    for (const Case& c : cases) {
+        Enter(c.screen);
+        TypeEach(c.first);
+        Type(c.burst);
+        const std::string typed = std::string(c.first) + c.burst;
+        EXPECT_EQ(Field(c.screen, 0).text, typed);
+        Key(SDLK_RETURN);
+        const auto sent = Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        const Frame& f = sent[0];
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + c.offset), c.room), typed.substr(0, c.room));
+        EXPECT_EQ(f[c.offset + c.room], 0) << "the terminator stays inside the frame";
+    }
+}
+
 TEST_F(FieldsTest, NumbersPastThe32BitRangeAreClamped) {
     struct Case {
         const char* amount;
