@@ -26,10 +26,10 @@
 namespace screens {
 namespace {
 
-constexpr std::uint8_t kTableModeCreate = 1;     // F1/03 byte 7 of the first five slots
-constexpr std::uint8_t kTableModeJoin = 0;       // F1/03 byte 7 of the second five slots
-constexpr std::uint8_t kTableFlagFirst = 1;      // F1/03 byte 9 of the first five slots
-constexpr std::uint8_t kTableFlagSecond = 0;     // F1/03 byte 9 of the second five slots
+constexpr std::uint8_t kPickerFirstMode = 1;     // F1/03 byte 7 of the first five slots
+constexpr std::uint8_t kPickerSecondMode = 0;    // F1/03 byte 7 of the second five slots
+constexpr std::uint8_t kPickerFirstFlag = 1;     // F1/03 byte 9 of the first five slots
+constexpr std::uint8_t kPickerSecondFlag = 0;    // F1/03 byte 9 of the second five slots
 constexpr std::uint8_t kWheelAskSpin = 4;        // F2/07 byte 7: may the player spin?
 constexpr double kWaitingBarFirstShare = 0.33333334;   // the waiting bar's first target: a third of the window
 
@@ -75,9 +75,9 @@ void EmptySelection() { table::Model().selection.clear(); }
 void RequestTable(std::uint8_t code) {
     table::Model().currencyMode = 0;
     if (code < kActPickerSecond) {
-        net::SendPacket(net::BuildTableRequest(kTableModeCreate, code - kActPickerFirst, kTableFlagFirst, 0));
+        net::SendPacket(net::BuildTableRequest(kPickerFirstMode, code - kActPickerFirst, kPickerFirstFlag, 0));
     } else {
-        net::SendPacket(net::BuildTableRequest(kTableModeJoin, code - kActPickerSecond, kTableFlagSecond, 0));
+        net::SendPacket(net::BuildTableRequest(kPickerSecondMode, code - kActPickerSecond, kPickerSecondFlag, 0));
     }
 }
 

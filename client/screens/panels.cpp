@@ -19,7 +19,7 @@
 #include "screens/actions.h"
 #include "screens/home.h"
 #include "screens/screens.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
 
 namespace screens {
 namespace {
