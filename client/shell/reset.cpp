@@ -7,11 +7,13 @@
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/sign_in.h"
+#include "screens/emojis.h"
 #include "screens/notices.h"
 #include "screens/text_field.h"
 #include "shell/main_loop.h"
 #include "shell/screen_state.h"
 #include "shell/startup.h"
+#include "table/actions.h"
 #include "table/model.h"
 
 namespace shell {
@@ -32,6 +34,8 @@ void ResetClientState() {
     net::ResetSignIn();
     screens::ResetNotices();
     table::ResetTableModel();
+    table::ResetActions();
+    screens::ResetEmojis();
 }
 
 }  // namespace shell
