@@ -5,21 +5,13 @@
 #include "screens/input.h"
 #include "screens/packet_events.h"
 #include "screens/screens.h"
-#include "screens/text_field.h"
 
 namespace screens {
 
-// -- click dispatch and the wheel gesture --
-void DispatchClick(std::int32_t, std::int32_t, std::int32_t) {}
+// -- the wheel gesture --
 void SwipePress(std::int32_t, std::int32_t) {}
 void SwipeMotion(std::int32_t, std::int32_t) {}
 void SwipeRelease(std::int32_t, std::int32_t) {}
-
-// -- text fields --
-void CreateTextFields() {}
-void EditField(const char*) {}
-void SubmitFields() {}
-void DrawField(TextField&, std::uint8_t) {}
 
 // -- packets of the picker and the wheel --
 void OnTableTypeNames(const wire::FrameReader&) {}

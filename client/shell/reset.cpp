@@ -7,9 +7,12 @@
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/sign_in.h"
+#include "screens/actions.h"
 #include "screens/emojis.h"
 #include "screens/notices.h"
+#include "screens/panels.h"
 #include "screens/text_field.h"
+#include "screens/wheel.h"
 #include "shell/main_loop.h"
 #include "shell/screen_state.h"
 #include "shell/startup.h"
@@ -33,6 +36,9 @@ void ResetClientState() {
     net::ResetAccount();
     net::ResetSignIn();
     screens::ResetNotices();
+    screens::ResetPanels();
+    screens::ResetWheel();
+    screens::SetUrlOpener(nullptr);
     table::ResetTableModel();
     table::ResetActions();
     screens::ResetEmojis();
