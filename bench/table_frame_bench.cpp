@@ -7,12 +7,15 @@
 // Reports the median and the 99th percentile of the frame time in milliseconds.
 // Run it from a folder that holds the generated res/ (the build folder):
 //   cd build && ./bench/bench_table_frame
+// KORVANE_BENCH_SHOT=frame.png also writes the measured frame to look at.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -24,6 +27,7 @@
 #include "gfx/catalogue.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
+#include "gfx/video.h"
 #include "net/dispatch.h"
 #include "net/net_lock.h"
 #include "platform/clock.h"
@@ -75,6 +79,27 @@ private:
     std::vector<std::uint8_t> bytes_;
     wire::FrameWriter w_;
 };
+
+// Writes the frame drawn last to a PNG, to look at what is measured.
+void SaveFrame(const char* path) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(gfx::Renderer(), &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch);
+    IMG_SavePNG(s, path);
+    SDL_FreeSurface(s);
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The value below which pct per cent of the sorted samples lie.
+double Percentile(const std::vector<double>& sorted, std::size_t pct) {
+    return sorted[std::min(sorted.size() - 1, sorted.size() * pct / 100)];
+}
 
 bool VideoUp() {
     static const bool up = [] {
@@ -162,26 +187,34 @@ void BM_BusiestTableFrame(benchmark::State& state) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     BuildBusyTable(clock);
     const table::TableModel busy = table::Model();
+    if (const char* shot = std::getenv("KORVANE_BENCH_SHOT")) SaveFrame(shot);
     const std::vector<screens::Notice> notices = screens::Notices().notices;
 
-    std::vector<double> ms;
+    std::vector<double> ms;      // wall time per frame
+    std::vector<double> cpu;     // this thread's CPU time per frame (the machine may be shared)
     ms.reserve(kFrames);
+    cpu.reserve(kFrames);
     for (auto _ : state) {
         state.PauseTiming();
         table::Model() = busy;
         screens::Notices().notices = notices;
         gfx::ResetDrawOrder();
         state.ResumeTiming();
+        const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         shell::DrawFrame();
         const auto t1 = std::chrono::steady_clock::now();
+        cpu.push_back(ThreadCpuMs() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
     if (!ms.empty()) {
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        state.counters["median_ms"] = Percentile(ms, 50);
+        state.counters["p99_ms"] = Percentile(ms, 99);
         state.counters["max_ms"] = ms.back();
+        state.counters["cpu_median_ms"] = Percentile(cpu, 50);
+        state.counters["cpu_p99_ms"] = Percentile(cpu, 99);
     }
     platform::InstallFakeClock(nullptr);
 }
