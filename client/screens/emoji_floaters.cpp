@@ -2,6 +2,7 @@
 // one pixel per frame around where it started, and goes after two seconds.
 #include <cstdlib>
 
+#include "core/screen.h"
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -12,7 +13,7 @@
 namespace screens {
 namespace {
 
-constexpr std::int32_t kTableState = 21;      // the card table screen
+constexpr std::int32_t kTableState = core::kScreenTable;
 constexpr std::uint32_t kFloaterLifeMs = 2000;
 constexpr int kWobbleSpan = 10;               // a new target lies base - 5 .. base + 4
 constexpr float kWobbleHalf = 5.0f;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/screen.h"
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -18,7 +19,7 @@
 namespace screens {
 namespace {
 
-constexpr std::int32_t kTableState = 21;          // the card table screen
+constexpr std::int32_t kTableState = core::kScreenTable;
 constexpr std::uint8_t kButtonAlpha = 250;
 constexpr double kSlotWidth = 1.2;                // panel slots are 1.2 emoji widths
 constexpr float kSendRise = 4.0f;                 // the send button sits B.h / 4 above the chooser's centre

@@ -21,7 +21,7 @@ namespace tx = net::tx;
 constexpr Card kC3{1, 3}, kC4{1, 4}, kC5{1, 5}, kD9{2, 9}, kH9{3, 9}, kS9{4, 9}, kH2{3, 2};
 constexpr ScreenPoint kTableTop{640, 15};   // on the table picture, clear of every card and pile
 
-class ActionsTest : public TableTest {
+class TableActionsTest : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
@@ -42,7 +42,7 @@ protected:
     bool Visible(std::int32_t id) { return gfx::FindSprite(id)->visible; }
 };
 
-TEST_F(ActionsTest, TableClickDiscardsOneMeldsThreeOrMoreAndIgnoresTwo) {
+TEST_F(TableActionsTest, TableClickDiscardsOneMeldsThreeOrMoreAndIgnoresTwo) {
     REQUIRE_ASSETS();
     struct Case {
         std::vector<Card> selected;
@@ -83,7 +83,7 @@ TEST_F(ActionsTest, TableClickDiscardsOneMeldsThreeOrMoreAndIgnoresTwo) {
     }
 }
 
-TEST_F(ActionsTest, SelectingAThirdCardShowsTheGroupButtonBesideItAndTheGroupGoesOut) {
+TEST_F(TableActionsTest, SelectingAThirdCardShowsTheGroupButtonBesideItAndTheGroupGoesOut) {
     REQUIRE_ASSETS();
     Select({kC3, kC4});
     EXPECT_FALSE(Visible(gfx::kSpriteGroupButton));
@@ -111,7 +111,7 @@ TEST_F(ActionsTest, SelectingAThirdCardShowsTheGroupButtonBesideItAndTheGroupGoe
     EXPECT_FALSE(Visible(gfx::kSpriteGroupButton));
 }
 
-TEST_F(ActionsTest, GroupCardOffersTheUngroupButtonWhichSendsThatGroupsId) {
+TEST_F(TableActionsTest, GroupCardOffersTheUngroupButtonWhichSendsThatGroupsId) {
     REQUIRE_ASSETS();
     SendGroup(12, 0, {kC3, kC4, kC5});
     DrawFrames();
@@ -128,7 +128,7 @@ TEST_F(ActionsTest, GroupCardOffersTheUngroupButtonWhichSendsThatGroupsId) {
     EXPECT_FALSE(Visible(gfx::kSpriteUngroupButton));
 }
 
-TEST_F(ActionsTest, OwnPileDiscardsOneCardPeeksWithNoneAndIgnoresTwo) {
+TEST_F(TableActionsTest, OwnPileDiscardsOneCardPeeksWithNoneAndIgnoresTwo) {
     REQUIRE_ASSETS();
     SendDiscard(0, kC3);
     Settle();
@@ -153,7 +153,7 @@ TEST_F(ActionsTest, OwnPileDiscardsOneCardPeeksWithNoneAndIgnoresTwo) {
     EXPECT_EQ(M().peekCards, (std::vector<Card>{kC3}));
 }
 
-TEST_F(ActionsTest, OpponentsPilePeeksWithNoneIgnoresOneAndTakesWithTwoOrMore) {
+TEST_F(TableActionsTest, OpponentsPilePeeksWithNoneIgnoresOneAndTakesWithTwoOrMore) {
     REQUIRE_ASSETS();
     SendDiscard(1, kH2);
     Settle();
@@ -181,7 +181,7 @@ TEST_F(ActionsTest, OpponentsPilePeeksWithNoneIgnoresOneAndTakesWithTwoOrMore) {
     EXPECT_TRUE(M().selection.empty());
 }
 
-TEST_F(ActionsTest, MeldPeeksWithNothingSelectedAndLaysOffTheSelection) {
+TEST_F(TableActionsTest, MeldPeeksWithNothingSelectedAndLaysOffTheSelection) {
     REQUIRE_ASSETS();
     SendMeldFromHand(6, 1, {{2, 1}, {2, 2}, {2, 3}});
     Settle();
@@ -204,7 +204,7 @@ TEST_F(ActionsTest, MeldPeeksWithNothingSelectedAndLaysOffTheSelection) {
     EXPECT_TRUE(M().selection.empty());
 }
 
-TEST_F(ActionsTest, StockClickDraws) {
+TEST_F(TableActionsTest, StockClickDraws) {
     REQUIRE_ASSETS();
     Select({kC3});
     ClickSprite(gfx::kSpriteStockPile);
@@ -212,7 +212,7 @@ TEST_F(ActionsTest, StockClickDraws) {
     EXPECT_TRUE(M().selection.empty());
 }
 
-TEST_F(ActionsTest, FightButtonCallsFirstSecondOrNotAtAll) {
+TEST_F(TableActionsTest, FightButtonCallsFirstSecondOrNotAtAll) {
     REQUIRE_ASSETS();
     struct Case {
         const char* what;
@@ -247,7 +247,7 @@ TEST_F(ActionsTest, FightButtonCallsFirstSecondOrNotAtAll) {
     }
 }
 
-TEST_F(ActionsTest, DragOntoANeighbourAsksToMoveTheDraggedCardFirst) {
+TEST_F(TableActionsTest, DragOntoANeighbourAsksToMoveTheDraggedCardFirst) {
     REQUIRE_ASSETS();
     const ScreenPoint from = ButtonCentre(HandSprite(kC4));
     const ScreenPoint to = ButtonCentre(HandSprite(kD9));
@@ -265,7 +265,7 @@ TEST_F(ActionsTest, DragOntoANeighbourAsksToMoveTheDraggedCardFirst) {
     EXPECT_TRUE(M().selection.empty());
 }
 
-TEST_F(ActionsTest, ReleaseOnTheDraggedCardItselfTogglesIt) {
+TEST_F(TableActionsTest, ReleaseOnTheDraggedCardItselfTogglesIt) {
     REQUIRE_ASSETS();
     const ScreenPoint at = ButtonCentre(HandSprite(kC4));
     Click(at.x, at.y);
@@ -274,7 +274,7 @@ TEST_F(ActionsTest, ReleaseOnTheDraggedCardItselfTogglesIt) {
     EXPECT_EQ(M().drag, table::DragState{});
 }
 
-TEST_F(ActionsTest, APressWithin100MsOfAnUnclearedPressIsIgnored) {
+TEST_F(TableActionsTest, APressWithin100MsOfAnUnclearedPressIsIgnored) {
     REQUIRE_ASSETS();
     const ScreenPoint a = ButtonCentre(HandSprite(kC3));
     const ScreenPoint b = ButtonCentre(HandSprite(kS9));
@@ -295,7 +295,7 @@ TEST_F(ActionsTest, APressWithin100MsOfAnUnclearedPressIsIgnored) {
     EXPECT_TRUE(gfx::FindSprite(HandSprite(kS9))->tintOn);
 }
 
-TEST_F(ActionsTest, AvatarClickOnlyEmptiesTheSelection) {
+TEST_F(TableActionsTest, AvatarClickOnlyEmptiesTheSelection) {
     REQUIRE_ASSETS();
     Select({kC3, kC4});
     ClickSprite(gfx::kSpriteAvatarRight + 1);
@@ -303,7 +303,7 @@ TEST_F(ActionsTest, AvatarClickOnlyEmptiesTheSelection) {
     EXPECT_TRUE(M().selection.empty());
 }
 
-TEST_F(ActionsTest, EmojiChooserPanelChoiceAndSend) {
+TEST_F(TableActionsTest, EmojiChooserPanelChoiceAndSend) {
     REQUIRE_ASSETS();
     ClickSprite(gfx::kSpriteEmojiSend);
     std::vector<Frame> sent = SentOf(op::kPlay, tx::send_emoji::kSub);

@@ -29,9 +29,9 @@ std::size_t Reports(const std::vector<Frame>& sent) {
     return n;
 }
 
-class EventsTest : public TableTest {};
+class TableEventsTest : public TableTest {};
 
-TEST_F(EventsTest, LocalDiscardInResumeModeIsOnThePileAtOnceAndReportedWhenAtRest) {
+TEST_F(TableEventsTest, LocalDiscardInResumeModeIsOnThePileAtOnceAndReportedWhenAtRest) {
     REQUIRE_ASSETS();
     SeatAt(0, /*resume=*/true);
     SendHand({kC3, kC4, kD9});
@@ -56,7 +56,7 @@ TEST_F(EventsTest, LocalDiscardInResumeModeIsOnThePileAtOnceAndReportedWhenAtRes
     EXPECT_EQ(Reports(Sent()), 0u) << "a discard reports once";
 }
 
-TEST_F(EventsTest, TakenDiscardLeavesThePileAndItsMeldCardStartsWhereItLay) {
+TEST_F(TableEventsTest, TakenDiscardLeavesThePileAndItsMeldCardStartsWhereItLay) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendHand({kC3, kC4, kC5, kD9});
@@ -84,7 +84,7 @@ TEST_F(EventsTest, TakenDiscardLeavesThePileAndItsMeldCardStartsWhereItLay) {
     EXPECT_EQ(TakeSounds(), std::vector<SoundSlot>{SoundSlot::Chow});
 }
 
-TEST_F(EventsTest, LocalLayOffOnTheLeftSeatsMeldSlidesLeftHalfACardApartTurnedAsThatMeld) {
+TEST_F(TableEventsTest, LocalLayOffOnTheLeftSeatsMeldSlidesLeftHalfACardApartTurnedAsThatMeld) {
     REQUIRE_ASSETS();
     SeatAt(0);   // left seat is 2
     SendHand({kH9, kS9, kD9});
@@ -120,7 +120,7 @@ TEST_F(EventsTest, LocalLayOffOnTheLeftSeatsMeldSlidesLeftHalfACardApartTurnedAs
     EXPECT_EQ(TakeSounds(), std::vector<SoundSlot>{SoundSlot::Block});
 }
 
-TEST_F(EventsTest, MeldsGroupsAndUngroupsOfTheEdgeCases) {
+TEST_F(TableEventsTest, MeldsGroupsAndUngroupsOfTheEdgeCases) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendHand({kC3, kC4, kC5, kD9, kH9, kS9});
@@ -162,7 +162,7 @@ TEST_F(EventsTest, MeldsGroupsAndUngroupsOfTheEdgeCases) {
     EXPECT_EQ(Reports(Sent()), 2u);
 }
 
-TEST_F(EventsTest, GroupByAnotherSeatOnlyPlaysAndTheLocalGroupInResumeModeIsSilent) {
+TEST_F(TableEventsTest, GroupByAnotherSeatOnlyPlaysAndTheLocalGroupInResumeModeIsSilent) {
     REQUIRE_ASSETS();
     SeatAt(0, /*resume=*/true);
     SendHand({kC3, kC4, kC5});
@@ -176,7 +176,7 @@ TEST_F(EventsTest, GroupByAnotherSeatOnlyPlaysAndTheLocalGroupInResumeModeIsSile
     EXPECT_TRUE(TakeSounds().empty());
 }
 
-TEST_F(EventsTest, CardFromStockFliesFromTheTableCentreToItsSeat) {
+TEST_F(TableEventsTest, CardFromStockFliesFromTheTableCentreToItsSeat) {
     REQUIRE_ASSETS();
     SeatAt(1);   // right seat 2, left seat 0
     TakeSounds();
@@ -201,7 +201,7 @@ TEST_F(EventsTest, CardFromStockFliesFromTheTableCentreToItsSeat) {
 
 // ---- Faults mended ------------------------------------------------------------------------------
 
-TEST_F(EventsTest, EveryListAPacketAppendsToStopsAtItsBound) {
+TEST_F(TableEventsTest, EveryListAPacketAppendsToStopsAtItsBound) {
     REQUIRE_ASSETS();
     SeatAt(0);
     struct Case {
@@ -240,7 +240,7 @@ TEST_F(EventsTest, EveryListAPacketAppendsToStopsAtItsBound) {
     EXPECT_GE(table::kMaxDealQueue, 54u);
 }
 
-TEST_F(EventsTest, GroupsAndTheHandAreBoundedToo) {
+TEST_F(TableEventsTest, GroupsAndTheHandAreBoundedToo) {
     REQUIRE_ASSETS();
     SeatAt(0, /*resume=*/true);   // in resume mode a group leaves the hand as it is
     for (int i = 0; i < 40; ++i) SendGroup(i, 0, {kC3, kC4, kC5});
@@ -249,7 +249,7 @@ TEST_F(EventsTest, GroupsAndTheHandAreBoundedToo) {
     EXPECT_LE(M().hand.size(), table::kMaxHeldCards);
 }
 
-TEST_F(EventsTest, LongSeatNamesAreCutAndBannerNamesStopAtTheirField) {
+TEST_F(TableEventsTest, LongSeatNamesAreCutAndBannerNamesStopAtTheirField) {
     REQUIRE_ASSETS();
     SendName(1, std::string(300, 'x'));
     EXPECT_EQ(M().seatInfo[1].name, std::string(table::kMaxNameLength, 'x'));
@@ -258,7 +258,7 @@ TEST_F(EventsTest, LongSeatNamesAreCutAndBannerNamesStopAtTheirField) {
     EXPECT_LE(M().banners[0].text.size(), rx::play_banner::kNameWidth);
 }
 
-TEST_F(EventsTest, RoundResultWithAWinnerSeatOfThreeOrMoreIsIgnored) {
+TEST_F(TableEventsTest, RoundResultWithAWinnerSeatOfThreeOrMoreIsIgnored) {
     REQUIRE_ASSETS();
     SeatAt(0);
     for (std::uint8_t winner : {3, 7, 255}) {
@@ -274,7 +274,7 @@ TEST_F(EventsTest, RoundResultWithAWinnerSeatOfThreeOrMoreIsIgnored) {
     DrawFrames();
 }
 
-TEST_F(EventsTest, CurrencyModeOtherThanZeroOrOneDrawsTheModeZeroPlate) {
+TEST_F(TableEventsTest, CurrencyModeOtherThanZeroOrOneDrawsTheModeZeroPlate) {
     REQUIRE_ASSETS();
     struct Case {
         std::uint8_t mode;

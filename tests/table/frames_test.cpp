@@ -39,9 +39,9 @@ std::vector<Uint32> Pixels(const SDL_Rect& r) {
     return out;
 }
 
-class FramesTest : public TableTest {};
+class TableFramesTest : public TableTest {};
 
-TEST_F(FramesTest, DealTakesOneOffTheStockPerLandingAndReportsAfterThe36th) {
+TEST_F(TableFramesTest, DealTakesOneOffTheStockPerLandingAndReportsAfterThe36th) {
     REQUIRE_ASSETS();
     SeatAt(0);
     const Card local[] = {kC3, kC4, kC5, kD9};
@@ -81,7 +81,7 @@ TEST_F(FramesTest, DealTakesOneOffTheStockPerLandingAndReportsAfterThe36th) {
     EXPECT_EQ(draws, 14u) << "one draw.wav per local landing of the deal";
 }
 
-TEST_F(FramesTest, TwoLocalMeldsCollapseIntoStacksBesideTheAnchor) {
+TEST_F(TableFramesTest, TwoLocalMeldsCollapseIntoStacksBesideTheAnchor) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendMeldFromHand(1, 0, {kC3, kC4, kC5}, /*atOnce=*/true);
@@ -102,7 +102,7 @@ TEST_F(FramesTest, TwoLocalMeldsCollapseIntoStacksBesideTheAnchor) {
     SaveScreenshot("table_meld_stacks");
 }
 
-TEST_F(FramesTest, HandRowIsCentredAndTheDrawnCardSitsHalfACardRight) {
+TEST_F(TableFramesTest, HandRowIsCentredAndTheDrawnCardSitsHalfACardRight) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendHand({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}});
@@ -119,13 +119,13 @@ TEST_F(FramesTest, HandRowIsCentredAndTheDrawnCardSitsHalfACardRight) {
     EXPECT_EQ(gfx::Buttons().at(HandSprite({1, 13})).action, table::kActHandCard0 + 12);
 }
 
-TEST_F(FramesTest, HandPositionsPastTheFourteenCodesGetNoAction) {
+TEST_F(TableFramesTest, HandPositionsPastTheFourteenCodesGetNoAction) {
     REQUIRE_ASSETS();
     for (std::size_t i = 0; i < 14; ++i) EXPECT_EQ(table::HandCardAction(i), 46 + i);
     for (std::size_t i : {14u, 18u, 19u, 20u, 53u}) EXPECT_EQ(table::HandCardAction(i), gfx::kActionNone) << i;
 }
 
-TEST_F(FramesTest, PeekOverlayShowsAPileForTwoSecondsAndNothingForAnEmptyOne) {
+TEST_F(TableFramesTest, PeekOverlayShowsAPileForTwoSecondsAndNothingForAnEmptyOne) {
     REQUIRE_ASSETS();
     SeatAt(0);
     table::PeekDiscards(1);
@@ -147,7 +147,7 @@ TEST_F(FramesTest, PeekOverlayShowsAPileForTwoSecondsAndNothingForAnEmptyOne) {
     EXPECT_TRUE(M().peekCards.empty());
 }
 
-TEST_F(FramesTest, ResumeAcknowledgementGoesOutOncePerRun) {
+TEST_F(TableFramesTest, ResumeAcknowledgementGoesOutOncePerRun) {
     REQUIRE_ASSETS();
     SeatAt(2, /*resume=*/true);
     DrawFrames(3);
@@ -161,7 +161,7 @@ TEST_F(FramesTest, ResumeAcknowledgementGoesOutOncePerRun) {
     EXPECT_TRUE(SentOf(op::kSignal, tx::resume_ack::kSub).empty());
 }
 
-TEST_F(FramesTest, PlateTextsNeedTheOwnNameAndEachOpponentsNeedsTheOnesBefore) {
+TEST_F(TableFramesTest, PlateTextsNeedTheOwnNameAndEachOpponentsNeedsTheOnesBefore) {
     REQUIRE_ASSETS();
     // The crown is drawn beside a name only when that name is drawn: it witnesses the texts.
     struct Case {
@@ -197,7 +197,7 @@ TEST_F(FramesTest, PlateTextsNeedTheOwnNameAndEachOpponentsNeedsTheOnesBefore) {
     EXPECT_NE(Pixels(leftPlate), bare) << "the left plate shows its texts once every name is known";
 }
 
-TEST_F(FramesTest, FightLabelFromTheLocalSeatFliesUpAndGrowsTo50In36Frames) {
+TEST_F(TableFramesTest, FightLabelFromTheLocalSeatFliesUpAndGrowsTo50In36Frames) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendFight(0);
@@ -224,7 +224,7 @@ TEST_F(FramesTest, FightLabelFromTheLocalSeatFliesUpAndGrowsTo50In36Frames) {
     EXPECT_EQ(b.done, 1);
 }
 
-TEST_F(FramesTest, CountdownTurnsRedAt30PerCentAndClearsTheTableWhenItRunsOut) {
+TEST_F(TableFramesTest, CountdownTurnsRedAt30PerCentAndClearsTheTableWhenItRunsOut) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendHand({kC3, kC4});
@@ -251,7 +251,7 @@ TEST_F(FramesTest, CountdownTurnsRedAt30PerCentAndClearsTheTableWhenItRunsOut) {
     EXPECT_EQ(M().roundTimerStart, 0u);
 }
 
-TEST_F(FramesTest, CountdownOfZeroDrawsNothingAndNeverClears) {
+TEST_F(TableFramesTest, CountdownOfZeroDrawsNothingAndNeverClears) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendHand({kC3});
@@ -276,7 +276,7 @@ int PanelHeight(int column) {
     return rows;
 }
 
-TEST_F(FramesTest, ResultPanelWithoutHitsAwardedLeavesOutItsLine) {
+TEST_F(TableFramesTest, ResultPanelWithoutHitsAwardedLeavesOutItsLine) {
     REQUIRE_ASSETS();
     SeatAt(0);
     int w16 = 0, h16 = 0, h18 = 0, h20 = 0, w = 0;
@@ -303,7 +303,7 @@ TEST_F(FramesTest, ResultPanelWithoutHitsAwardedLeavesOutItsLine) {
     EXPECT_EQ(PanelHeight(column), 0);
 }
 
-TEST_F(FramesTest, ResultPanelWaitsForEveryNameAndStillEndsOnTime) {
+TEST_F(TableFramesTest, ResultPanelWaitsForEveryNameAndStillEndsOnTime) {
     REQUIRE_ASSETS();
     SeatAt(0, false, /*names=*/false);
     SendName(1, "Ben");
@@ -320,7 +320,7 @@ TEST_F(FramesTest, ResultPanelWaitsForEveryNameAndStillEndsOnTime) {
     EXPECT_EQ(M().resultsUntil, 0u);
 }
 
-TEST_F(FramesTest, RevealedHandsHideWhileTheResultPanelShows) {
+TEST_F(TableFramesTest, RevealedHandsHideWhileTheResultPanelShows) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendRevealedGroup(1, {kC3, kC4, kC5});
@@ -343,7 +343,7 @@ TEST_F(FramesTest, RevealedHandsHideWhileTheResultPanelShows) {
     SaveScreenshot("table_revealed_hands");
 }
 
-TEST_F(FramesTest, BannersExpireOnePerFrame) {
+TEST_F(TableFramesTest, BannersExpireOnePerFrame) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendBanner("Ben", 1);
@@ -359,7 +359,7 @@ TEST_F(FramesTest, BannersExpireOnePerFrame) {
     }
 }
 
-TEST_F(FramesTest, BannerJittersWithinFivePixelsOfTheTableCentre) {
+TEST_F(TableFramesTest, BannerJittersWithinFivePixelsOfTheTableCentre) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendBanner("Ben", 0);
@@ -375,7 +375,7 @@ TEST_F(FramesTest, BannerJittersWithinFivePixelsOfTheTableCentre) {
     EXPECT_EQ(gfx::Buttons().count(gfx::kSpriteHit), 1u) << "kind 0 shows the hit icon";
 }
 
-TEST_F(FramesTest, EmojiEchoRules) {
+TEST_F(TableFramesTest, EmojiEchoRules) {
     REQUIRE_ASSETS();
     struct Step {
         const char* what;
@@ -414,7 +414,7 @@ TEST_F(FramesTest, EmojiEchoRules) {
     EXPECT_TRUE(screens::Emojis().floaters.empty());
 }
 
-TEST_F(FramesTest, TwoFloatersOfOneEmojiShareItsSprite) {
+TEST_F(TableFramesTest, TwoFloatersOfOneEmojiShareItsSprite) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendEmoji(1, 2);
@@ -437,7 +437,7 @@ TEST_F(FramesTest, TwoFloatersOfOneEmojiShareItsSprite) {
     EXPECT_TRUE(screens::Emojis().floaters.empty());
 }
 
-TEST_F(FramesTest, TurnBarShrinksAcrossThePlateOfTheSeatWhoseTurnItIs) {
+TEST_F(TableFramesTest, TurnBarShrinksAcrossThePlateOfTheSeatWhoseTurnItIs) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendTurn(1, 1000);   // the right seat: plate 60

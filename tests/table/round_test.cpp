@@ -16,9 +16,9 @@ namespace op = net::op;
 namespace tx = net::tx;
 using testsupport::SaveScreenshot;
 
-class RoundTest : public TableTest {};
+class TableRoundTest : public TableTest {};
 
-TEST_F(RoundTest, AWholeRoundFromTheServersFrames) {
+TEST_F(TableRoundTest, AWholeRoundFromTheServersFrames) {
     REQUIRE_ASSETS();
     SeatAt(0);
     M().seatInfo[0].balance = 2500;
