@@ -211,6 +211,7 @@ void BM_BusiestTableFrame(benchmark::State& state) {
     std::sort(cpu.begin(), cpu.end());
     if (!ms.empty()) {
         state.counters["median_ms"] = Percentile(ms, 50);
+        state.counters["p90_ms"] = Percentile(ms, 90);
         state.counters["p99_ms"] = Percentile(ms, 99);
         state.counters["max_ms"] = ms.back();
         state.counters["cpu_median_ms"] = Percentile(cpu, 50);
