@@ -8,6 +8,7 @@
 #include "net/connection.h"
 #include "net/sign_in.h"
 #include "screens/actions.h"
+#include "screens/emojis.h"
 #include "screens/home.h"
 #include "screens/notices.h"
 #include "screens/panels.h"
@@ -16,6 +17,7 @@
 #include "shell/main_loop.h"
 #include "shell/screen_state.h"
 #include "shell/startup.h"
+#include "table/actions.h"
 #include "table/model.h"
 
 namespace shell {
@@ -40,6 +42,8 @@ void ResetClientState() {
     screens::ResetWheel();
     screens::SetUrlOpener(nullptr);
     table::ResetTableModel();
+    table::ResetActions();
+    screens::ResetEmojis();
 }
 
 }  // namespace shell
