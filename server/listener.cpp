@@ -22,6 +22,17 @@ namespace {
 constexpr int kBacklog = 1024;          // many clients may connect at once
 constexpr std::uint64_t kRateWindowMs = 1000;
 
+// The length a frame's header states, once the header shows it; 0 before.
+std::size_t DeclaredLength(const std::uint8_t* data, std::size_t avail) {
+    if (avail >= wire::kShortLengthKnownAt && data[0] == wire::kShortMarker)
+        return static_cast<std::size_t>(data[wire::kShortLengthOffset]) |
+               static_cast<std::size_t>(data[wire::kShortLengthOffset + 1]) << 8;
+    if (avail >= wire::kLongLengthOffset + 2 && data[0] == wire::kLongMarker)
+        return static_cast<std::size_t>(data[wire::kLongLengthOffset]) << 8 |
+               static_cast<std::size_t>(data[wire::kLongLengthOffset + 1]);
+    return 0;
+}
+
 }  // namespace
 
 Listener::~Listener() {
@@ -97,8 +108,7 @@ void Listener::ReadFrames(Conn& c) {
         switch (wire::PeekFrame(data, look, info, error)) {
             case wire::PeekStatus::Error: Drop(c, wire::ScanErrorName(error)); return;
             case wire::PeekStatus::Incomplete:
-                // Everything a frame of the largest client size needs is here: it is longer.
-                if (look >= limits_.maxClientFrame) Drop(c, "frame longer than any client packet");
+                if (DeclaredLength(data, look) > limits_.maxClientFrame) Drop(c, "frame longer than any client packet");
                 return;
             case wire::PeekStatus::Complete: break;
         }
