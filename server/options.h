@@ -1,6 +1,7 @@
 // The server's command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct Options {
     int logLevel = 3;
     std::vector<std::string> seedAgents;    // mobile numbers made master agents at start
     std::uint32_t idleTimeoutMs = kDefaultIdleTimeoutMs;
+    std::size_t maxOutputBytes = 256 * 1024;     // replies a client may leave unread before it is dropped
+    std::uint32_t maxFramesPerSecond = 200;      // frames a client may send in a second
     bool help = false;
 };
 

@@ -3,6 +3,8 @@
 // serving a well-behaved client signing in at the same time.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <cstring>
 #include <thread>
 
@@ -116,6 +118,41 @@ TEST_F(HostileTest, AFrameSplitIntoPiecesIsServedAndASilentClientIsDroppedWhileK
     EXPECT_TRUE(silent->WaitClosed(kWaitMs)) << "the silent client was kept";
     chatty->Pump();
     EXPECT_FALSE(chatty->PeerClosed()) << "a client sending keepalives was dropped";
+}
+
+}  // namespace
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+// A client that asks and asks but never reads: once its unread replies pass the
+// bound it is dropped, and a client signing in meanwhile is served.
+class SlowReaderTest : public ServerTest {
+protected:
+    std::vector<std::string> ExtraArgs() const override {
+        return {"--max-output-bytes", "65536", "--max-frames-per-second", "1000000"};
+    }
+};
+
+TEST_F(SlowReaderTest, AClientThatNeverReadsIsDroppedPastTheOutputBound) {
+    Player p = SignIn("09170000005", "Hoarder");
+    // Shrink what the kernel may hold for this client, then stop reading and ask
+    // for the profile-carrying token login again and again.
+    const int small = 4096;
+    setsockopt(p.conn->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const Frame login = loadtest::TokenLogin(p.token);
+    Frame burst;
+    for (int i = 0; i < 256; ++i) burst.insert(burst.end(), login.begin(), login.end());
+    const std::uint64_t deadline = loadtest::NowMs() + 8000;
+    bool dropped = false;
+    while (!dropped && loadtest::NowMs() < deadline) {
+        if (!p.conn->SendBytes(burst.data(), burst.size())) dropped = true;
+    }
+    Player other = SignIn("09170000006", "Patient");
+    EXPECT_EQ(other.token.size(), 32u);
+    // The hoarder's connection ends (a send fails, or the peer's close shows once read).
+    EXPECT_TRUE(dropped || p.conn->WaitClosed(kWaitMs)) << "a client that never reads was kept";
 }
 
 }  // namespace
