@@ -124,7 +124,7 @@ void Service::Welcome(Session& s, const Account& a, bool newToken) {
 
     if (newToken) Send(s, BuildTokenAssignment(a.token));
     const SeatRef* seat = lobby_.SeatOf(a.userId);
-    Table* table = seat ? lobby_.Tables().count(seat->tableId) ? &lobby_.Tables().at(seat->tableId) : nullptr : nullptr;
+    Table* table = seat ? lobby_.Find(seat->tableId) : nullptr;
     std::uint8_t result = rx::login_result::kHome;
     if (table) result = table->host->IsPlaying() ? rx::login_result::kTable : rx::login_result::kWaiting;
     // The result before the profile: result 1 shows home, and a profile without a
