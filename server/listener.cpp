@@ -55,6 +55,10 @@ bool Listener::Listen(const std::string& host, std::uint16_t port) {
         Log(kLogError, "cannot listen on %s:%u: %s", host.c_str(), port, std::strerror(errno));
         return false;
     }
+    evconnlistener_set_error_cb(listener_, [](evconnlistener*, void*) {
+        // Out of descriptors or a similar passing failure: say so and keep listening.
+        Log(kLogWarn, "accept failed: %s", std::strerror(errno));
+    });
     sockaddr_in bound{};
     socklen_t len = sizeof bound;
     getsockname(evconnlistener_get_fd(listener_), reinterpret_cast<sockaddr*>(&bound), &len);

@@ -64,6 +64,7 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
     std::int32_t code = 0;
     if (!f.I32(kCode, code)) return false;
     if (s.pendingMobile.empty()) {
+        if (s.userId != 0) return true;   // signed in already: a stray code changes nothing
         Notice(s, "Enter your mobile number first.");
         Send(s, BuildTokenClear());   // back to the mobile number screen
         return true;
