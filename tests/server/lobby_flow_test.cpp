@@ -3,6 +3,8 @@
 // to every seat.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "net/packets.h"
 #include "server_fixture.h"
 
@@ -142,6 +144,8 @@ struct RefusalCase {
     const char* nickname;
     const char* notice;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class LobbyRefusal : public ServerTest, public ::testing::WithParamInterface<RefusalCase> {};
 

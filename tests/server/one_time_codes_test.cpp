@@ -2,6 +2,8 @@
 // codes use up tries; time runs out; a number without a code has nothing to check.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "one_time_codes.h"
@@ -22,6 +24,8 @@ struct CodeCase {
     const char* name;
     std::vector<Try> tries;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 
 class OneTimeCodeTest : public ::testing::TestWithParam<CodeCase> {};
 

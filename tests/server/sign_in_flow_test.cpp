@@ -2,6 +2,8 @@
 // and exhausted codes, token logins known and unknown, nicknames and referrers.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "net/packets.h"
 #include "server_fixture.h"
 
@@ -88,6 +90,8 @@ struct MobileCase {
     const char* mobile;
 };
 
+void PrintTo(const MobileCase& c, std::ostream* os) { *os << c.name; }
+
 class BadMobileFlow : public ServerTest, public ::testing::WithParamInterface<MobileCase> {};
 
 TEST_P(BadMobileFlow, GetsANoticeAndNoCode) {
@@ -136,6 +140,8 @@ struct NicknameCase {
     const char* nickname;
     const char* notice;        // "" = accepted
 };
+
+void PrintTo(const NicknameCase& c, std::ostream* os) { *os << c.name; }
 
 class NicknameFlow : public ServerTest, public ::testing::WithParamInterface<NicknameCase> {};
 

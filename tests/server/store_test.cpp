@@ -3,6 +3,8 @@
 // through a process killed in the middle of its work.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +97,8 @@ struct TransferCase {
     std::int64_t amount;
     Transfer expected;
 };
+
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
 
 class TransferTest : public StoreTest, public ::testing::WithParamInterface<TransferCase> {};
 

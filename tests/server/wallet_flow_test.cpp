@@ -3,6 +3,8 @@
 // whose pockets still add up afterwards.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "account_store.h"
 #include "net/packets.h"
 #include "server_fixture.h"
@@ -35,6 +37,8 @@ struct CashOutCase {
     std::uint8_t result;
     float balance;             // in the reply
 };
+
+void PrintTo(const CashOutCase& c, std::ostream* os) { *os << c.name; }
 
 class CashOutFlow : public WalletFlow, public ::testing::WithParamInterface<CashOutCase> {};
 

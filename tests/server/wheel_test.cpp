@@ -3,6 +3,8 @@
 // colours that are no segment's name none.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "wheel.h"
 #include "wire/wheel.h"
 
@@ -34,6 +36,8 @@ struct PixelCase {
     int segment;               // -1 = none
     std::int32_t prize;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
 
 class WheelPixelTest : public ::testing::TestWithParam<PixelCase> {};
 
