@@ -66,7 +66,7 @@ void TableGame::SetBalance(int seat, std::int64_t balance) {
     if (seat >= 0 && seat < kSeats) seats_[seat].balance = balance;
 }
 
-void TableGame::OnDisconnect(int seat) {
+void TableGame::OnDisconnect(int seat, std::uint64_t nowMs) {
     if (seat < 0 || seat >= kSeats || !Human(seat) || !connected_[seat]) return;
     connected_[seat] = false;
     resumeOpen_[seat] = false;
@@ -74,7 +74,8 @@ void TableGame::OnDisconnect(int seat) {
     std::uint8_t status[kSeats];
     for (int s = 0; s < kSeats; ++s) status[s] = (seats_[s].bot || connected_[s]) ? 1 : 0;
     SendAll(frames::SeatBytes(status));
-    actAt_[seat] = 0;   // rescheduled as absent at the next Tick
+    actAt_[seat] = 0;   // played for as absent from now on
+    Schedule(nowMs);
 }
 
 void TableGame::Send(int seat, std::vector<std::uint8_t> frame) {
@@ -135,6 +136,21 @@ void TableGame::StartRound(std::uint64_t nowMs) {
         if (e.kind == EventKind::Dealt) Emit(e, nowMs);
     }
     SendPlates();
+}
+
+void TableGame::PlayFrom(const RoundState& round, std::uint64_t nowMs) {
+    if (!Filled()) return;
+    round_ = round;
+    actAt_ = {};
+    stage_ = Stage::Dealing;
+    for (int s = 0; s < kSeats; ++s) {
+        plateSent_[s] = round_.hands[s].CardCount();
+        dealShown_[s] = true;
+        if (!Present(s)) continue;
+        std::vector<Outgoing> replay = Resume(s, nowMs);
+        for (Outgoing& o : replay) outgoing_.push_back(std::move(o));
+    }
+    BeginPlay(nowMs);
 }
 
 void TableGame::BeginPlay(std::uint64_t nowMs) {

@@ -9,7 +9,7 @@
 //   t.Start(nowMs);                          // deals the first round once all seats are filled
 //   t.OnFrame(seat, frame, nowMs);           // every whole frame a seated human sends
 //   t.Tick(nowMs);                           // at NextDeadline() or sooner (a 100 ms timer is fine)
-//   t.OnDisconnect(seat);                    // the connection dropped: the seat is played for
+//   t.OnDisconnect(seat, nowMs);             // the connection dropped: the seat is played for
 //   auto frames = t.Resume(seat, nowMs);     // a token login while seated: send these first
 //   for (auto& o : t.TakeOutgoing()) ...     // after each call above: o.frame goes to seat o.seat
 //   for (auto& s : t.TakeSettlements()) ...  // after each round: apply the deltas and s.house
@@ -68,9 +68,12 @@ public:
     void Start(std::uint64_t nowMs);              // deals when all three seats are filled
     void OnFrame(int seat, std::span<const std::uint8_t> frame, std::uint64_t nowMs);
     void Tick(std::uint64_t nowMs);
-    void OnDisconnect(int seat);
+    void OnDisconnect(int seat, std::uint64_t nowMs);
     std::vector<Outgoing> Resume(int seat, std::uint64_t nowMs);
     void SetBalance(int seat, std::int64_t balance);   // e.g. after a wallet change between rounds
+    // Plays on from a round laid out in advance instead of a fresh deal: every seated
+    // human gets the table as on a resume, then the turn. For tests and replays.
+    void PlayFrom(const RoundState& round, std::uint64_t nowMs);
 
     std::vector<Outgoing> TakeOutgoing();
     std::vector<Settlement> TakeSettlements();
