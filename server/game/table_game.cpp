@@ -15,6 +15,9 @@ namespace out = packets::out;
 
 constexpr std::uint64_t kBotSeedSalt = 0xB07B07B07ull;
 constexpr int kMaxServerPlaysPerTick = 256;   // a round has far fewer plays; a guard against a loop
+// The client keeps its stored balance when a new one rises by this much or more; a
+// zero sent first makes it take any value, so a big win still shows.
+constexpr std::int64_t kBalanceJumpLimit = 10000;
 
 bool ReadCards(const wire::FrameReader& r, std::size_t countAt, std::size_t cardsAt, Cards& cards) {
     std::uint8_t n = 0;
@@ -127,7 +130,7 @@ void TableGame::StartRound(std::uint64_t nowMs) {
         if (!Present(seat)) continue;
         Send(seat, frames::SetUp(true, seat, false, config_.currencyMode));
         for (int s = 0; s < kSeats; ++s) Send(seat, frames::Name(s, seats_[s].name));
-        Send(seat, frames::Balance(seat, seats_[seat].balance));
+        SendBalance(seat);
         Send(seat, frames::SeatBytes(status));
         Send(seat, frames::Stock(kPackSize));
         Send(seat, frames::Turn(first, 0, crownSeat_, hits_, false));
@@ -197,7 +200,7 @@ void TableGame::EndRound(std::uint64_t nowMs) {
     SendAll(frames::Result(settlement, hitsAwarded));
     for (int s = 0; s < kSeats; ++s) {
         Send(s, frames::Sound(s == winner ? out::kSoundWin : out::kSoundLost));
-        Send(s, frames::Balance(s, seats_[s].balance));
+        SendBalance(s);
         Send(s, frames::Turn(winner, 0, crownSeat_, hits_, true));
     }
     SendAll(frames::Countdown(kNextRoundMs));
@@ -213,6 +216,11 @@ bool TableGame::CanCallFight(int seat) const {
 
 void TableGame::SendTurn(int toSeat, int turnSeat, std::uint32_t ms, bool stay) {
     Send(toSeat, frames::Turn(turnSeat, ms, crownSeat_, hits_, stay));
+}
+
+void TableGame::SendBalance(int seat) {
+    if (seats_[seat].balance >= kBalanceJumpLimit) Send(seat, frames::Balance(seat, 0));
+    Send(seat, frames::Balance(seat, seats_[seat].balance));
 }
 
 void TableGame::SendPlates() {
@@ -248,6 +256,7 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
         case EventKind::HandReordered: Send(e.seat, frames::OwnHand(round_.hands[e.seat].loose)); break;
         case EventKind::TurnStarted:
             turnStart_ = nowMs;
+            idleStepAt_ = {};
             for (int s = 0; s < kSeats; ++s) SendTurn(s, e.seat, kTurnMs, true);
             Send(e.seat, frames::FightButton(CanCallFight(e.seat)));
             break;
@@ -385,6 +394,7 @@ void TableGame::Schedule(std::uint64_t nowMs) {
             if (actAt_[s] == 0) actAt_[s] = nowMs + kAwayMs;
         } else {
             actAt_[s] = round_.phase == Phase::FightAnswer ? fightStart_ + kAnswerMs : turnStart_ + kTurnMs;
+            actAt_[s] = std::max(actAt_[s], idleStepAt_[s]);
         }
     }
 }
@@ -422,6 +432,9 @@ void TableGame::Tick(std::uint64_t nowMs) {
         const bool bot = seats_[due].bot;
         const std::optional<Play> play = bot ? BotPlay(round_, due) : IdlePlay(round_, due);
         actAt_[due] = 0;
+        // The drawn card flies to the player's hand first: a discard made for the player
+        // at once could name a card its client does not hold yet.
+        if (!bot && play && play->kind == PlayKind::Draw) idleStepAt_[due] = nowMs + kIdleStepMs;
         if (!play || !ApplyPlay(*play, nowMs, true)) {
             // A server play must never be refused; count it and let the seat pass its turn
             // by the idle play so the table cannot stall.
@@ -450,6 +463,7 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
     const bool running = stage_ == Stage::Dealing || stage_ == Stage::Playing;
     add(frames::SetUp(true, seat, running, config_.currencyMode));
     for (int s = 0; s < kSeats; ++s) add(frames::Name(s, seats_[s].name));
+    if (seats_[seat].balance >= kBalanceJumpLimit) add(frames::Balance(seat, 0));   // as SendBalance
     add(frames::Balance(seat, seats_[seat].balance));
     add(frames::SeatBytes(status));
     if (running) {

@@ -106,6 +106,7 @@ private:
     void Emit(const Event& e, std::uint64_t nowMs);
     void EndRound(std::uint64_t nowMs);
     void SendPlates();
+    void SendBalance(int seat);
     void SendTurn(int toSeat, int turnSeat, std::uint32_t ms, bool stay);
     void Schedule(std::uint64_t nowMs);
     bool CanCallFight(int seat) const;
@@ -124,6 +125,7 @@ private:
     std::array<bool, kSeats> dealShown_{};        // the seat reported the deal as shown
     std::array<int, kSeats> plateSent_{};         // card count last sent on the plates
     std::array<std::uint64_t, kSeats> actAt_{};   // when the server plays for the seat; 0 = not scheduled
+    std::array<std::uint64_t, kSeats> idleStepAt_{};   // a draw was made for the seat: no discard before this
 
     Stage stage_ = Stage::Waiting;
     RoundState round_;

@@ -43,12 +43,12 @@ class TableGameTest : public testsupport::HeadlessSdl {
 protected:
     // Seat 0 is the human "Ann"; seats 1 and 2 are bots. The seed is chosen so
     // that seat 0 opens the first round.
-    void SitDown(std::int64_t balance = 5000) {
+    void SitDown(std::int64_t balance = 5000, int tableType = 0, std::int64_t botBalance = 5000) {
         for (std::uint64_t seed = 1;; ++seed) {
-            table = std::make_unique<TableGame>(game::TableConfig{0, seed, 0});
+            table = std::make_unique<TableGame>(game::TableConfig{tableType, seed, 0});
             table->Sit(0, {"Ann", false, balance});
-            table->Sit(1, {"Bot1", true, 5000});
-            table->Sit(2, {"Bot2", true, 5000});
+            table->Sit(1, {"Bot1", true, botBalance});
+            table->Sit(2, {"Bot2", true, botBalance});
             table->Start(now);
             if (table->Round().firstSeat == 0) break;
         }
@@ -300,6 +300,35 @@ TEST_F(TableGameTest, FightButtonCallAnswerWindowAndFightResult) {
     Deliver(Take());
     EXPECT_EQ(m.seatResults[2].burned, game::kBurnedStakes * table->Stake());
     EXPECT_EQ(m.winnerSeat, 0);
+}
+
+TEST_F(TableGameTest, ABigWinStillShowsOnThePlate) {
+    SitDown(20000, 9, 1000000);   // stake 10000
+    Deliver(Take());
+    ASSERT_EQ(table::Model().seatInfo[0].balance, 20000u);
+    table->PlayFrom(FightTable(), now);
+    Send(net::BuildFight());
+    RunUntil(Stage::Results);
+    const auto st = table->TakeSettlements().at(0);
+    ASSERT_EQ(st.winner, 0);
+    ASSERT_GE(st.seats[0].delta, 10000);   // a rise the client would otherwise keep out
+    Deliver(Take());
+    EXPECT_EQ(table::Model().seatInfo[0].balance, static_cast<std::uint32_t>(20000 + st.seats[0].delta));
+}
+
+TEST_F(TableGameTest, AnIdlePlayersDiscardWaitsForTheDrawnCardToLand) {
+    SitDown();
+    Send(net::BuildDealDone());
+    const std::uint64_t turnEnds = now + game::kTurnMs;
+    table->Tick(turnEnds - 1);
+    EXPECT_EQ(table->Round().phase, game::Phase::Draw);
+    table->Tick(turnEnds);
+    EXPECT_EQ(table->Round().phase, game::Phase::Play);   // drawn for the player
+    EXPECT_EQ(table->Round().turn, 0);
+    EXPECT_EQ(table->NextDeadline(), turnEnds + game::kIdleStepMs);
+    table->Tick(turnEnds + game::kIdleStepMs);
+    EXPECT_EQ(table->Round().turn, 1);                    // then discarded
+    EXPECT_EQ(table->Round().hands[0].CardCount(), 12);
 }
 
 TEST_F(TableGameTest, ALayOffOnAnotherSeatsMeldShowsItBlocked) {
