@@ -4,6 +4,8 @@
 // with the server's round.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "game/table_game.h"
 #include "game_cards.h"
 #include "net/dispatch.h"
@@ -401,6 +403,90 @@ TEST_F(TableGameTest, ADroppedPlayerIsPlayedForAndResumesTheSameRound) {
     EXPECT_EQ(after.front().frame[rx::table_set_up::kResetFlag], 0);
     Deliver(after);
     EXPECT_FALSE(m.resumeMode);
+}
+
+// Every frame the table makes over several whole rounds, with a reconnect in the
+// middle, is one the client reads whole: known to its catalogue, long enough for
+// what its handler reads, its seat bytes naming a seat.
+TEST_F(TableGameTest, EveryFrameOfManyRoundsMeetsTheClientsRules) {
+    struct Known {
+        std::uint8_t opcode, sub;
+        net::PacketRule rule;
+    };
+    const Known known[] = {
+        {op::kLobby, rx::own_hand::kSub, rx::own_hand::kRule},
+        {op::kLobby, rx::stock_count::kSub, rx::stock_count::kRule},
+        {op::kLobby, rx::turn::kSub, rx::turn::kRule},
+        {op::kLobby, rx::seat_name::kSub, rx::seat_name::kRule},
+        {op::kLobby, rx::seat_balance::kSub, rx::seat_balance::kRule},
+        {op::kLobby, rx::plate_number::kSub, rx::plate_number::kRule},
+        {op::kLobby, rx::round_countdown::kSub, rx::round_countdown::kRule},
+        {op::kLobby, rx::fight_button::kSub, rx::fight_button::kRule},
+        {op::kSignal, rx::notice::kSub, rx::notice::kRule},
+        {op::kSignal, rx::revealed_cards::kSub, rx::revealed_cards::kRule},
+        {op::kSignal, rx::revealed_group::kSub, rx::revealed_group::kRule},
+        {op::kSignal, rx::sound::kSub, rx::sound::kRule},
+        {op::kSignal, rx::seat_bytes::kSub, rx::seat_bytes::kRule},
+        {op::kSignal, rx::table_set_up::kSub, rx::table_set_up::kRule},
+        {op::kSignal, rx::round_result::kSub, rx::round_result::kRule},
+        {op::kSignal, rx::reveal::kSub, rx::reveal::kRule},
+        {op::kPlay, rx::card_from_stock::kSub, rx::card_from_stock::kRule},
+        {op::kPlay, rx::discard::kSub, rx::discard::kRule},
+        {op::kPlay, rx::meld_with_discard::kSub, rx::meld_with_discard::kRule},
+        {op::kPlay, rx::meld_from_hand::kSub, rx::meld_from_hand::kRule},
+        {op::kPlay, rx::lay_off::kSub, rx::lay_off::kRule},
+        {op::kPlay, rx::group::kSub, rx::group::kRule},
+        {op::kPlay, rx::ungroup::kSub, rx::ungroup::kRule},
+        {op::kPlay, rx::fight::kSub, rx::fight::kRule},
+        {op::kPlay, rx::fight_conditional::kSub, rx::fight_conditional::kRule},
+        {op::kPlay, rx::play_banner::kSub, rx::play_banner::kRule},
+    };
+    std::map<std::pair<int, int>, int> seen;
+    auto check = [&](const std::vector<Outgoing>& frames) {
+        for (const Outgoing& o : frames) {
+            const Known* k = nullptr;
+            for (const Known& c : known) {
+                if (Is(o, c.opcode, c.sub)) k = &c;
+            }
+            ASSERT_NE(k, nullptr) << "unknown frame " << int(Op(o)) << "/" << int(Sub(o));
+            EXPECT_TRUE(net::Satisfies(k->rule, o.frame.data(), o.frame.size()))
+                << "frame " << int(Op(o)) << "/" << int(Sub(o)) << " of " << o.frame.size() << " bytes";
+            // The length field says what the vector holds.
+            EXPECT_EQ(o.frame[2] | o.frame[3] << 8, static_cast<int>(o.frame.size()));
+            ++seen[{Op(o), Sub(o)}];
+        }
+        Deliver(frames);
+    };
+    SitDown();
+    check(Take());
+    Send(net::BuildDealDone());
+    int rounds = 0;
+    bool dropped = false, resumed = false;
+    for (int i = 0; i < 20000 && rounds < 12; ++i) {
+        now = std::max(now + 1, table->NextDeadline());
+        table->Tick(now);
+        check(Take());
+        rounds += static_cast<int>(table->TakeSettlements().size());
+        if (rounds == 3 && !dropped && table->CurrentStage() == Stage::Playing) {
+            table->OnDisconnect(0, now);
+            dropped = true;
+        }
+        if (dropped && rounds == 4 && !table->Connected(0) && table->CurrentStage() == Stage::Playing) {
+            check(table->Resume(0, now));
+            resumed = true;
+        }
+        // The human reports the deal as shown, as its client would.
+        if (table->CurrentStage() == Stage::Dealing && table->Connected(0)) Send(net::BuildDealDone());
+    }
+    EXPECT_EQ(rounds, 12);
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(table->Connected(0));
+    EXPECT_EQ(table->RefusedServerPlays(), 0);
+    // The rounds showed the main kinds of frame.
+    for (auto kind : {std::pair<int, int>{op::kPlay, rx::discard::kSub}, {op::kPlay, rx::meld_from_hand::kSub},
+                      {op::kSignal, rx::round_result::kSub}, {op::kLobby, rx::turn::kSub}}) {
+        EXPECT_GT(seen[kind], 0) << kind.first << "/" << kind.second;
+    }
 }
 
 }  // namespace
