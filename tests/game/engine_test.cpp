@@ -325,8 +325,12 @@ TEST(Fight, CallAnswerBurnAndTies) {
             EXPECT_EQ(s.phase, Phase::FightAnswer) << c.name;
             ExpectRefusedUnchanged(s, P(PlayKind::Draw, 0), "no draw while a fight is settled");
         }
-        if (c.meld1) ASSERT_TRUE(game::Apply(s, P(c.answer1 ? PlayKind::Answer : PlayKind::Decline, 1)).ok);
-        if (c.meld2) ASSERT_TRUE(game::Apply(s, P(c.answer2 ? PlayKind::Answer : PlayKind::Decline, 2)).ok);
+        if (c.meld1) {
+            ASSERT_TRUE(game::Apply(s, P(c.answer1 ? PlayKind::Answer : PlayKind::Decline, 1)).ok) << c.name;
+        }
+        if (c.meld2) {
+            ASSERT_TRUE(game::Apply(s, P(c.answer2 ? PlayKind::Answer : PlayKind::Decline, 2)).ok) << c.name;
+        }
         EXPECT_EQ(s.phase, Phase::Over) << c.name;
         EXPECT_EQ(s.end, EndKind::Fight) << c.name;
         EXPECT_EQ(s.winner, c.winner) << c.name;

@@ -304,6 +304,53 @@ TEST_F(TableGameTest, FightButtonCallAnswerWindowAndFightResult) {
     EXPECT_EQ(m.winnerSeat, 0);
 }
 
+TEST_F(TableGameTest, AHumanAnswersABotsFightCallAndWins) {
+    SitDown();
+    Take();
+    game::RoundState s = FightTable();
+    s.turn = 1;
+    s.hands[0].loose = Cs("AC 2D");    // 3 points
+    s.hands[1].loose = Cs("2C 3D");    // 5 points: the bot calls
+    gametest::FillStock(s);
+    table->PlayFrom(s, now);
+    Take();
+    for (int i = 0; i < 10 && table->Round().phase != game::Phase::FightAnswer; ++i) {
+        now = std::max(now + 1, table->NextDeadline());
+        table->Tick(now);
+    }
+    ASSERT_EQ(table->Round().phase, game::Phase::FightAnswer);
+    std::vector<Outgoing> frames = Take();
+    const auto calls = Only(frames, op::kPlay, rx::fight::kSub);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].frame[rx::fight::kSeat], 1);
+    Deliver(frames);
+    EXPECT_TRUE(table::Model().fightButtonVisible);   // seat 0 may answer
+
+    Send(net::BuildFightSecond());
+    frames = Take();
+    const auto answers = Only(frames, op::kPlay, rx::fight_conditional::kSub);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].frame[rx::fight_conditional::kSeat], 0);
+    EXPECT_EQ(answers[0].frame[rx::fight_conditional::kActs], rx::fight_conditional::kActsValue);
+    ASSERT_EQ(table->CurrentStage(), Stage::Results);   // seat 2 is burned: nobody else to wait for
+    const auto st = table->TakeSettlements().at(0);
+    EXPECT_EQ(st.winner, 0);
+    EXPECT_EQ(st.seats[1].paid.fight, game::kFightStakes * table->Stake());   // the caller lost
+}
+
+TEST_F(TableGameTest, EmojisGoToTheTable) {
+    SitDown();
+    Take();
+    Send(net::BuildSendEmoji(3));
+    const auto frames = Take();
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_TRUE(Is(frames[0], op::kPlay, rx::emoji::kSub));
+    EXPECT_EQ(frames[0].frame[rx::emoji::kSeat], 0);
+    EXPECT_EQ(frames[0].frame[rx::emoji::kIndex], 3);
+    Send(net::BuildSendEmoji(9));   // no such emoji
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(TableGameTest, ABigWinStillShowsOnThePlate) {
     SitDown(20000, 9, 1000000);   // stake 10000
     Deliver(Take());
