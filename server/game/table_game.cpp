@@ -65,6 +65,13 @@ void TableGame::Start(std::uint64_t nowMs) {
     if (stage_ == Stage::Waiting && Filled()) StartRound(nowMs);
 }
 
+void TableGame::Close() {
+    if (stage_ == Stage::Closed) return;
+    SendAll(frames::GoHome(crownSeat_, hits_));
+    stage_ = Stage::Closed;
+    actAt_ = {};
+}
+
 void TableGame::SetBalance(int seat, std::int64_t balance) {
     if (seat >= 0 && seat < kSeats) seats_[seat].balance = balance;
 }
@@ -308,7 +315,9 @@ std::optional<Play> TableGame::Decode(int seat, std::span<const std::uint8_t> by
             return p;
         }
         if (sub == in::kDealDone) dealShown_[seat] = true;
-        return std::nullopt;   // reports, keepalives, the resume acknowledgement
+        // The client has replayed the table: it may place cards with motion again.
+        if (sub == in::kResumeAck) CloseResume(seat);
+        return std::nullopt;   // reports and keepalives
     }
     if (opcode != packets::kPlay) return std::nullopt;
     std::uint8_t byte = 0;
@@ -401,7 +410,8 @@ void TableGame::Schedule(std::uint64_t nowMs) {
 
 std::uint64_t TableGame::NextDeadline() const {
     switch (stage_) {
-        case Stage::Waiting: return 0;
+        case Stage::Waiting:
+        case Stage::Closed: return 0;
         case Stage::Dealing: return dealUntil_;
         case Stage::Results: return nextRoundAt_;
         case Stage::Playing: break;
@@ -460,6 +470,7 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
     for (int s = 0; s < kSeats; ++s) status[s] = (seats_[s].bot || connected_[s]) ? 1 : 0;
 
     auto add = [&](std::vector<std::uint8_t> f) { replay.push_back({seat, std::move(f)}); };
+    if (stage_ == Stage::Closed) return replay;
     const bool running = stage_ == Stage::Dealing || stage_ == Stage::Playing;
     add(frames::SetUp(true, seat, running, config_.currencyMode));
     for (int s = 0; s < kSeats; ++s) add(frames::Name(s, seats_[s].name));

@@ -14,6 +14,7 @@
 //   for (auto& o : t.TakeOutgoing()) ...     // after each call above: o.frame goes to seat o.seat
 //   for (auto& s : t.TakeSettlements()) ...  // after each round: apply the deltas and s.house
 //                                            // to the account store in one transaction
+//   t.Close();                               // the table ends: every present human goes home
 //
 // Frames are only made for seated humans that are connected; a bot seat gets none.
 // Seat bytes in frames are the seat numbers 0..2 themselves: each client is told its
@@ -57,6 +58,7 @@ enum class Stage : std::uint8_t {
     Dealing,   // the deal is being shown; play starts when every present human reports it or after kDealShowMs
     Playing,   // a round is running
     Results,   // the round ended; the next deal follows the countdown
+    Closed,    // the table has ended; nothing more happens
 };
 
 class TableGame {
@@ -71,6 +73,9 @@ public:
     void OnDisconnect(int seat, std::uint64_t nowMs);
     std::vector<Outgoing> Resume(int seat, std::uint64_t nowMs);
     void SetBalance(int seat, std::int64_t balance);   // e.g. after a wallet change between rounds
+    // Ends the table: the present humans are sent home (their client clears the table).
+    // Best called between rounds; a round still running is dropped without settlement.
+    void Close();
     // Plays on from a round laid out in advance instead of a fresh deal: every seated
     // human gets the table as on a resume, then the turn. For tests and replays.
     void PlayFrom(const RoundState& round, std::uint64_t nowMs);

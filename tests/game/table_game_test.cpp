@@ -13,6 +13,7 @@
 #include "net/packets_out.h"
 #include "screens/notices.h"
 #include "sdl_fixture.h"
+#include "shell/screen_state.h"
 #include "table/model.h"
 
 namespace {
@@ -336,6 +337,38 @@ TEST_F(TableGameTest, AHumanAnswersABotsFightCallAndWins) {
     const auto st = table->TakeSettlements().at(0);
     EXPECT_EQ(st.winner, 0);
     EXPECT_EQ(st.seats[1].paid.fight, game::kFightStakes * table->Stake());   // the caller lost
+}
+
+TEST_F(TableGameTest, ClosingTheTableSendsThePlayerHome) {
+    SitDown();
+    Send(net::BuildDealDone());
+    RunUntil(Stage::Results);
+    Deliver(Take());
+    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenTable);
+    table->Close();
+    Deliver(Take());
+    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenHome);
+    EXPECT_FALSE(table::Model().revealActive);   // the table was cleared
+    EXPECT_EQ(table->NextDeadline(), 0u);
+    now += game::kNextRoundMs;
+    table->Tick(now);
+    EXPECT_EQ(table->CurrentStage(), Stage::Closed);   // no next deal
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(TableGameTest, TheResumeAcknowledgementEndsTheReplayMode) {
+    SitDown();
+    Send(net::BuildDealDone());
+    Take();
+    table->OnDisconnect(0, now);
+    Deliver(table->Resume(0, now));
+    ASSERT_TRUE(table::Model().resumeMode);
+    Send(net::BuildResumeAck(0));
+    const auto frames = Take();
+    ASSERT_EQ(frames.size(), 1u);
+    Deliver(frames);
+    EXPECT_FALSE(table::Model().resumeMode);
+    EXPECT_EQ(table::Model().localSeat, 0);
 }
 
 TEST_F(TableGameTest, EmojisGoToTheTable) {
