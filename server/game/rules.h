@@ -1,0 +1,50 @@
+// The numbers of the game's rules (docs/rules.md says what each one means).
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+inline constexpr int kSeats = 3;
+inline constexpr int kDealPerSeat = 12;            // cards dealt to each seat
+inline constexpr int kDealTotal = kSeats * kDealPerSeat;   // 36 initial-deal cards
+inline constexpr int kJokerPoints = 10;            // a joker left in the hand
+inline constexpr int kMinMeld = 3;                 // cards in the smallest meld
+inline constexpr int kMinNaturals = 2;             // non-joker cards every meld holds
+inline constexpr int kMaxSet = 4;                  // cards in the largest set
+inline constexpr int kMaxRun = 13;                 // cards in the longest run
+inline constexpr int kMinTakeHandCards = 2;        // hand cards that go with a taken discard
+inline constexpr int kMaxLooseForMove = 13;        // the own-hand packet carries 13 cards
+
+// Scoring, in stakes (S) per loser.
+inline constexpr int kBaseStakes = 1;              // a win by stock out or fight
+inline constexpr int kHitStakes = 2;               // a win by Hit
+inline constexpr int kSagasaStakes = 3;            // a Hit with every meld laid in one turn
+inline constexpr int kQuadraStakes = 1;            // per four-card set of the winner
+inline constexpr int kRoyalStakes = 1;             // per run of the winner holding J, Q and K
+inline constexpr int kAceStakes = 1;               // per ace left in the loser's hand
+inline constexpr int kKingStakes = 1;              // per king left in the loser's hand
+inline constexpr int kJokerStakes = 2;             // per joker left in the loser's hand
+inline constexpr int kFightStakes = 2;             // a caller or answerer who lost the fight
+inline constexpr int kBurnedStakes = 2;            // a loser without a meld
+inline constexpr int kHouseCutPercent = 5;         // of what the winner collects, rounded down
+inline constexpr int kHitsShownFrom = 2;           // a winning streak shown as "Hits Awarded"
+
+// Table timing, in milliseconds.
+inline constexpr std::uint32_t kTurnMs = 20000;        // a turn, then the player is played for
+inline constexpr std::uint32_t kAnswerMs = 8000;       // to answer a fight call
+inline constexpr std::uint32_t kAwayMs = 1500;         // before an absent player is played for
+inline constexpr std::uint32_t kDealShowMs = 8000;     // the deal animation, at most, before turn 1
+inline constexpr std::uint32_t kNextRoundMs = 10000;   // the countdown between rounds
+inline constexpr std::uint32_t kBotThinkMinMs = 600;   // a bot's think delay
+inline constexpr std::uint32_t kBotThinkSpreadMs = 1200;
+
+// The table types' stakes in eCoins, by table-type key.
+inline constexpr std::int64_t kStakes[] = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+inline constexpr int kTableTypes = sizeof(kStakes) / sizeof(kStakes[0]);
+// The stake of a table type; an unknown key plays for the smallest stake.
+constexpr std::int64_t StakeForTableType(int key) {
+    return key >= 0 && key < kTableTypes ? kStakes[key] : kStakes[0];
+}
+
+}  // namespace game
