@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "wire/wheel.h"
+
 namespace assetgen {
 
 enum class Format { Png, Jpg };
@@ -27,22 +29,13 @@ inline constexpr int kArrowW = 56, kArrowH = 64;       // the wheel's pointer, t
 inline constexpr int kEmojiBig = 160, kEmojiSmall = 44;
 
 // ---- The spin wheel's segments ----------------------------------------------------
-// Segment i covers the clockwise angles [i * 30, (i + 1) * 30) degrees measured
-// from straight up, with the wheel drawn unrotated. Inside the band of radii
-// [kWheelBandInner, kWheelBandOuter] every pixel is exactly one of these opaque
-// colours (no antialiasing, no gradient), so the pixel the client reads under
-// the pointer names one segment.
-inline constexpr int kWheelSegments = 12;
-inline constexpr float kWheelBandInner = 178.0f, kWheelBandOuter = 250.0f;
-struct WheelSegment {
-  std::uint8_t r, g, b;
-  const char* label;
-};
-inline constexpr WheelSegment kWheelSegmentList[kWheelSegments] = {
-    {0xE5, 0x24, 0x3B, "500"},  {0xF9, 0xC8, 0x1E, "10"},  {0x1F, 0x9E, 0x4A, "50"},  {0x25, 0x6E, 0xE0, "20"},
-    {0xF2, 0x78, 0x1E, "100"},  {0x8E, 0x3C, 0xC8, "5"},   {0x14, 0xB4, 0xBE, "200"}, {0xEC, 0x50, 0x9C, "25"},
-    {0x7C, 0xC8, 0x28, "1000"}, {0x32, 0x3C, 0xA0, "15"},  {0xC8, 0x8C, 0x3C, "75"},  {0x3A, 0x3A, 0x44, "JACKPOT"},
-};
+// One table with the server, which maps the colour under the pointer to a prize
+// (wire/wheel.h says how the segments lie).
+using wire::kWheelBandInner;
+using wire::kWheelBandOuter;
+using wire::kWheelSegmentList;
+using wire::kWheelSegments;
+using wire::WheelSegment;
 
 // ---- Sounds ------------------------------------------------------------------------
 inline const std::vector<std::string>& SoundFiles() {

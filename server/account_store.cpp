@@ -1,0 +1,474 @@
+#include "account_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "log.h"
+#include "random.h"
+
+namespace server {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;   // another process (a reader, a test) holding the file briefly
+
+// ---- SQL -------------------------------------------------------------------------------
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS accounts("
+    " user_id INTEGER PRIMARY KEY,"
+    " mobile TEXT NOT NULL UNIQUE,"
+    " nickname TEXT UNIQUE COLLATE NOCASE,"
+    " token TEXT NOT NULL UNIQUE,"
+    " referrer INTEGER NOT NULL DEFAULT 0,"
+    " ecoins INTEGER NOT NULL DEFAULT 0 CHECK(ecoins >= 0),"
+    " promo_ecoins INTEGER NOT NULL DEFAULT 0 CHECK(promo_ecoins >= 0),"
+    " jewels INTEGER NOT NULL DEFAULT 0,"
+    " earned INTEGER NOT NULL DEFAULT 0,"
+    " agent INTEGER NOT NULL DEFAULT 0,"
+    " master_agent INTEGER NOT NULL DEFAULT 0,"
+    " agent_ecoins INTEGER NOT NULL DEFAULT 0 CHECK(agent_ecoins >= 0),"
+    " last_free_spin_day INTEGER NOT NULL DEFAULT -1)",
+    "CREATE TABLE IF NOT EXISTS pockets(name TEXT PRIMARY KEY, balance INTEGER NOT NULL CHECK(balance >= 0))",
+    "CREATE TABLE IF NOT EXISTS transfers("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " from_user INTEGER NOT NULL,"
+    " to_user INTEGER NOT NULL,"
+    " amount INTEGER NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " note TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX IF NOT EXISTS transfers_from ON transfers(from_user)",
+    "CREATE INDEX IF NOT EXISTS transfers_to ON transfers(to_user)",
+    "CREATE TABLE IF NOT EXISTS cashouts("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " user_id INTEGER NOT NULL,"
+    " ewallet TEXT NOT NULL,"
+    " amount INTEGER NOT NULL,"
+    " at_ms INTEGER NOT NULL)",
+};
+
+constexpr const char* kColumns =
+    "user_id, mobile, COALESCE(nickname, ''), token, referrer, ecoins, promo_ecoins, jewels, earned, agent,"
+    " master_agent, agent_ecoins, last_free_spin_day";
+
+const std::string kSelectByMobile = std::string("SELECT ") + kColumns + " FROM accounts WHERE mobile = ?1";
+const std::string kSelectByToken = std::string("SELECT ") + kColumns + " FROM accounts WHERE token = ?1";
+const std::string kSelectById = std::string("SELECT ") + kColumns + " FROM accounts WHERE user_id = ?2";
+
+constexpr const char* kHouse = "house";
+constexpr const char* kCashOutPocket = "cashout";
+
+}  // namespace
+
+// ---- Statement: one bound use of a cached prepared statement ------------------------
+class AccountStore::Statement {
+public:
+    Statement(AccountStore& store, const char* sql) : stmt_(store.Prepare(sql)) {}
+    ~Statement() {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    bool Ok() const { return stmt_ != nullptr; }
+    // Ready for another run with new bindings.
+    void Reset() {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    Statement& Bind(int i, std::int64_t v) {
+        if (stmt_) sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
+    Statement& Bind(int i, const std::string& v) {
+        if (stmt_) sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+    bool Run() { return Step() == SQLITE_DONE; }
+    std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+    std::string Text(int col) const {
+        const auto* t = sqlite3_column_text(stmt_, col);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    }
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+AccountStore::~AccountStore() { Close(); }
+
+sqlite3_stmt* AccountStore::Prepare(const char* sql) {
+    if (!db_) return nullptr;
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        Log(kLogError, "database: cannot prepare \"%s\": %s", sql, sqlite3_errmsg(db_));
+        return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+bool AccountStore::Exec(const char* sql) {
+    Statement s(*this, sql);
+    const int rc = s.Step();
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    Log(kLogError, "database: \"%s\" failed: %s", sql, sqlite3_errmsg(db_));
+    return false;
+}
+
+bool AccountStore::Begin() { return Exec("BEGIN IMMEDIATE"); }
+bool AccountStore::Commit() {
+    if (Exec("COMMIT")) return true;
+    Rollback();
+    return false;
+}
+void AccountStore::Rollback() {
+    if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+}
+
+bool AccountStore::Open(const std::string& path) {
+    Close();
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        Log(kLogError, "database: cannot open %s: %s", path.c_str(), db_ ? sqlite3_errmsg(db_) : "no memory");
+        Close();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // WAL keeps readers and the writer apart; NORMAL sync in WAL mode keeps every
+    // committed transaction through a crash of this process (the OS holds the log).
+    {
+        Statement wal(*this, "PRAGMA journal_mode=WAL");
+        if (wal.Step() != SQLITE_ROW || wal.Text(0) != "wal") {
+            Log(kLogError, "database: %s cannot use WAL mode", path.c_str());
+            Close();
+            return false;
+        }
+    }
+    if (!Exec("PRAGMA synchronous=NORMAL") || !Exec("PRAGMA foreign_keys=ON") || !CreateSchema()) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void AccountStore::Close() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+bool AccountStore::CreateSchema() {
+    if (!Begin()) return false;
+    for (const char* sql : kSchema) {
+        if (!Exec(sql)) {
+            Rollback();
+            return false;
+        }
+    }
+    std::int64_t version = 0;
+    {
+        Statement s(*this, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+        if (s.Step() == SQLITE_ROW) version = s.Int(0);
+    }
+    if (version == 0) {
+        // A new file: the house gets every eCoin there will ever be.
+        Statement v(*this, "INSERT INTO schema_version(version) VALUES (?1)");
+        Statement h(*this, "INSERT INTO pockets(name, balance) VALUES (?1, ?2)");
+        if (!v.Bind(1, kSchemaVersion).Run() || !h.Bind(1, std::string(kHouse)).Bind(2, kHouseStart).Run()) {
+            Rollback();
+            return false;
+        }
+        Statement c(*this, "INSERT INTO pockets(name, balance) VALUES (?1, 0)");
+        if (!c.Bind(1, std::string(kCashOutPocket)).Run()) {
+            Rollback();
+            return false;
+        }
+    } else if (version > kSchemaVersion) {
+        Log(kLogError, "database: schema version %lld is newer than this server's %d", static_cast<long long>(version),
+            kSchemaVersion);
+        Rollback();
+        return false;
+    }
+    return Commit();
+}
+
+int AccountStore::SchemaVersion() {
+    Statement s(*this, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+    return s.Step() == SQLITE_ROW ? static_cast<int>(s.Int(0)) : 0;
+}
+
+// ---- Reading accounts ------------------------------------------------------------------
+std::optional<Account> AccountStore::Select(const char* sql, const std::string* text, std::int64_t number) {
+    Statement s(*this, sql);
+    if (text) s.Bind(1, *text);
+    else s.Bind(2, number);
+    if (s.Step() != SQLITE_ROW) return std::nullopt;
+    Account a;
+    a.userId = s.Int(0);
+    a.mobile = s.Text(1);
+    a.nickname = s.Text(2);
+    a.token = s.Text(3);
+    a.referrerId = s.Int(4);
+    a.eCoins = s.Int(5);
+    a.promoECoins = s.Int(6);
+    a.jewels = s.Int(7);
+    a.earned = s.Int(8);
+    a.agent = s.Int(9) != 0;
+    a.masterAgent = s.Int(10) != 0;
+    a.agentECoins = s.Int(11);
+    a.lastFreeSpinDay = s.Int(12);
+    return a;
+}
+
+std::optional<Account> AccountStore::ByMobile(const std::string& mobile) {
+    return Select(kSelectByMobile.c_str(), &mobile, 0);
+}
+std::optional<Account> AccountStore::ByToken(const std::string& token) {
+    return Select(kSelectByToken.c_str(), &token, 0);
+}
+std::optional<Account> AccountStore::ById(std::int64_t userId) { return Select(kSelectById.c_str(), nullptr, userId); }
+
+// ---- Pockets and the transfer record -----------------------------------------------------
+bool AccountStore::MovePocket(const char* name, std::int64_t delta) {
+    Statement s(*this, "UPDATE pockets SET balance = balance + ?2 WHERE name = ?1 AND balance + ?2 >= 0");
+    return s.Bind(1, std::string(name)).Bind(2, delta).Run() && sqlite3_changes(db_) == 1;
+}
+
+bool AccountStore::Record(std::int64_t from, std::int64_t to, std::int64_t amount, const char* kind,
+                          const std::string& note) {
+    Statement s(*this, "INSERT INTO transfers(from_user, to_user, amount, kind, note) VALUES (?1, ?2, ?3, ?4, ?5)");
+    return s.Bind(1, from).Bind(2, to).Bind(3, amount).Bind(4, std::string(kind)).Bind(5, note).Run();
+}
+
+// Inside a transaction: a new account with its token and welcome eCoins.
+std::optional<Account> AccountStore::CreateAccount(const std::string& mobile) {
+    Statement s(*this,
+                "INSERT INTO accounts(user_id, mobile, token, ecoins)"
+                " VALUES ((SELECT COALESCE(MAX(user_id) + 1, ?3) FROM accounts), ?1, ?2, 0)");
+    if (!s.Bind(1, mobile).Bind(2, NewToken()).Bind(3, kFirstUserId).Run()) return std::nullopt;
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    Statement credit(*this, "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1");
+    if (!MovePocket(kHouse, -kWelcomeECoins) || !credit.Bind(1, id).Bind(2, kWelcomeECoins).Run() ||
+        !Record(0, id, kWelcomeECoins, "welcome", "")) {
+        return std::nullopt;
+    }
+    return ById(id);
+}
+
+// ---- Sign-in, nickname, referrer, roles ---------------------------------------------------
+std::optional<Account> AccountStore::SignIn(const std::string& mobile) {
+    if (!Begin()) return std::nullopt;
+    std::optional<Account> account = ByMobile(mobile);
+    if (!account) account = CreateAccount(mobile);
+    if (account) {
+        // Every code sign-in ends the sessions of the token before it.
+        Statement s(*this, "UPDATE accounts SET token = ?2 WHERE user_id = ?1");
+        const std::string token = NewToken();
+        if (s.Bind(1, account->userId).Bind(2, token).Run()) account->token = token;
+        else account.reset();
+    }
+    if (!account || !Commit()) {
+        Rollback();
+        return std::nullopt;
+    }
+    return account;
+}
+
+NicknameChange AccountStore::SetNickname(std::int64_t userId, const std::string& nickname) {
+    if (!Begin()) return NicknameChange::NoAccount;
+    {
+        Statement taken(*this, "SELECT user_id FROM accounts WHERE nickname = ?1 AND user_id <> ?2");
+        if (taken.Bind(1, nickname).Bind(2, userId).Step() == SQLITE_ROW) {
+            Rollback();
+            return NicknameChange::Taken;
+        }
+    }
+    Statement s(*this, "UPDATE accounts SET nickname = ?2 WHERE user_id = ?1");
+    if (!s.Bind(1, userId).Bind(2, nickname).Run() || sqlite3_changes(db_) != 1) {
+        Rollback();
+        return NicknameChange::NoAccount;
+    }
+    return Commit() ? NicknameChange::Done : NicknameChange::NoAccount;
+}
+
+bool AccountStore::SetReferrer(std::int64_t userId, std::int64_t referrerId) {
+    if (userId == referrerId || !ById(referrerId)) return false;
+    Statement s(*this, "UPDATE accounts SET referrer = ?2 WHERE user_id = ?1 AND referrer = 0");
+    return s.Bind(1, userId).Bind(2, referrerId).Run() && sqlite3_changes(db_) == 1;
+}
+
+std::optional<Account> AccountStore::SeedMasterAgent(const std::string& mobile) {
+    if (!Begin()) return std::nullopt;
+    std::optional<Account> account = ByMobile(mobile);
+    if (!account) account = CreateAccount(mobile);
+    bool ok = account.has_value();
+    if (ok) {
+        const std::int64_t topUp = std::max<std::int64_t>(0, kSeedAgentECoins - account->agentECoins);
+        Statement s(*this,
+                    "UPDATE accounts SET agent = 1, master_agent = 1, agent_ecoins = agent_ecoins + ?2"
+                    " WHERE user_id = ?1");
+        ok = s.Bind(1, account->userId).Bind(2, topUp).Run() && (topUp == 0 || MovePocket(kHouse, -topUp)) &&
+             (topUp == 0 || Record(0, account->userId, topUp, "seed agent", ""));
+    }
+    if (!ok || !Commit()) {
+        Rollback();
+        return std::nullopt;
+    }
+    return ById(account->userId);
+}
+
+// ---- Transfers --------------------------------------------------------------------------------
+Transfer AccountStore::CashOut(std::int64_t userId, std::int64_t amount, const std::string& ewallet,
+                               std::int64_t nowMs) {
+    if (amount <= 0) return Transfer::BadAmount;
+    if (!Begin()) return Transfer::NoAccount;
+    const std::optional<Account> a = ById(userId);
+    Transfer result = Transfer::Done;
+    if (!a) result = Transfer::NoAccount;
+    else if (a->eCoins < amount) result = Transfer::Insufficient;
+    if (result == Transfer::Done) {
+        Statement debit(*this, "UPDATE accounts SET ecoins = ecoins - ?2 WHERE user_id = ?1");
+        Statement rec(*this, "INSERT INTO cashouts(user_id, ewallet, amount, at_ms) VALUES (?1, ?2, ?3, ?4)");
+        const bool ok = debit.Bind(1, userId).Bind(2, amount).Run() && MovePocket(kCashOutPocket, amount) &&
+                        rec.Bind(1, userId).Bind(2, ewallet).Bind(3, amount).Bind(4, nowMs).Run() &&
+                        Record(userId, 0, amount, "cash-out", ewallet);
+        if (ok && Commit()) return Transfer::Done;
+        result = Transfer::NoAccount;
+    }
+    Rollback();
+    return result;
+}
+
+Transfer AccountStore::CashIn(std::int64_t agentId, std::int64_t targetId, std::int64_t amount) {
+    if (amount <= 0) return Transfer::BadAmount;
+    if (agentId == targetId) return Transfer::NotAllowed;
+    if (!Begin()) return Transfer::NoAccount;
+    const std::optional<Account> agent = ById(agentId);
+    const std::optional<Account> target = ById(targetId);
+    Transfer result = Transfer::Done;
+    if (!agent || !target) result = Transfer::NoAccount;
+    else if (!agent->agent && !agent->masterAgent) result = Transfer::NotAllowed;
+    else if (agent->agentECoins < amount) result = Transfer::Insufficient;
+    if (result == Transfer::Done) {
+        Statement debit(*this, "UPDATE accounts SET agent_ecoins = agent_ecoins - ?2 WHERE user_id = ?1");
+        Statement credit(*this, "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1");
+        const bool ok = debit.Bind(1, agentId).Bind(2, amount).Run() && credit.Bind(1, targetId).Bind(2, amount).Run() &&
+                        Record(agentId, targetId, amount, "cash-in", "");
+        if (ok && Commit()) return Transfer::Done;
+        result = Transfer::NoAccount;
+    }
+    Rollback();
+    return result;
+}
+
+Transfer AccountStore::AddAgentECoins(std::int64_t masterId, std::int64_t targetId, std::int64_t amount) {
+    if (amount <= 0) return Transfer::BadAmount;
+    if (masterId == targetId) return Transfer::NotAllowed;
+    if (!Begin()) return Transfer::NoAccount;
+    const std::optional<Account> master = ById(masterId);
+    const std::optional<Account> target = ById(targetId);
+    Transfer result = Transfer::Done;
+    if (!master || !target) result = Transfer::NoAccount;
+    else if (!master->masterAgent) result = Transfer::NotAllowed;
+    else if (master->agentECoins < amount) result = Transfer::Insufficient;
+    if (result == Transfer::Done) {
+        Statement debit(*this, "UPDATE accounts SET agent_ecoins = agent_ecoins - ?2 WHERE user_id = ?1");
+        Statement credit(*this, "UPDATE accounts SET agent_ecoins = agent_ecoins + ?2, agent = 1 WHERE user_id = ?1");
+        const bool ok = debit.Bind(1, masterId).Bind(2, amount).Run() &&
+                        credit.Bind(1, targetId).Bind(2, amount).Run() &&
+                        Record(masterId, targetId, amount, "add agent", "");
+        if (ok && Commit()) return Transfer::Done;
+        result = Transfer::NoAccount;
+    }
+    Rollback();
+    return result;
+}
+
+Transfer AccountStore::SpinWheel(std::int64_t userId, std::int64_t day, std::int64_t cost, std::int64_t prize) {
+    if (cost < 0 || prize < 0) return Transfer::BadAmount;
+    if (!Begin()) return Transfer::NoAccount;
+    const std::optional<Account> a = ById(userId);
+    Transfer result = Transfer::Done;
+    if (!a) result = Transfer::NoAccount;
+    else if (cost == 0 && a->lastFreeSpinDay == day) result = Transfer::NotAllowed;   // the day's free spin is used
+    else if (a->eCoins < cost) result = Transfer::Insufficient;
+    if (result == Transfer::Done) {
+        const std::int64_t net = prize - cost;
+        Statement upd(*this,
+                      "UPDATE accounts SET ecoins = ecoins + ?2, earned = earned + ?3,"
+                      " last_free_spin_day = CASE WHEN ?4 = 0 THEN ?5 ELSE last_free_spin_day END WHERE user_id = ?1");
+        bool ok = upd.Bind(1, userId).Bind(2, net).Bind(3, prize).Bind(4, cost).Bind(5, day).Run() &&
+                  MovePocket(kHouse, -net);
+        if (ok && cost > 0) ok = Record(userId, 0, cost, "spin cost", "");
+        if (ok && prize > 0) ok = Record(0, userId, prize, "wheel", "");
+        if (ok && Commit()) return Transfer::Done;
+        result = Transfer::Insufficient;
+    }
+    Rollback();
+    return result;
+}
+
+Transfer AccountStore::Settle(const std::vector<std::pair<std::int64_t, std::int64_t>>& deltas,
+                              const std::string& kind) {
+    if (!Begin()) return Transfer::NoAccount;
+    std::int64_t sum = 0;
+    Statement upd(*this, "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1 AND ecoins + ?2 >= 0");
+    for (const auto& [user, delta] : deltas) {
+        if (!upd.Bind(1, user).Bind(2, delta).Run() || sqlite3_changes(db_) != 1) {
+            Rollback();
+            return Transfer::Insufficient;
+        }
+        upd.Reset();
+        sum += delta;
+        const bool rec = delta >= 0 ? Record(0, user, delta, kind.c_str(), "") : Record(user, 0, -delta, kind.c_str(), "");
+        if (!rec) {
+            Rollback();
+            return Transfer::NoAccount;
+        }
+    }
+    if (!MovePocket(kHouse, -sum) || !Commit()) {
+        Rollback();
+        return Transfer::Insufficient;
+    }
+    return Transfer::Done;
+}
+
+// ---- Reports ---------------------------------------------------------------------------------
+std::vector<TransferLine> AccountStore::History(std::int64_t userId, int limit) {
+    std::vector<TransferLine> lines;
+    Statement s(*this,
+                "SELECT CASE WHEN from_user = ?1 THEN to_user ELSE from_user END, amount, kind FROM transfers"
+                " WHERE from_user = ?1 OR to_user = ?1 ORDER BY id DESC LIMIT ?2");
+    s.Bind(1, userId).Bind(2, limit);
+    while (s.Step() == SQLITE_ROW) lines.push_back({s.Int(0), s.Int(1), s.Text(2)});
+    return lines;
+}
+
+std::int64_t AccountStore::TotalBalance() {
+    Statement s(*this,
+                "SELECT (SELECT COALESCE(SUM(ecoins + promo_ecoins + agent_ecoins), 0) FROM accounts)"
+                " + (SELECT COALESCE(SUM(balance), 0) FROM pockets)");
+    return s.Step() == SQLITE_ROW ? s.Int(0) : -1;
+}
+
+std::int64_t AccountStore::Pocket(const std::string& name) {
+    Statement s(*this, "SELECT balance FROM pockets WHERE name = ?1");
+    return s.Bind(1, name).Step() == SQLITE_ROW ? s.Int(0) : -1;
+}
+
+std::int64_t AccountStore::AccountCount() {
+    Statement s(*this, "SELECT COUNT(*) FROM accounts");
+    return s.Step() == SQLITE_ROW ? s.Int(0) : -1;
+}
+
+}  // namespace server

@@ -1,0 +1,112 @@
+#include "lobby.h"
+
+#include "random.h"
+
+namespace server {
+namespace {
+
+const std::vector<TableType> kTypes = {
+    {0, "Club", 50},      // private, with a friend code
+    {1, "Salon", 500},    // private, with a friend code
+    {5, "Open", 50},      // public: join one or open one
+    {6, "Stakes", 200},   // public
+    {7, "High", 1000},    // public
+};
+
+}  // namespace
+
+const std::vector<TableType>& TableTypes() { return kTypes; }
+
+const TableType* FindTableType(std::uint8_t key) {
+    for (const TableType& t : kTypes)
+        if (t.key == key) return &t;
+    return nullptr;
+}
+
+std::vector<TableTypeName> TableTypeNames() {
+    std::vector<TableTypeName> names;
+    for (const TableType& t : kTypes) names.push_back({t.key, t.name});
+    return names;
+}
+
+int Table::Seated() const {
+    int n = 0;
+    for (std::int64_t u : users) n += u != 0;
+    return n;
+}
+
+int Table::FreeSeat() const {
+    for (int s = 0; s < kSeats; ++s)
+        if (users[s] == 0) return s;
+    return -1;
+}
+
+Table& Lobby::Open(const TableType& type, bool withFriendCode) {
+    const std::uint32_t id = nextId_++;
+    Table& t = tables_[id];
+    t.id = id;
+    t.type = &type;
+    if (withFriendCode) {
+        do t.friendCode = kFriendCodeMin + static_cast<std::int32_t>(RandomBelow(kFriendCodeSpan));
+        while (FindByFriendCode(t.friendCode) != &t);
+    }
+    t.host = factory_ ? factory_(type) : std::make_unique<WaitingHost>();
+    return t;
+}
+
+Table* Lobby::Find(std::uint32_t id) {
+    auto it = tables_.find(id);
+    return it == tables_.end() ? nullptr : &it->second;
+}
+
+Table* Lobby::FindByFriendCode(std::int32_t code) {
+    if (code == 0) return nullptr;
+    for (auto& [id, t] : tables_)
+        if (t.friendCode == code) return &t;
+    return nullptr;
+}
+
+Table* Lobby::FindOpenPublic(const TableType& type) {
+    for (auto& [id, t] : tables_)
+        if (t.type == &type && t.friendCode == 0 && !t.IsFull()) return &t;
+    return nullptr;
+}
+
+int Lobby::Sit(Table& table, std::int64_t userId) {
+    const int seat = table.FreeSeat();
+    if (seat < 0 || seats_.count(userId)) return -1;
+    table.users[seat] = userId;
+    seats_[userId] = SeatRef{table.id, seat};
+    return seat;
+}
+
+void Lobby::Stand(std::int64_t userId) {
+    auto it = seats_.find(userId);
+    if (it == seats_.end()) return;
+    if (Table* t = Find(it->second.tableId)) {
+        t->users[it->second.seat] = 0;
+        if (t->Seated() == 0) tables_.erase(t->id);
+    }
+    seats_.erase(it);
+}
+
+const SeatRef* Lobby::SeatOf(std::int64_t userId) const {
+    auto it = seats_.find(userId);
+    return it == seats_.end() ? nullptr : &it->second;
+}
+
+int Lobby::Playing() const {
+    int n = 0;
+    for (const auto& [id, t] : tables_)
+        if (t.IsFull()) n += kSeats;
+    return n;
+}
+
+int Lobby::Waiting() const {
+    int n = 0;
+    for (const auto& [id, t] : tables_)
+        if (!t.IsFull()) n += t.Seated();
+    return n;
+}
+
+}  // namespace server

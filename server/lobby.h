@@ -1,0 +1,137 @@
+// The lobby: the table types the server offers, the tables that are open, and who
+// sits where.
+//
+// The seam for the card game
+// --------------------------
+// A Table owns one TableHost. The lobby seats and unseats players; everything that
+// happens at a table once players sit there belongs to its host. The service calls
+// the host:
+//
+//   OnSeated(ctx, seat)          a player took the seat (the lobby has told the table)
+//   OnFull(ctx)                  the third seat is taken: a game may start
+//   OnPlayerFrame(ctx, seat, f)  a table frame from the player in the seat: F2/00, F2/02,
+//                                F2/03, F2/06 (resume acknowledgement), F3/00 .. F3/08
+//   OnTick(ctx, nowMs)           about four times a second, for timers
+//   OnDisconnect(ctx, seat)      the seat's player lost the connection; a full table keeps
+//                                the seat (the player may come back with the token), a
+//                                table still waiting frees it
+//   IsPlaying()                  a game runs: the player is "playing" for cash-out and login
+//
+// and the host acts on the world only through its TableContext: frames to one seat
+// or to every seat, the user in a seat, and Settle(), which applies the eCoin
+// changes of a round to the players' balances and the house in one transaction of
+// the account store (refused whole when a balance would go below 0).
+//
+// Until the game engine is attached, every table gets the WaitingHost: a full table
+// simply waits and its frames are ignored. SetTableHostFactory installs another.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "replies.h"
+
+namespace wire {
+class FrameReader;
+}
+
+namespace server {
+
+inline constexpr int kSeats = 3;
+inline constexpr std::uint8_t kPublicKeyOffset = 5;     // picker keys 5..9 are the public tables of types 0..4
+inline constexpr std::int32_t kFriendCodeMin = 1000;    // friend codes have four digits
+inline constexpr std::int32_t kFriendCodeSpan = 9000;
+
+struct TableType {
+    std::uint8_t key;        // 0..4 private (made with a friend code), 5..9 public
+    const char* name;        // at most 6 letters: it must fit a picker slot
+    std::int64_t stake;      // eCoins a player needs to sit down
+};
+
+// The types announced in F1/0A (at most five).
+const std::vector<TableType>& TableTypes();
+const TableType* FindTableType(std::uint8_t key);
+std::vector<TableTypeName> TableTypeNames();
+
+// ---- The seam --------------------------------------------------------------------------
+class TableContext {
+public:
+    virtual ~TableContext() = default;
+    virtual void SendToSeat(int seat, const Frame& frame) = 0;
+    virtual void SendToAll(const Frame& frame) = 0;
+    virtual std::int64_t SeatUser(int seat) const = 0;    // 0 = empty
+    virtual const TableType& Type() const = 0;
+    // Applies one eCoin change per seat (0 for an empty seat) and the house's
+    // opposite of their sum, together; false (and nothing changed) when refused.
+    virtual bool Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) = 0;
+};
+
+class TableHost {
+public:
+    virtual ~TableHost() = default;
+    virtual void OnSeated(TableContext&, int /*seat*/) {}
+    virtual void OnFull(TableContext&) {}
+    virtual void OnPlayerFrame(TableContext&, int /*seat*/, const wire::FrameReader&) {}
+    virtual void OnTick(TableContext&, std::uint64_t /*nowMs*/) {}
+    virtual void OnDisconnect(TableContext&, int /*seat*/) {}
+    virtual bool IsPlaying() const { return false; }
+};
+
+// Seats players and waits; the card game replaces it.
+class WaitingHost : public TableHost {};
+
+using TableHostFactory = std::function<std::unique_ptr<TableHost>(const TableType&)>;
+
+// ---- Tables -------------------------------------------------------------------------------
+struct Table {
+    std::uint32_t id = 0;
+    const TableType* type = nullptr;
+    std::int32_t friendCode = 0;                 // 0 for a public table
+    std::array<std::int64_t, kSeats> users{};    // user in each seat; 0 = empty
+    std::unique_ptr<TableHost> host;
+
+    int Seated() const;
+    int FreeSeat() const;                        // -1 when full
+    bool IsFull() const { return Seated() == kSeats; }
+};
+
+struct SeatRef {
+    std::uint32_t tableId = 0;
+    int seat = -1;
+};
+
+class Lobby {
+public:
+    void SetHostFactory(TableHostFactory factory) { factory_ = std::move(factory); }
+
+    // A new table of the type; private tables get a friend code no open table has.
+    Table& Open(const TableType& type, bool withFriendCode);
+    Table* Find(std::uint32_t id);
+    Table* FindByFriendCode(std::int32_t code);
+    // A public table of the type with a free seat, if any.
+    Table* FindOpenPublic(const TableType& type);
+
+    // Seats the user in the table's first free seat; the seat, or -1 when full.
+    int Sit(Table& table, std::int64_t userId);
+    // Frees the user's seat; the table closes when nobody is left.
+    void Stand(std::int64_t userId);
+    // Where the user sits, if anywhere.
+    const SeatRef* SeatOf(std::int64_t userId) const;
+
+    std::map<std::uint32_t, Table>& Tables() { return tables_; }
+    int Playing() const;   // users at full tables
+    int Waiting() const;   // users at tables still filling
+
+private:
+    std::map<std::uint32_t, Table> tables_;
+    std::map<std::int64_t, SeatRef> seats_;
+    std::uint32_t nextId_ = 1;
+    TableHostFactory factory_;
+};
+
+}  // namespace server

@@ -1,0 +1,208 @@
+// The lobby's requests: a table by type, by friend code or from the picker; leaving
+// the waiting screen; emojis; and the table's own frames, which go to its host.
+#include <cstdio>
+
+#include "log.h"
+#include "net/packets.h"
+#include "service.h"
+#include "table_link.h"
+#include "wire/frame.h"
+
+namespace server {
+namespace {
+
+namespace tx = net::tx;
+namespace rx = net::rx;
+
+constexpr std::uint8_t kModeCreate = 1;       // F1/03 [7]
+constexpr std::uint8_t kFlagChosen = 1;       // F1/03 [9]: a type to create, or a friend code
+constexpr std::uint8_t kResetTable = 1;       // F2/06 [7]
+constexpr std::uint8_t kNoResume = 0;
+constexpr std::uint8_t kCurrencyECoins = 0;
+constexpr std::uint8_t kEmojiCount = 6;       // emojis 0..5 have pictures
+
+std::string Format(const char* format, long long a) {
+    char buf[kMaxNoticeText];
+    std::snprintf(buf, sizeof buf, format, a);
+    return buf;
+}
+
+}  // namespace
+
+// ---- TableLink ---------------------------------------------------------------------------------
+void TableLink::SendToSeat(int seat, const Frame& frame) {
+    if (seat < 0 || seat >= kSeats || table_.users[seat] == 0) return;
+    if (Session* s = service_.SessionOf(table_.users[seat])) service_.Send(*s, frame);
+}
+
+void TableLink::SendToAll(const Frame& frame) {
+    for (int seat = 0; seat < kSeats; ++seat) SendToSeat(seat, frame);
+}
+
+std::int64_t TableLink::SeatUser(int seat) const {
+    return seat >= 0 && seat < kSeats ? table_.users[seat] : 0;
+}
+
+bool TableLink::Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> changes;
+    for (int seat = 0; seat < kSeats; ++seat)
+        if (table_.users[seat] != 0 && deltas[seat] != 0) changes.emplace_back(table_.users[seat], deltas[seat]);
+    if (service_.store_.Settle(changes, kind) != Transfer::Done) return false;
+    for (const auto& [user, delta] : changes) service_.SendProfileTo(user);
+    return true;
+}
+
+// ---- Requests ----------------------------------------------------------------------------------
+bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
+    using namespace tx::table_request;
+    std::uint8_t mode = 0, key = 0, flag = 0;
+    std::int32_t friendCode = 0;
+    if (!f.U8(kMode, mode) || !f.U8(kKey, key) || !f.U8(kFlag, flag) || !f.I32(kFriendCode, friendCode)) return false;
+    const std::optional<Account> a = SignedInAccount(s);
+    if (!a) {
+        Notice(s, "Sign in first.");
+        return true;
+    }
+    if (a->nickname.size() < kNicknameMin) {
+        Notice(s, "You need to set your nick name to play.");
+        return true;
+    }
+    if (const SeatRef* seat = lobby_.SeatOf(a->userId)) {
+        Notice(s, "You are at a table already.");
+        if (Table* t = lobby_.Find(seat->tableId)) SendTableTo(s, *t, seat->seat);
+        return true;
+    }
+
+    Table* table = nullptr;
+    const TableType* type = nullptr;
+    if (mode == kModeCreate && flag == kFlagChosen) {
+        type = key < kPublicKeyOffset ? FindTableType(key) : nullptr;
+        if (!type) {
+            Notice(s, "That table type is not offered.");
+            return true;
+        }
+    } else if (flag == kFlagChosen) {
+        table = lobby_.FindByFriendCode(friendCode);
+        if (!table || table->IsFull()) {
+            Notice(s, Format("No open table has the friend code %lld.", friendCode));
+            return true;
+        }
+        type = table->type;
+    } else {
+        type = key < kPublicKeyOffset ? FindTableType(static_cast<std::uint8_t>(key + kPublicKeyOffset)) : nullptr;
+        if (!type) {
+            Notice(s, "That table type is not offered.");
+            return true;
+        }
+        table = lobby_.FindOpenPublic(*type);
+    }
+    if (a->eCoins < type->stake) {
+        Notice(s, Format("You need %lld eCoins to sit at this table.", type->stake));
+        return true;
+    }
+    const bool created = table == nullptr;
+    if (created) table = &lobby_.Open(*type, mode == kModeCreate);
+    SeatAt(s, *a, *table);
+    if (created && table->friendCode != 0) {
+        Notice(s, Format("Friend code %lld: give it to the friends you want at your table.", table->friendCode),
+               kStyleLong);
+    }
+    return true;
+}
+
+void Service::SeatAt(Session& s, const Account& a, Table& t) {
+    const int seat = lobby_.Sit(t, a.userId);
+    if (seat < 0) {
+        Notice(s, "That table is full.");
+        return;
+    }
+    Log(kLogInfo, "user %lld sits at table %u seat %d", static_cast<long long>(a.userId), t.id, seat);
+    Send(s, BuildLoginResult(rx::login_result::kWaiting, static_cast<float>(a.eCoins), static_cast<float>(a.jewels)));
+    SendTableTo(s, t, seat);
+    TableLink link(*this, t);
+    for (int other = 0; other < kSeats; ++other) {
+        if (other == seat || t.users[other] == 0) continue;
+        link.SendToSeat(other, BuildSeatName(static_cast<std::uint8_t>(seat), a.nickname));
+        link.SendToSeat(other, BuildSeatBalance(static_cast<std::uint8_t>(seat), static_cast<std::uint32_t>(a.eCoins)));
+        link.SendToSeat(other, BuildWaitingProgress(static_cast<std::uint8_t>(t.Seated())));
+    }
+    t.host->OnSeated(link, seat);
+    if (t.IsFull()) {
+        link.SendToAll(BuildNotice(kStyleLong, "The table is full. The card game comes in a later practice server."));
+        t.host->OnFull(link);
+    }
+}
+
+void Service::SendTableTo(const Session& s, const Table& t, int seat) {
+    Send(s, BuildTableSetUp(kResetTable, static_cast<std::uint8_t>(seat), kNoResume, kCurrencyECoins));
+    for (int other = 0; other < kSeats; ++other) {
+        if (t.users[other] == 0) continue;
+        const std::optional<Account> a = store_.ById(t.users[other]);
+        if (!a) continue;
+        Send(s, BuildSeatName(static_cast<std::uint8_t>(other), a->nickname));
+        Send(s, BuildSeatBalance(static_cast<std::uint8_t>(other), static_cast<std::uint32_t>(a->eCoins)));
+    }
+    Send(s, BuildWaitingProgress(static_cast<std::uint8_t>(t.Seated())));
+}
+
+void Service::LeaveTable(std::int64_t userId, bool disconnected) {
+    const SeatRef* ref = lobby_.SeatOf(userId);
+    if (!ref) return;
+    Table* t = lobby_.Find(ref->tableId);
+    const int seat = ref->seat;
+    if (t) {
+        TableLink link(*this, *t);
+        if (disconnected) t->host->OnDisconnect(link, seat);
+        // A running game keeps the seat for the player's return.
+        if (t->host->IsPlaying()) return;
+    }
+    const std::uint32_t tableId = ref->tableId;
+    lobby_.Stand(userId);
+    if (Table* left = lobby_.Find(tableId)) {
+        TableLink link(*this, *left);
+        link.SendToAll(BuildSeatName(static_cast<std::uint8_t>(seat), ""));
+        link.SendToAll(BuildWaitingProgress(static_cast<std::uint8_t>(left->Seated())));
+    }
+}
+
+bool Service::IsPlaying(std::int64_t userId) { return lobby_.SeatOf(userId) != nullptr; }
+
+bool Service::OnLeaveWaiting(Session& s, const wire::FrameReader&) {
+    if (s.userId == 0) return true;
+    const SeatRef* ref = lobby_.SeatOf(s.userId);
+    if (!ref) {
+        Send(s, BuildGoHome());
+        return true;
+    }
+    Table* t = lobby_.Find(ref->tableId);
+    if (t && t->host->IsPlaying()) {
+        Notice(s, "The game is running: you cannot leave now.");
+        return true;
+    }
+    LeaveTable(s.userId, false);
+    Send(s, BuildGoHome());
+    return true;
+}
+
+bool Service::OnSendEmoji(Session& s, const wire::FrameReader& f) {
+    using namespace tx::send_emoji;
+    std::uint8_t index = 0;
+    if (!f.U8(kIndex, index)) return false;
+    const SeatRef* ref = s.userId ? lobby_.SeatOf(s.userId) : nullptr;
+    Table* t = ref ? lobby_.Find(ref->tableId) : nullptr;
+    if (!t || index >= kEmojiCount) return true;
+    TableLink link(*this, *t);
+    link.SendToAll(BuildEmoji(static_cast<std::uint8_t>(ref->seat), index));
+    return true;
+}
+
+bool Service::OnTableFrame(Session& s, const wire::FrameReader& f) {
+    const SeatRef* ref = s.userId ? lobby_.SeatOf(s.userId) : nullptr;
+    Table* t = ref ? lobby_.Find(ref->tableId) : nullptr;
+    if (!t) return true;
+    TableLink link(*this, *t);
+    t->host->OnPlayerFrame(link, ref->seat, f);
+    return true;
+}
+
+}  // namespace server

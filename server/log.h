@@ -1,0 +1,19 @@
+// The server's log: one printf-style call with a level, to stderr.
+//
+// Levels: 1 fatal, 2 errors, 3 warnings (dropped clients), 4 information (sign-ins,
+// tables), 5 detail (every frame). Only lines at or below the set level are written.
+#pragma once
+
+namespace server {
+
+inline constexpr int kLogError = 2;
+inline constexpr int kLogWarn = 3;
+inline constexpr int kLogInfo = 4;
+inline constexpr int kLogDetail = 5;
+inline constexpr int kDefaultLogLevel = 3;
+
+void SetLogLevel(int level);
+int LogLevel();
+void Log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace server

@@ -1,0 +1,31 @@
+// The server's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace server {
+
+inline constexpr const char* kDefaultHost = "127.0.0.1";
+inline constexpr std::uint16_t kDefaultPort = 34300;
+inline constexpr const char* kDefaultDb = "korvane.db";
+inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 60000;   // twelve missed keepalives
+
+struct Options {
+    std::string host = kDefaultHost;        // IPv4 literal to listen on
+    std::uint16_t port = kDefaultPort;      // 0 = any free port (printed at start)
+    std::string db = kDefaultDb;
+    int logLevel = 3;
+    std::vector<std::string> seedAgents;    // mobile numbers made master agents at start
+    std::uint32_t idleTimeoutMs = kDefaultIdleTimeoutMs;
+    bool help = false;
+};
+
+// Parses argv; false with a message in error for a bad command line.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+
+// The --help text.
+const char* UsageText();
+
+}  // namespace server

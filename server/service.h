@@ -1,0 +1,125 @@
+// The protocol core: what the server does with each frame a client sends. It knows
+// nothing of sockets: the listener hands it opened and closed connections and
+// whole frames, and it answers through an Outbox. One thread runs it (the event
+// loop's).
+//
+//   service.cpp          sessions, the dispatcher, ticks, common replies
+//   sign_in_handlers.cpp F1/00 mobile, F1/06 code, F1/01 token, F1/08 nickname, F1/07 referral
+//   wallet_handlers.cpp  F4/02 cash-out, F4/04 cash-in, F4/01 add eCoins, history, counters
+//   lobby_handlers.cpp   F1/03 table request, F1/05 leave waiting, F3/09 emoji, table frames
+//   wheel_handlers.cpp   F2/07 wheel request, F2/08 wheel stop
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "account_store.h"
+#include "lobby.h"
+#include "one_time_codes.h"
+#include "replies.h"
+
+namespace wire {
+class FrameReader;
+}
+
+namespace server {
+
+using ConnId = std::uint64_t;
+
+inline constexpr std::int64_t kCashOutMinimum = 100;          // the smallest cash-out
+inline constexpr std::size_t kNicknameMin = 3;
+inline constexpr std::size_t kNicknameMax = 8;
+inline constexpr std::size_t kMobileMin = 11;
+inline constexpr std::size_t kMobileMax = 12;
+inline constexpr int kHistoryLines = 5;
+inline constexpr std::uint64_t kCountersPeriodMs = 10000;     // master agents' counters refresh
+
+// Where replies go. Send queues one frame for the connection; Close drops it after
+// what is queued.
+class Outbox {
+public:
+    virtual ~Outbox() = default;
+    virtual void Send(ConnId conn, const Frame& frame) = 0;
+    virtual void Close(ConnId conn) = 0;
+};
+
+// A connection's view of the protocol.
+struct Session {
+    ConnId conn = 0;
+    std::int64_t userId = 0;           // 0 until signed in
+    std::string pendingMobile;         // the number a code was sent for
+    bool wheelOpen = false;            // F2/0D offered a spin
+    bool wheelSpinning = false;        // F2/07 kind 8 came; F2/08 may follow
+    std::uint8_t wheelMode = 0;        // free or paid, as offered
+    std::uint8_t wheelOffset = 0;      // what the client subtracts from its report
+};
+
+class Service {
+public:
+    Service(AccountStore& store, Outbox& out);
+
+    void OnOpen(ConnId conn);
+    // One whole frame; false when it is malformed and the connection must go.
+    bool OnFrame(ConnId conn, const wire::FrameReader& frame);
+    void OnClose(ConnId conn);
+    void OnTick(std::uint64_t nowMs);
+
+    Lobby& Tables() { return lobby_; }
+    OneTimeCodes& Codes() { return codes_; }
+    std::size_t SignedIn() const { return online_.size(); }
+
+    // Steady milliseconds (code lifetimes) and the UTC day number (the free spin).
+    static std::uint64_t NowMs();
+    static std::int64_t Today();
+
+private:
+    friend class TableLink;
+
+    // ---- common -----------------------------------------------------------------------
+    void Send(const Session& s, const Frame& f) { out_.Send(s.conn, f); }
+    void Notice(const Session& s, const std::string& text, std::uint8_t style = kStyleShort);
+    void SendProfile(const Session& s, const Account& a);
+    void SendProfileTo(std::int64_t userId);   // if online
+    Session* SessionOf(std::int64_t userId);
+    Counters CurrentCounters() const;
+    std::optional<Account> SignedInAccount(const Session& s);
+
+    // ---- sign-in --------------------------------------------------------------------------
+    bool OnMobileSignIn(Session& s, const wire::FrameReader& f);
+    bool OnOneTimeCode(Session& s, const wire::FrameReader& f);
+    bool OnTokenLogin(Session& s, const wire::FrameReader& f);
+    bool OnSetNickname(Session& s, const wire::FrameReader& f);
+    bool OnReferralId(Session& s, const wire::FrameReader& f);
+    void Welcome(Session& s, const Account& a, bool newToken);
+
+    // ---- wallet -----------------------------------------------------------------------------
+    bool OnCashOut(Session& s, const wire::FrameReader& f);
+    bool OnCashIn(Session& s, const wire::FrameReader& f);
+    bool OnAddECoins(Session& s, const wire::FrameReader& f);
+    void SendMerchantData(const Session& s, const Account& a);
+
+    // ---- lobby -------------------------------------------------------------------------------
+    bool OnTableRequest(Session& s, const wire::FrameReader& f);
+    bool OnLeaveWaiting(Session& s, const wire::FrameReader& f);
+    bool OnSendEmoji(Session& s, const wire::FrameReader& f);
+    bool OnTableFrame(Session& s, const wire::FrameReader& f);
+    void SeatAt(Session& s, const Account& a, Table& t);
+    void SendTableTo(const Session& s, const Table& t, int seat);
+    void LeaveTable(std::int64_t userId, bool disconnected);
+    bool IsPlaying(std::int64_t userId);
+
+    // ---- wheel -------------------------------------------------------------------------------
+    bool OnWheelRequest(Session& s, const wire::FrameReader& f);
+    bool OnWheelStop(Session& s, const wire::FrameReader& f);
+
+    AccountStore& store_;
+    Outbox& out_;
+    OneTimeCodes codes_;
+    Lobby lobby_;
+    std::unordered_map<ConnId, Session> sessions_;
+    std::unordered_map<std::int64_t, ConnId> online_;   // signed-in users
+    std::uint64_t lastCountersMs_ = 0;
+};
+
+}  // namespace server

@@ -1,0 +1,178 @@
+// Sign-in: the mobile number and its one-time code, the token login, and the two
+// things a signed-in player sets once (nickname, referrer).
+#include <cctype>
+#include <cstdio>
+
+#include "log.h"
+#include "net/packets.h"
+#include "service.h"
+#include "wire/frame.h"
+
+namespace server {
+namespace {
+
+namespace tx = net::tx;
+namespace rx = net::rx;
+
+constexpr std::size_t kTokenLength = 32;
+
+bool AllDigits(const std::string& s) {
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool NicknameCharsOk(const std::string& s) {
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.') return false;
+    return true;
+}
+
+bool TokenCharsOk(const std::string& s) {
+    if (s.size() != kTokenLength) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string Format(const char* format, long long a) {
+    char buf[kMaxNoticeText];
+    std::snprintf(buf, sizeof buf, format, a);
+    return buf;
+}
+
+}  // namespace
+
+bool Service::OnMobileSignIn(Session& s, const wire::FrameReader& f) {
+    using namespace tx::mobile_sign_in;
+    std::string mobile;
+    if (!f.Has(kMobile, kMobileWidth) || !f.Text(kMobile, kMobileWidth, mobile)) return false;
+    if (mobile.size() < kMobileMin || mobile.size() > kMobileMax || !AllDigits(mobile)) {
+        Notice(s, "Enter a mobile number of 11 or 12 digits.");
+        return true;
+    }
+    const std::int32_t code = codes_.Issue(mobile, NowMs());
+    s.pendingMobile = mobile;
+    Log(kLogInfo, "code sent for a mobile number on conn %llu", static_cast<unsigned long long>(s.conn));
+    Send(s, BuildCodePrompt());
+    Notice(s, Format("Practice server: your one-time code is %04lld.", code), kStyleLong);
+    return true;
+}
+
+bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
+    using namespace tx::one_time_code;
+    std::int32_t code = 0;
+    if (!f.I32(kCode, code)) return false;
+    if (s.pendingMobile.empty()) {
+        Notice(s, "Enter your mobile number first.");
+        Send(s, BuildTokenClear());   // back to the mobile number screen
+        return true;
+    }
+    const CodeCheck check = codes_.Check(s.pendingMobile, code, NowMs());
+    switch (check) {
+        case CodeCheck::Accepted: {
+            const std::optional<Account> a = store_.SignIn(s.pendingMobile);
+            if (!a) {
+                Notice(s, "The server cannot sign you in right now. Try again.");
+                return true;
+            }
+            Welcome(s, *a, true);
+            return true;
+        }
+        case CodeCheck::Wrong: Notice(s, "Wrong code. Try again."); return true;
+        case CodeCheck::TooManyTries: Notice(s, "Too many wrong codes. Enter your mobile number again."); break;
+        case CodeCheck::Expired:
+        case CodeCheck::NoCode: Notice(s, "The code has expired. Enter your mobile number again."); break;
+    }
+    s.pendingMobile.clear();
+    Send(s, BuildTokenClear());   // back to the mobile number screen for a new code
+    return true;
+}
+
+bool Service::OnTokenLogin(Session& s, const wire::FrameReader& f) {
+    using namespace tx::token_login;
+    std::string token;
+    if (!f.Has(kToken, kTokenLength) || !f.Text(kToken, kTokenLength, token)) return false;
+    const std::optional<Account> a = TokenCharsOk(token) ? store_.ByToken(token) : std::nullopt;
+    if (!a) {
+        Send(s, BuildTokenClear());
+        return true;
+    }
+    Welcome(s, *a, false);
+    return true;
+}
+
+void Service::Welcome(Session& s, const Account& a, bool newToken) {
+    // One connection per account: a newer sign-in takes over (and keeps the seat).
+    auto on = online_.find(a.userId);
+    if (on != online_.end() && on->second != s.conn) {
+        const ConnId old = on->second;
+        auto oldSession = sessions_.find(old);
+        if (oldSession != sessions_.end()) oldSession->second.userId = 0;
+        out_.Close(old);
+    }
+    if (s.userId != 0 && s.userId != a.userId) {
+        online_.erase(s.userId);
+        LeaveTable(s.userId, true);
+    }
+    s.userId = a.userId;
+    s.pendingMobile.clear();
+    s.wheelOpen = s.wheelSpinning = false;
+    online_[a.userId] = s.conn;
+    Log(kLogInfo, "user %lld signed in on conn %llu", static_cast<long long>(a.userId),
+        static_cast<unsigned long long>(s.conn));
+
+    if (newToken) Send(s, BuildTokenAssignment(a.token));
+    const SeatRef* seat = lobby_.SeatOf(a.userId);
+    Table* table = seat ? lobby_.Tables().count(seat->tableId) ? &lobby_.Tables().at(seat->tableId) : nullptr : nullptr;
+    std::uint8_t result = rx::login_result::kHome;
+    if (table) result = table->host->IsPlaying() ? rx::login_result::kTable : rx::login_result::kWaiting;
+    // The result before the profile: result 1 shows home, and a profile without a
+    // nickname then turns that into the nickname screen.
+    Send(s, BuildLoginResult(result, static_cast<float>(a.eCoins), static_cast<float>(a.jewels)));
+    SendProfile(s, a);
+    Send(s, BuildTableTypeNames(TableTypeNames()));
+    if (a.agent || a.masterAgent) SendMerchantData(s, a);
+    if (table) SendTableTo(s, *table, seat->seat);
+}
+
+bool Service::OnSetNickname(Session& s, const wire::FrameReader& f) {
+    using namespace tx::set_nickname;
+    std::string nick;
+    if (!f.Has(kNickname, kNicknameWidth) || !f.Text(kNickname, kNicknameWidth, nick)) return false;
+    if (s.userId == 0) {
+        Notice(s, "Sign in first.");
+        return true;
+    }
+    if (nick.size() < kNicknameMin || nick.size() > kNicknameMax || !NicknameCharsOk(nick)) {
+        Notice(s, "A nickname has 3 to 8 letters or digits.");
+        return true;
+    }
+    switch (store_.SetNickname(s.userId, nick)) {
+        case NicknameChange::Done: break;
+        case NicknameChange::Taken: Notice(s, "That nickname is taken. Choose another."); return true;
+        case NicknameChange::NoAccount: Notice(s, "The nickname could not be saved. Try again."); return true;
+    }
+    if (const std::optional<Account> a = store_.ById(s.userId)) SendProfile(s, *a);
+    Send(s, BuildGoHome());
+    return true;
+}
+
+bool Service::OnReferralId(Session& s, const wire::FrameReader& f) {
+    using namespace tx::referral_id;
+    std::int32_t referrer = 0;
+    if (!f.I32(kUserId, referrer)) return false;
+    if (s.userId == 0) {
+        Notice(s, "Sign in first.");
+        return true;
+    }
+    if (!store_.SetReferrer(s.userId, referrer)) {
+        Notice(s, "No such user ID, or your referrer is set already.");
+        return true;
+    }
+    Send(s, BuildReferrer(static_cast<std::uint32_t>(referrer)));
+    Notice(s, Format("Referrer %lld saved.", referrer));
+    return true;
+}
+
+}  // namespace server

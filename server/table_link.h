@@ -1,0 +1,25 @@
+// The TableContext a table's host acts through: frames to the seats' connections
+// and settlements through the account store.
+#pragma once
+
+#include "lobby.h"
+#include "service.h"
+
+namespace server {
+
+class TableLink : public TableContext {
+public:
+    TableLink(Service& service, Table& table) : service_(service), table_(table) {}
+
+    void SendToSeat(int seat, const Frame& frame) override;
+    void SendToAll(const Frame& frame) override;
+    std::int64_t SeatUser(int seat) const override;
+    const TableType& Type() const override { return *table_.type; }
+    bool Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) override;
+
+private:
+    Service& service_;
+    Table& table_;
+};
+
+}  // namespace server

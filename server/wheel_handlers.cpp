@@ -1,0 +1,73 @@
+// The prize wheel's requests: F2/07 kind 4 offers a spin (F2/0D), kind 8 starts it,
+// and F2/08 reports the colour under the pointer, which the server turns into a
+// prize, credits and announces.
+#include <cstdio>
+
+#include "log.h"
+#include "net/packets.h"
+#include "random.h"
+#include "service.h"
+#include "wheel.h"
+#include "wire/frame.h"
+
+namespace server {
+namespace {
+
+namespace tx = net::tx;
+
+}  // namespace
+
+bool Service::OnWheelRequest(Session& s, const wire::FrameReader& f) {
+    using namespace tx::wheel_request;
+    std::uint8_t kind = 0;
+    if (!f.U8(kKind, kind)) return false;
+    const std::optional<Account> a = SignedInAccount(s);
+    if (!a) return true;
+    if (kind == kOpen) {
+        s.wheelMode = SpinMode(a->lastFreeSpinDay, Today(), a->eCoins);
+        s.wheelOffset = static_cast<std::uint8_t>(kWheelOffsetMin + RandomBelow(kWheelOffsetSpan));
+        s.wheelOpen = s.wheelMode != kSpinNotEligible;
+        s.wheelSpinning = false;
+        Send(s, BuildSpinResult(s.wheelMode, s.wheelOffset, static_cast<std::uint32_t>(kSpinCost)));
+    } else if (kind == kSpin) {
+        if (s.wheelOpen) s.wheelSpinning = true;
+    }
+    return true;
+}
+
+bool Service::OnWheelStop(Session& s, const wire::FrameReader& f) {
+    using namespace tx::wheel_stop;
+    std::int32_t value = 0;
+    if (!f.I32(kValue, value)) return false;
+    const std::optional<Account> a = SignedInAccount(s);
+    if (!a || !s.wheelSpinning) return true;   // a stop without a spin the server offered
+    s.wheelSpinning = false;
+    s.wheelOpen = false;
+    const std::optional<int> segment = SegmentOfPixel(PixelFromReport(value, s.wheelOffset));
+    if (!segment) {
+        Notice(s, "The wheel stopped on a line. Nothing was charged: spin again.");
+        Log(kLogInfo, "user %lld: wheel value %08X names no segment", static_cast<long long>(a->userId),
+            PixelFromReport(value, s.wheelOffset));
+        return true;
+    }
+    const std::int32_t prize = SegmentPrize(*segment);
+    const std::int64_t cost = s.wheelMode == kSpinFree ? 0 : kSpinCost;
+    const Transfer t = store_.SpinWheel(a->userId, Today(), cost, prize);
+    char text[kMaxNoticeText];
+    if (t == Transfer::Done) {
+        std::snprintf(text, sizeof text, "The wheel gives you %d eCoins!", prize);
+    } else if (t == Transfer::Insufficient) {
+        std::snprintf(text, sizeof text, "A spin costs %lld eCoins: your balance is too low.",
+                      static_cast<long long>(kSpinCost));
+    } else {
+        std::snprintf(text, sizeof text, "Your free spin of today is used already.");
+    }
+    Notice(s, text);
+    Log(kLogInfo, "user %lld: wheel segment %d, prize %d, cost %lld: %s", static_cast<long long>(a->userId), *segment,
+        prize, static_cast<long long>(cost), t == Transfer::Done ? "paid" : "refused");
+    if (t == Transfer::Done)
+        if (const std::optional<Account> after = store_.ById(a->userId)) SendProfile(s, *after);
+    return true;
+}
+
+}  // namespace server

@@ -1,0 +1,358 @@
+#include "proto_client.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "net/packets.h"
+#include "wire/frame.h"
+
+namespace loadtest {
+namespace {
+
+namespace tx = net::tx;
+namespace rx = net::rx;
+namespace op = net::op;
+
+struct Out {
+    Frame bytes;
+    wire::FrameWriter w;
+    Out(std::uint8_t opcode, std::uint8_t sub, std::size_t length)
+        : bytes(length), w(opcode == op::kWallet ? wire::FrameKind::Long : wire::FrameKind::Short, opcode, sub,
+                           bytes.data(), bytes.size()) {}
+};
+
+}  // namespace
+
+std::uint64_t NowMs() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+// ---- Requests ----------------------------------------------------------------------------------
+Frame MobileSignIn(const std::string& mobile) {
+    Out o(op::kLobby, tx::mobile_sign_in::kSub, tx::mobile_sign_in::kLength);
+    o.w.Text(tx::mobile_sign_in::kMobile, tx::mobile_sign_in::kMobileWidth, mobile.c_str());
+    return o.bytes;
+}
+Frame TokenLogin(const std::string& token) {
+    using namespace tx::token_login;
+    Out o(op::kLobby, kSub, kLength);
+    o.w.Bytes(kToken, reinterpret_cast<const std::uint8_t*>(token.data()), std::min<std::size_t>(token.size(), 32));
+    o.w.U8(kMarker, kMarkerValue);
+    return o.bytes;
+}
+Frame TableRequest(std::uint8_t mode, std::uint8_t key, std::uint8_t flag, std::int32_t friendCode) {
+    using namespace tx::table_request;
+    Out o(op::kLobby, kSub, kLength);
+    o.w.U8(kMode, mode);
+    o.w.U8(kKey, key);
+    o.w.U8(kFlag, flag);
+    o.w.I32(kFriendCode, friendCode);
+    return o.bytes;
+}
+Frame LeaveWaiting() { return Out(op::kLobby, tx::leave_waiting::kSub, tx::leave_waiting::kLength).bytes; }
+Frame OneTimeCode(std::int32_t code) {
+    Out o(op::kLobby, tx::one_time_code::kSub, tx::one_time_code::kLength);
+    o.w.I32(tx::one_time_code::kCode, code);
+    return o.bytes;
+}
+Frame ReferralId(std::int32_t userId) {
+    Out o(op::kLobby, tx::referral_id::kSub, tx::referral_id::kLength);
+    o.w.I32(tx::referral_id::kUserId, userId);
+    return o.bytes;
+}
+Frame SetNickname(const std::string& nickname) {
+    Out o(op::kLobby, tx::set_nickname::kSub, tx::set_nickname::kLength);
+    o.w.Text(tx::set_nickname::kNickname, tx::set_nickname::kNicknameWidth, nickname.c_str());
+    return o.bytes;
+}
+Frame Keepalive() { return Out(op::kSignal, tx::keepalive::kSub, tx::keepalive::kLength).bytes; }
+Frame WheelRequest(std::uint8_t kind) {
+    Out o(op::kSignal, tx::wheel_request::kSub, tx::wheel_request::kLength);
+    o.w.U8(tx::wheel_request::kKind, kind);
+    return o.bytes;
+}
+Frame WheelStop(std::int32_t value) {
+    Out o(op::kSignal, tx::wheel_stop::kSub, tx::wheel_stop::kLength);
+    o.w.I32(tx::wheel_stop::kValue, value);
+    return o.bytes;
+}
+Frame SendEmoji(std::uint8_t index) {
+    Out o(op::kPlay, tx::send_emoji::kSub, tx::send_emoji::kLength);
+    o.w.U8(tx::send_emoji::kIndex, index);
+    return o.bytes;
+}
+Frame AddECoins(std::int32_t userId, std::int32_t amount) {
+    Out o(op::kWallet, tx::add_ecoins::kSub, tx::add_ecoins::kLength);
+    o.w.I32(tx::add_ecoins::kUserId, userId);
+    o.w.I32(tx::add_ecoins::kAmount, amount);
+    return o.bytes;
+}
+Frame CashOut(const std::string& ewallet, std::int32_t amount) {
+    Out o(op::kWallet, tx::cash_out::kSub, tx::cash_out::kLength);
+    o.w.Text(tx::cash_out::kMobile, tx::cash_out::kMobileWidth, ewallet.c_str());
+    o.w.I32(tx::cash_out::kAmount, amount);
+    return o.bytes;
+}
+Frame CashIn(std::int32_t userId, std::int32_t amount) {
+    Out o(op::kWallet, tx::cash_in::kSub, tx::cash_in::kLength);
+    o.w.I32(tx::cash_in::kUserId, userId);
+    o.w.I32(tx::cash_in::kAmount, amount);
+    return o.bytes;
+}
+
+// ---- Reading replies -------------------------------------------------------------------------
+bool IsPacket(const Frame& f, std::uint8_t opcode, std::uint8_t sub) {
+    const wire::FrameReader r(f.data(), f.size());
+    std::uint8_t o = 0, s = 0;
+    return r.Opcode(o) && r.SubCode(s) && o == opcode && s == sub;
+}
+
+std::string NoticeText(const Frame& f) {
+    if (!IsPacket(f, op::kSignal, rx::notice::kSub)) return "";
+    return TextAt(f, rx::notice::kText, f.size() - rx::notice::kText);
+}
+
+std::optional<std::int32_t> CodeInNotice(const std::string& text) {
+    const std::string marker = "one-time code is ";
+    const std::size_t at = text.find(marker);
+    if (at == std::string::npos || at + marker.size() + 4 > text.size()) return std::nullopt;
+    const std::string digits = text.substr(at + marker.size(), 4);
+    for (char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+    return std::stoi(digits);
+}
+
+std::string TokenOf(const Frame& f) {
+    return TextAt(f, rx::token_assignment::kToken, rx::token_assignment::kTokenWidth);
+}
+
+std::uint8_t U8At(const Frame& f, std::size_t offset) {
+    std::uint8_t v = 0;
+    wire::FrameReader(f.data(), f.size()).U8(offset, v);
+    return v;
+}
+std::int32_t I32At(const Frame& f, std::size_t offset) {
+    std::int32_t v = 0;
+    wire::FrameReader(f.data(), f.size()).I32(offset, v);
+    return v;
+}
+float F32At(const Frame& f, std::size_t offset) {
+    float v = 0;
+    wire::FrameReader(f.data(), f.size()).F32(offset, v);
+    return v;
+}
+std::string TextAt(const Frame& f, std::size_t offset, std::size_t width) {
+    std::string s;
+    wire::FrameReader(f.data(), f.size()).Text(offset, width, s);
+    return s;
+}
+
+// ---- ProtoClient ------------------------------------------------------------------------------
+bool ProtoClient::Connect(std::uint16_t port, int timeoutMs) {
+    Close();
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return false;
+    const int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(port);
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 && errno != EINPROGRESS) {
+        Close();
+        return false;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    if (poll(&p, 1, timeoutMs) != 1) {
+        Close();
+        return false;
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err != 0) {
+        Close();
+        return false;
+    }
+    closed_ = false;
+    return true;
+}
+
+void ProtoClient::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    in_.clear();
+    frames_.clear();
+}
+
+bool ProtoClient::SendBytes(const void* data, std::size_t count) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    const std::uint64_t deadline = NowMs() + 5000;
+    while (count > 0) {
+        const ssize_t n = ::send(fd_, p, count, MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            count -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && NowMs() < deadline) {
+            pollfd w{fd_, POLLOUT, 0};
+            poll(&w, 1, 50);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool ProtoClient::Pump() {
+    if (fd_ < 0 || closed_) return false;
+    std::uint8_t buf[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n > 0) {
+            in_.insert(in_.end(), buf, buf + n);
+            continue;
+        }
+        if (n == 0) closed_ = true;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK) closed_ = true;
+        break;
+    }
+    const wire::ScanResult r = wire::ScanFrames(in_.data(), in_.size(), [&](const wire::FrameInfo& info) {
+        frames_.emplace_back(in_.begin() + static_cast<std::ptrdiff_t>(info.offset),
+                             in_.begin() + static_cast<std::ptrdiff_t>(info.offset + info.length));
+        return true;
+    });
+    in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(r.consumed));
+    if (r.error != wire::ScanError::None) closed_ = true;
+    return !closed_;
+}
+
+Frame ProtoClient::PopFrame() {
+    Frame f = std::move(frames_.front());
+    frames_.pop_front();
+    return f;
+}
+
+bool ProtoClient::WaitReadable(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, timeoutMs) > 0;
+}
+
+std::optional<Frame> ProtoClient::Next(int timeoutMs) {
+    const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
+    for (;;) {
+        if (!frames_.empty()) return PopFrame();
+        if (closed_ || fd_ < 0) return std::nullopt;
+        const std::uint64_t now = NowMs();
+        if (now >= deadline) return std::nullopt;
+        WaitReadable(static_cast<int>(deadline - now));
+        Pump();
+    }
+}
+
+std::optional<Frame> ProtoClient::WaitFor(std::uint8_t opcode, std::uint8_t sub, int timeoutMs) {
+    const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
+    for (;;) {
+        const std::uint64_t now = NowMs();
+        std::optional<Frame> f = Next(now >= deadline ? 0 : static_cast<int>(deadline - now));
+        if (!f) return std::nullopt;
+        if (IsPacket(*f, opcode, sub)) return f;
+        skipped_.push_back(std::move(*f));
+    }
+}
+
+bool ProtoClient::WaitClosed(int timeoutMs) {
+    const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
+    while (!closed_) {
+        const std::uint64_t now = NowMs();
+        if (now >= deadline) return false;
+        WaitReadable(static_cast<int>(deadline - now));
+        Pump();
+        frames_.clear();
+    }
+    return true;
+}
+
+// ---- ServerProcess --------------------------------------------------------------------------
+bool ServerProcess::Start(const std::string& binary, const std::string& db, const std::vector<std::string>& extra,
+                          int timeoutMs) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
+    const std::string marker = "listening on 127.0.0.1:";
+    while (NowMs() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char c = 0;
+        const ssize_t n = ::read(out[0], &c, 1);
+        if (n <= 0) break;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        const std::size_t at = line.find(marker);
+        if (at != std::string::npos) {
+            port_ = static_cast<std::uint16_t>(std::stoi(line.substr(at + marker.size())));
+            break;
+        }
+        line.clear();
+    }
+    ::close(out[0]);
+    if (port_ == 0) Kill();
+    return port_ != 0;
+}
+
+int ServerProcess::Stop(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
+    int status = 0;
+    while (NowMs() < deadline) {
+        const pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Kill();
+    return -1;
+}
+
+void ServerProcess::Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+}  // namespace loadtest

@@ -1,0 +1,109 @@
+// A small protocol client of our own for tests and the load tool: one TCP
+// connection to 127.0.0.1, frames found with the shared codec, the client's
+// requests built from the client's packet catalogue, and every wait bounded.
+// It also starts and stops the real server binary as a child process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loadtest {
+
+using Frame = std::vector<std::uint8_t>;
+
+// ---- Requests (client -> server) --------------------------------------------------------
+Frame MobileSignIn(const std::string& mobile);             // F1/00
+Frame TokenLogin(const std::string& token);                // F1/01
+Frame TableRequest(std::uint8_t mode, std::uint8_t key, std::uint8_t flag, std::int32_t friendCode);   // F1/03
+Frame LeaveWaiting();                                      // F1/05
+Frame OneTimeCode(std::int32_t code);                      // F1/06
+Frame ReferralId(std::int32_t userId);                     // F1/07
+Frame SetNickname(const std::string& nickname);            // F1/08
+Frame Keepalive();                                         // F2/01
+Frame WheelRequest(std::uint8_t kind);                     // F2/07
+Frame WheelStop(std::int32_t value);                       // F2/08
+Frame SendEmoji(std::uint8_t index);                       // F3/09
+Frame AddECoins(std::int32_t userId, std::int32_t amount); // F4/01
+Frame CashOut(const std::string& ewallet, std::int32_t amount);   // F4/02
+Frame CashIn(std::int32_t userId, std::int32_t amount);    // F4/04
+
+// ---- Reading replies --------------------------------------------------------------------
+bool IsPacket(const Frame& f, std::uint8_t opcode, std::uint8_t sub);
+std::string NoticeText(const Frame& f);                    // F2/00's text, "" for other frames
+// The four-digit code in the practice server's code notice, or nullopt.
+std::optional<std::int32_t> CodeInNotice(const std::string& text);
+std::string TokenOf(const Frame& f);                       // F2/07's token text
+std::uint8_t U8At(const Frame& f, std::size_t offset);
+std::int32_t I32At(const Frame& f, std::size_t offset);
+float F32At(const Frame& f, std::size_t offset);
+std::string TextAt(const Frame& f, std::size_t offset, std::size_t width);
+
+// ---- One connection ---------------------------------------------------------------------
+class ProtoClient {
+public:
+    ProtoClient() = default;
+    ~ProtoClient() { Close(); }
+    ProtoClient(const ProtoClient&) = delete;
+    ProtoClient& operator=(const ProtoClient&) = delete;
+
+    // Connects to 127.0.0.1:port (blocking, bounded); the socket is then non-blocking.
+    bool Connect(std::uint16_t port, int timeoutMs = 2000);
+    void Close();
+    int Fd() const { return fd_; }
+
+    bool SendBytes(const void* data, std::size_t count);
+    bool Send(const Frame& f) { return SendBytes(f.data(), f.size()); }
+
+    // Reads what has arrived without waiting; false once the peer closed or the
+    // stream cannot be framed.
+    bool Pump();
+    bool HasFrame() const { return !frames_.empty(); }
+    Frame PopFrame();
+
+    // The next frame within the time; nullopt on timeout or close.
+    std::optional<Frame> Next(int timeoutMs);
+    // Frames until one of the packet comes (the others are kept in Skipped()).
+    std::optional<Frame> WaitFor(std::uint8_t opcode, std::uint8_t sub, int timeoutMs);
+    // Waits until the server closes the connection; true when it did in time.
+    bool WaitClosed(int timeoutMs);
+    bool PeerClosed() const { return closed_; }
+    const std::vector<Frame>& Skipped() const { return skipped_; }
+
+private:
+    bool WaitReadable(int timeoutMs);
+
+    int fd_ = -1;
+    bool closed_ = false;
+    std::vector<std::uint8_t> in_;
+    std::deque<Frame> frames_;
+    std::vector<Frame> skipped_;
+};
+
+// ---- The server as a child process -------------------------------------------------------
+class ServerProcess {
+public:
+    ~ServerProcess() { Kill(); }
+    // Starts binary with --listen 127.0.0.1:0 --db db and the extra arguments, and
+    // waits (bounded) for the line that names its port.
+    bool Start(const std::string& binary, const std::string& db, const std::vector<std::string>& extra = {},
+               int timeoutMs = 10000);
+    std::uint16_t Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
+    // SIGTERM and a bounded wait; the exit status, or -1 when it had to be killed.
+    int Stop(int timeoutMs = 10000);
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// Milliseconds of a steady clock.
+std::uint64_t NowMs();
+
+}  // namespace loadtest
