@@ -11,6 +11,8 @@ inline constexpr const char* kDefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultPort = 34300;
 inline constexpr const char* kDefaultDb = "korvane.db";
 inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 60000;   // twelve missed keepalives
+inline constexpr std::uint32_t kDefaultBotWaitMs = 5000;        // a lone player's wait for others
+inline constexpr long kMaxBotTables = 100;
 
 struct Options {
     std::string host = kDefaultHost;        // IPv4 literal to listen on
@@ -19,6 +21,8 @@ struct Options {
     int logLevel = 3;
     std::vector<std::string> seedAgents;    // mobile numbers made master agents at start
     std::uint32_t idleTimeoutMs = kDefaultIdleTimeoutMs;
+    std::uint32_t botWaitMs = kDefaultBotWaitMs;   // a lone player waits this long before bots sit down
+    int botTables = 0;                      // tables of bots only, playing from the start
     bool help = false;
 };
 

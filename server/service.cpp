@@ -96,6 +96,7 @@ void Service::OnTick(std::uint64_t nowMs) {
         TableLink link(*this, table);
         table.host->OnTick(link, nowMs);
     }
+    lobby_.CloseDeserted();
     if (nowMs - lastCountersMs_ >= kCountersPeriodMs) {
         lastCountersMs_ = nowMs;
         for (auto& [user, conn] : online_) {
