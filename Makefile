@@ -15,9 +15,10 @@ build/build.ninja:
 build: deps build/build.ninja
 	ninja -C build -j$(JOBS)
 
-# Runs the client from build/, where the generated res/ lives.
+# Runs the practice server in the background and the client against it, both from
+# build/ (where res/ and the server's korvane.db live); the server stops with the client.
 play: build
-	cd build && ./korvane $(ARGS)
+	./scripts/play build $(ARGS)
 
 build-asan/build.ninja:
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address -DKORVANE_BENCH=OFF $(CMAKE_FLAGS)

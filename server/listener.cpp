@@ -22,6 +22,17 @@ namespace {
 constexpr int kBacklog = 1024;          // many clients may connect at once
 constexpr std::uint64_t kRateWindowMs = 1000;
 
+// The length a frame's header states, once the header shows it; 0 before.
+std::size_t DeclaredLength(const std::uint8_t* data, std::size_t avail) {
+    if (avail >= wire::kShortLengthKnownAt && data[0] == wire::kShortMarker)
+        return static_cast<std::size_t>(data[wire::kShortLengthOffset]) |
+               static_cast<std::size_t>(data[wire::kShortLengthOffset + 1]) << 8;
+    if (avail >= wire::kLongLengthOffset + 2 && data[0] == wire::kLongMarker)
+        return static_cast<std::size_t>(data[wire::kLongLengthOffset]) << 8 |
+               static_cast<std::size_t>(data[wire::kLongLengthOffset + 1]);
+    return 0;
+}
+
 }  // namespace
 
 Listener::~Listener() {
@@ -44,6 +55,10 @@ bool Listener::Listen(const std::string& host, std::uint16_t port) {
         Log(kLogError, "cannot listen on %s:%u: %s", host.c_str(), port, std::strerror(errno));
         return false;
     }
+    evconnlistener_set_error_cb(listener_, [](evconnlistener*, void*) {
+        // Out of descriptors or a similar passing failure: say so and keep listening.
+        Log(kLogWarn, "accept failed: %s", std::strerror(errno));
+    });
     sockaddr_in bound{};
     socklen_t len = sizeof bound;
     getsockname(evconnlistener_get_fd(listener_), reinterpret_cast<sockaddr*>(&bound), &len);
@@ -97,8 +112,7 @@ void Listener::ReadFrames(Conn& c) {
         switch (wire::PeekFrame(data, look, info, error)) {
             case wire::PeekStatus::Error: Drop(c, wire::ScanErrorName(error)); return;
             case wire::PeekStatus::Incomplete:
-                // Everything a frame of the largest client size needs is here: it is longer.
-                if (look >= limits_.maxClientFrame) Drop(c, "frame longer than any client packet");
+                if (DeclaredLength(data, look) > limits_.maxClientFrame) Drop(c, "frame longer than any client packet");
                 return;
             case wire::PeekStatus::Complete: break;
         }

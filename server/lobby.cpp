@@ -12,7 +12,7 @@ const std::vector<TableType> kTypes = {
     {1, "Salon", 500},    // private, with a friend code
     {5, "Open", 50},      // public: join one or open one
     {6, "Stakes", 200},   // public
-    {7, "High", 1000},    // public
+    {7, "High", 2000},    // public
 };
 
 }  // namespace

@@ -39,6 +39,8 @@ const char* UsageText() {
            "  --log-level N         1 fatal .. 5 every frame (default 3)\n"
            "  --seed-agent MOBILE   make the account of MOBILE a master agent (repeatable)\n"
            "  --idle-timeout-ms N   drop a connection silent for N ms (default 60000)\n"
+           "  --max-output-bytes N  drop a client that leaves more than N bytes of replies unread (default 262144)\n"
+           "  --max-frames-per-second N  drop a client that sends more frames in a second (default 200)\n"
            "  --bot-wait-ms N       bots take a table's empty seats N ms after its first player sat (default 5000)\n"
            "  --bot-tables N        open N tables of bots only, which play for as long as the server runs\n"
            "  --help                this text\n";
@@ -73,6 +75,20 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
                 return false;
             }
             out.idleTimeoutMs = static_cast<std::uint32_t>(v);
+        } else if (arg == "--max-output-bytes" && hasValue) {
+            long v = 0;
+            if (!ParseNumber(argv[++i], 1024, 64L * 1024 * 1024, v)) {
+                error = std::string("bad --max-output-bytes: ") + argv[i];
+                return false;
+            }
+            out.maxOutputBytes = static_cast<std::size_t>(v);
+        } else if (arg == "--max-frames-per-second" && hasValue) {
+            long v = 0;
+            if (!ParseNumber(argv[++i], 1, 1000000, v)) {
+                error = std::string("bad --max-frames-per-second: ") + argv[i];
+                return false;
+            }
+            out.maxFramesPerSecond = static_cast<std::uint32_t>(v);
         } else if (arg == "--bot-wait-ms" && hasValue) {
             long v = 0;
             if (!ParseNumber(argv[++i], 0, 24L * 3600 * 1000, v)) {

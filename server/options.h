@@ -1,6 +1,7 @@
 // The server's command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct Options {
     int logLevel = 3;
     std::vector<std::string> seedAgents;    // mobile numbers made master agents at start
     std::uint32_t idleTimeoutMs = kDefaultIdleTimeoutMs;
+    std::size_t maxOutputBytes = 256 * 1024;     // replies a client may leave unread before it is dropped
+    std::uint32_t maxFramesPerSecond = 200;      // frames a client may send in a second
     std::uint32_t botWaitMs = kDefaultBotWaitMs;   // a lone player waits this long before bots sit down
     int botTables = 0;                      // tables of bots only, playing from the start
     bool help = false;

@@ -72,6 +72,8 @@ int RunServer(const Options& options) {
     {
         Limits limits;
         limits.idleMs = options.idleTimeoutMs;
+        limits.maxOutput = options.maxOutputBytes;
+        limits.maxFramesPerSecond = options.maxFramesPerSecond;
         Listener listener(base, limits);
         Service service(store, listener);
         listener.SetService(&service);

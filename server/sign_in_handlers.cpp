@@ -65,6 +65,7 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
     std::int32_t code = 0;
     if (!f.I32(kCode, code)) return false;
     if (s.pendingMobile.empty()) {
+        if (s.userId != 0) return true;   // signed in already: a stray code changes nothing
         Notice(s, "Enter your mobile number first.");
         Send(s, BuildTokenClear());   // back to the mobile number screen
         return true;
@@ -125,7 +126,7 @@ void Service::Welcome(Session& s, const Account& a, bool newToken) {
 
     if (newToken) Send(s, BuildTokenAssignment(a.token));
     const SeatRef* seat = lobby_.SeatOf(a.userId);
-    Table* table = seat ? lobby_.Tables().count(seat->tableId) ? &lobby_.Tables().at(seat->tableId) : nullptr : nullptr;
+    Table* table = seat ? lobby_.Find(seat->tableId) : nullptr;
     std::uint8_t result = rx::login_result::kHome;
     if (table) result = table->host->IsPlaying() ? rx::login_result::kTable : rx::login_result::kWaiting;
     // The result before the profile: result 1 shows home, and a profile without a

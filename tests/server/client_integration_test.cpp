@@ -1,0 +1,197 @@
+// The real client's network code against the real server process: the client's own
+// network thread, dispatcher, handlers, token file and packet builders. A player
+// signs in from nothing, reaches home, opens the wheel, cashes out, and after both
+// sides restart is signed in by the token the client stored.
+//
+// The client's text fields and click dispatch are not built yet, so the "typing"
+// of a form is one helper, Submit(), that sends what the form's submit sends with
+// the client's own packet builders. When the fields land, Submit() becomes typing
+// the text through shell::HandleEvent and pressing Return; nothing else changes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "account_store.h"
+#include "net/account.h"
+#include "net/connection.h"
+#include "net/dispatch.h"
+#include "net/net_lock.h"
+#include "net/packets.h"
+#include "net/packets_out.h"
+#include "net/receive.h"
+#include "net/sign_in.h"
+#include "proto_client.h"
+#include "screens/notices.h"
+#include "server_fixture.h"
+#include "shell/reset.h"
+#include "shell/screen_state.h"
+
+namespace servertest {
+namespace {
+
+constexpr std::uint32_t kTickMs = 50;             // the client's network timer, quick for the test
+constexpr auto kClientWait = std::chrono::seconds(10);
+constexpr char kMobile[] = "09175550123";
+constexpr char kNickname[] = "Tester";
+
+// ---- What the client received, beside its real handlers -----------------------------------
+struct Seen {
+    std::vector<std::vector<std::uint8_t>> spinResults;   // F2/0D frames (the wheel screen is not built yet)
+};
+Seen& Received() {
+    static Seen seen;
+    return seen;
+}
+
+void RecordAndDispatch(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length) {
+    if (opcode == net::op::kSignal && length > wire::kShortSubCodeOffset &&
+        frame[wire::kShortSubCodeOffset] == net::rx::spin_result::kSub) {
+        Received().spinResults.emplace_back(frame, frame + length);
+    }
+    net::DispatchPacket(opcode, frame, length);
+}
+
+template <typename F>
+auto Locked(F f) {
+    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    return f();
+}
+
+bool WaitUntil(const std::function<bool()>& pred) {
+    const auto deadline = std::chrono::steady_clock::now() + kClientWait;
+    while (!Locked(pred)) {
+        if (std::chrono::steady_clock::now() > deadline) return Locked(pred);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::int32_t Screen() { return shell::Shell().CurrentState; }
+
+bool HasNotice(const std::string& needle) {
+    for (const screens::Notice& n : screens::Notices().notices)
+        if (n.text.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+std::string NoticeWith(const std::string& needle) {
+    for (const screens::Notice& n : screens::Notices().notices)
+        if (n.text.find(needle) != std::string::npos) return n.text;
+    return "";
+}
+
+// The one place a form is "typed": today the form's request built by the client's
+// own builder, later typing through shell::HandleEvent and Return.
+enum class Form { Mobile, Code, Nickname, CashOut };
+void Submit(Form form, const std::string& text, std::int32_t amount = 0) {
+    net::OutFrame frame;
+    switch (form) {
+        case Form::Mobile: frame = net::BuildMobileSignIn(text); break;
+        case Form::Code: frame = net::BuildOneTimeCode(std::stoi(text)); break;
+        case Form::Nickname: frame = net::BuildSetNickname(text); break;
+        case Form::CashOut: frame = net::BuildCashOut(text, amount); break;
+    }
+    ASSERT_TRUE(net::SendPacket(frame)) << "the client had no connection";
+}
+
+class ClientAgainstServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RemoveDatabase(kDbFile);
+        std::filesystem::remove(net::kTokenFileName);
+        Received() = Seen{};
+        shell::ResetClientState();
+    }
+    void TearDown() override {
+        StopClient();
+        shell::ResetClientState();
+        EXPECT_EQ(server.Stop(), 0);
+    }
+
+    void StartServer() { ASSERT_TRUE(server.Start(ServerBinary(), kDbFile)) << "the server did not start"; }
+
+    // A fresh client process, as far as the network goes: clean state, the token
+    // file read as at start-up, the network thread connecting to the server.
+    void StartClient() {
+        shell::ResetClientState();
+        Locked([] {
+            screens::Notices().notices.clear();
+            return 0;
+        });
+        net::LoadToken();
+        net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
+        net::SetTickPeriodMs(kTickMs);
+        net::SetDispatchHook(&RecordAndDispatch);
+        ASSERT_TRUE(net::StartNetworkThreadJoinable());
+    }
+    void StopClient() {
+        EXPECT_EQ(net::StopAndJoinNetworkThread(), 0);
+        net::SetDispatchHook(nullptr);
+    }
+
+    loadtest::ServerProcess server;
+};
+
+TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSignedInByItsTokenAfterARestart) {
+    StartServer();
+    StartClient();
+    // Without a token the client shows the mobile number screen once connected.
+    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenMobile && net::Net().ServerConnection; }));
+
+    Submit(Form::Mobile, kMobile);
+    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenOtp; })) << "no code screen";
+    ASSERT_TRUE(WaitUntil([] { return HasNotice("one-time code is "); })) << "no code notice";
+    const std::string notice = Locked([] { return NoticeWith("one-time code is "); });
+    const std::optional<std::int32_t> code = loadtest::CodeInNotice(notice);
+    ASSERT_TRUE(code.has_value()) << notice;
+
+    Submit(Form::Code, std::to_string(*code));
+    // The token is kept; a new player is asked for a nickname.
+    ASSERT_TRUE(WaitUntil([] { return net::HasUsableToken(); })) << "no token";
+    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenNickname; })) << "no nickname screen";
+    const std::string token = Locked([] { return std::string(net::SignIn().SessionToken); });
+    {
+        std::ifstream file(net::kTokenFileName, std::ios::binary);
+        const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, token) << "the token file does not hold the token";
+    }
+    EXPECT_EQ(Locked([] { return net::Account().mobile; }), kMobile);
+    EXPECT_EQ(Locked([] { return net::Account().eCoins; }), 1000.0f);
+
+    Submit(Form::Nickname, kNickname);
+    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenHome; })) << "not home";
+    EXPECT_EQ(Locked([] { return net::Account().nickname; }), kNickname);
+
+    // The wheel: the home screen's button sends F2/07 kind 4; the answer offers the free spin.
+    ASSERT_TRUE(net::SendPacket(net::BuildWheelRequest(net::tx::wheel_request::kOpen)));
+    ASSERT_TRUE(WaitUntil([] { return !Received().spinResults.empty(); })) << "no wheel answer";
+    const std::vector<std::uint8_t> spin = Locked([] { return Received().spinResults.front(); });
+    ASSERT_EQ(spin.size(), net::rx::spin_result::kRule.fixed);
+    EXPECT_EQ(spin[net::rx::spin_result::kSecond], 1) << "the free spin";
+
+    // Cash-out: the reply becomes the client's own notice.
+    Submit(Form::CashOut, "09181234567", 300);
+    ASSERT_TRUE(WaitUntil([] { return HasNotice("Cashed-Out 300 ecoins"); })) << "no cash-out notice";
+    EXPECT_EQ(Locked([] { return NoticeWith("Cashed-Out"); }),
+              "Cashed-Out 300 ecoins, your balance ecoins is now 700.000.");
+
+    // Both restart: the server on the same file, the client from its token file.
+    StopClient();
+    ASSERT_EQ(server.Stop(), 0);
+    StartServer();
+    StartClient();
+    ASSERT_TRUE(net::HasUsableToken()) << "the token file was not read back";
+    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenHome && net::Account().nickname == kNickname; }))
+        << "not signed in by the token";
+    EXPECT_EQ(Locked([] { return std::string(net::SignIn().SessionToken); }), token) << "the token changed";
+    EXPECT_EQ(Locked([] { return net::Account().eCoins; }), 700.0f);
+    EXPECT_EQ(Locked([] { return net::Account().mobile; }), kMobile);
+}
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,176 @@
+// The seam the card game will use: a TableHost installed through the lobby's
+// factory hears every seat, the full table, the players' table frames and their
+// disconnects, and acts only through its TableContext (frames to seats, and
+// settlements through the account store in one transaction). The Service runs in
+// process here, with an outbox that keeps every frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "account_store.h"
+#include "lobby.h"
+#include "net/packets.h"
+#include "net/packets_out.h"
+#include "proto_client.h"
+#include "service.h"
+#include "wire/frame.h"
+
+namespace server {
+namespace {
+
+namespace rx = net::rx;
+namespace op = net::op;
+
+constexpr char kDb[] = "seam_test.db";
+
+class RecordingOutbox : public Outbox {
+public:
+    void Send(ConnId conn, const Frame& frame) override { frames[conn].push_back(frame); }
+    void Close(ConnId conn) override { closed.insert(conn); }
+    std::map<ConnId, std::vector<Frame>> frames;
+    std::set<ConnId> closed;
+};
+
+// A host that records what it hears; a draw request (F3/00) makes the drawing seat
+// win 10 from each of the others.
+struct RecordingHost : TableHost {
+    std::vector<int> seated, disconnected, frameSeats;
+    int fullCalls = 0;
+    bool playing = false;
+    bool lastSettle = false;
+
+    void OnSeated(TableContext&, int seat) override { seated.push_back(seat); }
+    void OnFull(TableContext& ctx) override {
+        ++fullCalls;
+        ctx.SendToAll(BuildNotice(kStyleShort, "dealing"));
+    }
+    void OnPlayerFrame(TableContext& ctx, int seat, const wire::FrameReader& f) override {
+        frameSeats.push_back(seat);
+        std::uint8_t opcode = 0, sub = 0;
+        if (f.Opcode(opcode) && f.SubCode(sub) && opcode == op::kPlay && sub == net::tx::draw::kSub) {
+            std::array<std::int64_t, kSeats> deltas{-10, -10, -10};
+            deltas[seat] = 20;
+            lastSettle = ctx.Settle(deltas, "round");
+        }
+    }
+    void OnDisconnect(TableContext&, int seat) override { disconnected.push_back(seat); }
+    bool IsPlaying() const override { return playing; }
+};
+
+class TableHostSeam : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(std::string(kDb) + suffix);
+        ASSERT_TRUE(store.Open(kDb));
+        service.Tables().SetHostFactory([this](const TableType&) {
+            auto h = std::make_unique<RecordingHost>();
+            host = h.get();
+            return h;
+        });
+    }
+
+    void Feed(ConnId conn, const std::vector<std::uint8_t>& frame) {
+        ASSERT_TRUE(service.OnFrame(conn, wire::FrameReader(frame.data(), frame.size())));
+    }
+    std::vector<Frame> Take(ConnId conn) { return std::exchange(out.frames[conn], {}); }
+    static const Frame* Find(const std::vector<Frame>& frames, std::uint8_t opcode, std::uint8_t sub) {
+        for (const Frame& f : frames)
+            if (loadtest::IsPacket(f, opcode, sub)) return &f;
+        return nullptr;
+    }
+
+    // Signs a player in on the connection and returns the user ID.
+    std::int64_t SignIn(ConnId conn, const std::string& mobile, const std::string& nick) {
+        service.OnOpen(conn);
+        Feed(conn, net::BuildMobileSignIn(mobile));
+        std::optional<std::int32_t> code;
+        for (const Frame& f : Take(conn))
+            if (!code) code = loadtest::CodeInNotice(loadtest::NoticeText(f));
+        EXPECT_TRUE(code.has_value());
+        Feed(conn, net::BuildOneTimeCode(code.value_or(0)));
+        Feed(conn, net::BuildSetNickname(nick));
+        const std::vector<Frame> got = Take(conn);
+        const Frame* token = Find(got, op::kSignal, rx::token_assignment::kSub);
+        EXPECT_NE(token, nullptr);
+        if (token) tokens[conn] = loadtest::TokenOf(*token);
+        return store.ByMobile(mobile)->userId;
+    }
+
+    AccountStore store;
+    RecordingOutbox out;
+    Service service{store, out};
+    RecordingHost* host = nullptr;
+    std::map<ConnId, std::string> tokens;
+};
+
+TEST_F(TableHostSeam, TheHostHearsTheTableAndSettlesThroughTheStoreInOneTransaction) {
+    const std::int64_t users[] = {SignIn(1, "09170000001", "Ann"), SignIn(2, "09170000002", "Ben"),
+                                  SignIn(3, "09170000003", "Cyd")};
+    for (ConnId c = 1; c <= 3; ++c) Feed(c, net::BuildTableRequest(0, 0, 0, 0));   // the first public type
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->seated, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(host->fullCalls, 1);
+    for (ConnId c = 1; c <= 3; ++c) EXPECT_EQ(loadtest::NoticeText(Take(c).back()), "dealing") << "conn " << c;
+
+    // Table frames reach the host with the sender's seat; lobby frames do not.
+    Feed(2, net::BuildDraw());
+    Feed(2, net::BuildReport());
+    Feed(3, net::BuildDiscard(table::Card{1, 5}));
+    EXPECT_EQ(host->frameSeats, (std::vector<int>{1, 1, 2}));
+    EXPECT_TRUE(host->lastSettle);
+    EXPECT_EQ(store.ById(users[1])->eCoins, kWelcomeECoins + 20);
+    EXPECT_EQ(store.ById(users[0])->eCoins, kWelcomeECoins - 10);
+    EXPECT_EQ(store.ById(users[2])->eCoins, kWelcomeECoins - 10);
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
+    // Every seat got its new balance in a profile.
+    for (ConnId c = 1; c <= 3; ++c) EXPECT_NE(Find(Take(c), op::kSignal, rx::account_profile::kSub), nullptr);
+
+    // A settlement that would take a balance below zero is refused whole.
+    ASSERT_EQ(store.CashOut(users[0], kWelcomeECoins - 15, "09181234567", 0), Transfer::Done);
+    Feed(2, net::BuildDraw());
+    EXPECT_FALSE(host->lastSettle);
+    EXPECT_EQ(store.ById(users[1])->eCoins, kWelcomeECoins + 20);
+    EXPECT_EQ(store.ById(users[0])->eCoins, 5);
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
+}
+
+TEST_F(TableHostSeam, ARunningGameKeepsTheSeatOfAPlayerWhoDropsAndTakesThemBackToTheTable) {
+    for (ConnId c = 1; c <= 3; ++c) SignIn(c, "0917000000" + std::to_string(c), "P" + std::to_string(c) + "x");
+    for (ConnId c = 1; c <= 3; ++c) Feed(c, net::BuildTableRequest(0, 0, 0, 0));
+    ASSERT_NE(host, nullptr);
+    host->playing = true;
+
+    // While the game runs, cash-out is refused and leaving is not possible.
+    Take(3);
+    Feed(3, net::BuildCashOut("09181234567", 200));
+    const std::vector<Frame> answer = Take(3);
+    const Frame* reply = Find(answer, op::kWallet, rx::cash_out_reply::kSub);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(loadtest::U8At(*reply, rx::cash_out_reply::kResult), rx::cash_out_reply::kRefusedPlaying);
+
+    service.OnClose(3);
+    EXPECT_EQ(host->disconnected, (std::vector<int>{2}));
+    const std::int64_t user3 = store.ByMobile("09170000003")->userId;
+    ASSERT_NE(service.Tables().SeatOf(user3), nullptr) << "the seat was given up";
+
+    // The token brings the player back: login result 2 (the table) and the table set-up for seat 2.
+    service.OnOpen(4);
+    Feed(4, net::BuildTokenLogin(tokens[3]));
+    const std::vector<Frame> back = Take(4);
+    const Frame* result = Find(back, op::kSignal, rx::login_result::kSub);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(loadtest::U8At(*result, rx::login_result::kResult), rx::login_result::kTable);
+    const Frame* setUp = Find(back, op::kSignal, rx::table_set_up::kSub);
+    ASSERT_NE(setUp, nullptr);
+    EXPECT_EQ(loadtest::U8At(*setUp, rx::table_set_up::kOwnSeat), 2);
+
+    // Once the game ends the same drop frees the seat.
+    host->playing = false;
+    service.OnClose(4);
+    EXPECT_EQ(service.Tables().SeatOf(user3), nullptr);
+}
+
+}  // namespace
+}  // namespace server
