@@ -147,7 +147,10 @@ void Service::SeatAt(Session& s, const Account& a, Table& t) {
         link.SendToSeat(other, BuildWaitingProgress(static_cast<std::uint8_t>(t.Seated())));
     }
     t.host->OnSeated(link, seat);
-    if (t.IsFull()) t.host->OnFull(link);
+    if (t.IsFull()) {
+        link.SendToAll(BuildNotice(kStyleLong, "The table is full. The game begins."));
+        t.host->OnFull(link);
+    }
 }
 
 void Service::SendTableTo(const Session& s, const Table& t, int seat) {
