@@ -171,7 +171,7 @@ Card LeastUseful(const Cards& loose) {
     const bool onlyJokers = std::all_of(loose.begin(), loose.end(), [](Card c) { return c.IsJoker(); });
     for (Card c : loose) {
         if (c.IsJoker() && !onlyJokers) continue;
-        const int score = CardPoints(c) * 2 - Connections(loose, c) * 4;
+        const int score = CardPoints(c) - Connections(loose, c) * 4;
         if (!found || score > bestScore || (score == bestScore && c.rank > pick.rank)) {
             pick = c;
             bestScore = score;

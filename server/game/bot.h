@@ -34,7 +34,7 @@ std::optional<Cards> MeldWith(const Cards& hand, Card card);
 Card LeastUseful(const Cards& loose);
 
 // The hand points below which a bot calls or answers a fight.
-inline constexpr int kBotCallPoints = 10;
-inline constexpr int kBotAnswerPoints = 12;
+inline constexpr int kBotCallPoints = 5;
+inline constexpr int kBotAnswerPoints = 8;
 
 }  // namespace game

@@ -34,6 +34,7 @@ inline constexpr int kHitsShownFrom = 2;           // a winning streak shown as 
 inline constexpr std::uint32_t kTurnMs = 20000;        // a turn, then the player is played for
 inline constexpr std::uint32_t kAnswerMs = 8000;       // to answer a fight call
 inline constexpr std::uint32_t kAwayMs = 1500;         // before an absent player is played for
+inline constexpr std::uint32_t kIdleStepMs = 1000;     // after a draw made for a player, before its discard
 inline constexpr std::uint32_t kDealShowMs = 8000;     // the deal animation, at most, before turn 1
 inline constexpr std::uint32_t kNextRoundMs = 10000;   // the countdown between rounds
 inline constexpr std::uint32_t kBotThinkMinMs = 600;   // a bot's think delay

@@ -72,6 +72,14 @@ Frame Turn(int seat, std::uint32_t ms, int crown, std::uint32_t hits, bool stay)
     });
 }
 
+Frame GoHome(int crown, std::uint32_t hits) {
+    return Build(op::kLobby, out::kTurn, out::kTurnLen, [&](wire::FrameWriter& w) {
+        w.U8(out::kTurnPhase, out::kPhaseHome);
+        w.I32(out::kTurnCrown, crown);
+        w.U32(out::kTurnHits, hits);
+    });
+}
+
 Frame Name(int seat, const std::string& name) {
     const std::size_t width = out::kNameMax;
     return Build(op::kLobby, out::kName, out::kNameAt + width, [&](wire::FrameWriter& w) {

@@ -16,6 +16,7 @@ using Frame = std::vector<std::uint8_t>;
 Frame OwnHand(std::span<const Card> loose);                       // F1/00: the first 13 loose cards
 Frame Stock(int count);                                           // F1/01
 Frame Turn(int seat, std::uint32_t ms, int crown, std::uint32_t hits, bool stay);   // F1/02
+Frame GoHome(int crown, std::uint32_t hits);                      // F1/02 with the home phase
 Frame Name(int seat, const std::string& name);                    // F1/03
 Frame Balance(int seat, std::int64_t balance);                    // F1/04, clamped to u32
 Frame Plate(int seat, int cards);                                 // F1/05

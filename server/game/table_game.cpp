@@ -15,6 +15,9 @@ namespace out = packets::out;
 
 constexpr std::uint64_t kBotSeedSalt = 0xB07B07B07ull;
 constexpr int kMaxServerPlaysPerTick = 256;   // a round has far fewer plays; a guard against a loop
+// The client keeps its stored balance when a new one rises by this much or more; a
+// zero sent first makes it take any value, so a big win still shows.
+constexpr std::int64_t kBalanceJumpLimit = 10000;
 
 bool ReadCards(const wire::FrameReader& r, std::size_t countAt, std::size_t cardsAt, Cards& cards) {
     std::uint8_t n = 0;
@@ -62,11 +65,18 @@ void TableGame::Start(std::uint64_t nowMs) {
     if (stage_ == Stage::Waiting && Filled()) StartRound(nowMs);
 }
 
+void TableGame::Close() {
+    if (stage_ == Stage::Closed) return;
+    SendAll(frames::GoHome(crownSeat_, hits_));
+    stage_ = Stage::Closed;
+    actAt_ = {};
+}
+
 void TableGame::SetBalance(int seat, std::int64_t balance) {
     if (seat >= 0 && seat < kSeats) seats_[seat].balance = balance;
 }
 
-void TableGame::OnDisconnect(int seat) {
+void TableGame::OnDisconnect(int seat, std::uint64_t nowMs) {
     if (seat < 0 || seat >= kSeats || !Human(seat) || !connected_[seat]) return;
     connected_[seat] = false;
     resumeOpen_[seat] = false;
@@ -74,7 +84,8 @@ void TableGame::OnDisconnect(int seat) {
     std::uint8_t status[kSeats];
     for (int s = 0; s < kSeats; ++s) status[s] = (seats_[s].bot || connected_[s]) ? 1 : 0;
     SendAll(frames::SeatBytes(status));
-    actAt_[seat] = 0;   // rescheduled as absent at the next Tick
+    actAt_[seat] = 0;   // played for as absent from now on
+    Schedule(nowMs);
 }
 
 void TableGame::Send(int seat, std::vector<std::uint8_t> frame) {
@@ -126,7 +137,7 @@ void TableGame::StartRound(std::uint64_t nowMs) {
         if (!Present(seat)) continue;
         Send(seat, frames::SetUp(true, seat, false, config_.currencyMode));
         for (int s = 0; s < kSeats; ++s) Send(seat, frames::Name(s, seats_[s].name));
-        Send(seat, frames::Balance(seat, seats_[seat].balance));
+        SendBalance(seat);
         Send(seat, frames::SeatBytes(status));
         Send(seat, frames::Stock(kPackSize));
         Send(seat, frames::Turn(first, 0, crownSeat_, hits_, false));
@@ -135,6 +146,21 @@ void TableGame::StartRound(std::uint64_t nowMs) {
         if (e.kind == EventKind::Dealt) Emit(e, nowMs);
     }
     SendPlates();
+}
+
+void TableGame::PlayFrom(const RoundState& round, std::uint64_t nowMs) {
+    if (!Filled()) return;
+    round_ = round;
+    actAt_ = {};
+    stage_ = Stage::Dealing;
+    for (int s = 0; s < kSeats; ++s) {
+        plateSent_[s] = round_.hands[s].CardCount();
+        dealShown_[s] = true;
+        if (!Present(s)) continue;
+        std::vector<Outgoing> replay = Resume(s, nowMs);
+        for (Outgoing& o : replay) outgoing_.push_back(std::move(o));
+    }
+    BeginPlay(nowMs);
 }
 
 void TableGame::BeginPlay(std::uint64_t nowMs) {
@@ -181,7 +207,7 @@ void TableGame::EndRound(std::uint64_t nowMs) {
     SendAll(frames::Result(settlement, hitsAwarded));
     for (int s = 0; s < kSeats; ++s) {
         Send(s, frames::Sound(s == winner ? out::kSoundWin : out::kSoundLost));
-        Send(s, frames::Balance(s, seats_[s].balance));
+        SendBalance(s);
         Send(s, frames::Turn(winner, 0, crownSeat_, hits_, true));
     }
     SendAll(frames::Countdown(kNextRoundMs));
@@ -197,6 +223,11 @@ bool TableGame::CanCallFight(int seat) const {
 
 void TableGame::SendTurn(int toSeat, int turnSeat, std::uint32_t ms, bool stay) {
     Send(toSeat, frames::Turn(turnSeat, ms, crownSeat_, hits_, stay));
+}
+
+void TableGame::SendBalance(int seat) {
+    if (seats_[seat].balance >= kBalanceJumpLimit) Send(seat, frames::Balance(seat, 0));
+    Send(seat, frames::Balance(seat, seats_[seat].balance));
 }
 
 void TableGame::SendPlates() {
@@ -232,6 +263,7 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
         case EventKind::HandReordered: Send(e.seat, frames::OwnHand(round_.hands[e.seat].loose)); break;
         case EventKind::TurnStarted:
             turnStart_ = nowMs;
+            idleStepAt_ = {};
             for (int s = 0; s < kSeats; ++s) SendTurn(s, e.seat, kTurnMs, true);
             Send(e.seat, frames::FightButton(CanCallFight(e.seat)));
             break;
@@ -283,7 +315,9 @@ std::optional<Play> TableGame::Decode(int seat, std::span<const std::uint8_t> by
             return p;
         }
         if (sub == in::kDealDone) dealShown_[seat] = true;
-        return std::nullopt;   // reports, keepalives, the resume acknowledgement
+        // The client has replayed the table: it may place cards with motion again.
+        if (sub == in::kResumeAck) CloseResume(seat);
+        return std::nullopt;   // reports and keepalives
     }
     if (opcode != packets::kPlay) return std::nullopt;
     std::uint8_t byte = 0;
@@ -369,13 +403,15 @@ void TableGame::Schedule(std::uint64_t nowMs) {
             if (actAt_[s] == 0) actAt_[s] = nowMs + kAwayMs;
         } else {
             actAt_[s] = round_.phase == Phase::FightAnswer ? fightStart_ + kAnswerMs : turnStart_ + kTurnMs;
+            actAt_[s] = std::max(actAt_[s], idleStepAt_[s]);
         }
     }
 }
 
 std::uint64_t TableGame::NextDeadline() const {
     switch (stage_) {
-        case Stage::Waiting: return 0;
+        case Stage::Waiting:
+        case Stage::Closed: return 0;
         case Stage::Dealing: return dealUntil_;
         case Stage::Results: return nextRoundAt_;
         case Stage::Playing: break;
@@ -406,6 +442,9 @@ void TableGame::Tick(std::uint64_t nowMs) {
         const bool bot = seats_[due].bot;
         const std::optional<Play> play = bot ? BotPlay(round_, due) : IdlePlay(round_, due);
         actAt_[due] = 0;
+        // The drawn card flies to the player's hand first: a discard made for the player
+        // at once could name a card its client does not hold yet.
+        if (!bot && play && play->kind == PlayKind::Draw) idleStepAt_[due] = nowMs + kIdleStepMs;
         if (!play || !ApplyPlay(*play, nowMs, true)) {
             // A server play must never be refused; count it and let the seat pass its turn
             // by the idle play so the table cannot stall.
@@ -431,9 +470,11 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
     for (int s = 0; s < kSeats; ++s) status[s] = (seats_[s].bot || connected_[s]) ? 1 : 0;
 
     auto add = [&](std::vector<std::uint8_t> f) { replay.push_back({seat, std::move(f)}); };
+    if (stage_ == Stage::Closed) return replay;
     const bool running = stage_ == Stage::Dealing || stage_ == Stage::Playing;
     add(frames::SetUp(true, seat, running, config_.currencyMode));
     for (int s = 0; s < kSeats; ++s) add(frames::Name(s, seats_[s].name));
+    if (seats_[seat].balance >= kBalanceJumpLimit) add(frames::Balance(seat, 0));   // as SendBalance
     add(frames::Balance(seat, seats_[seat].balance));
     add(frames::SeatBytes(status));
     if (running) {

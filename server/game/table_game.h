@@ -9,11 +9,12 @@
 //   t.Start(nowMs);                          // deals the first round once all seats are filled
 //   t.OnFrame(seat, frame, nowMs);           // every whole frame a seated human sends
 //   t.Tick(nowMs);                           // at NextDeadline() or sooner (a 100 ms timer is fine)
-//   t.OnDisconnect(seat);                    // the connection dropped: the seat is played for
+//   t.OnDisconnect(seat, nowMs);             // the connection dropped: the seat is played for
 //   auto frames = t.Resume(seat, nowMs);     // a token login while seated: send these first
 //   for (auto& o : t.TakeOutgoing()) ...     // after each call above: o.frame goes to seat o.seat
 //   for (auto& s : t.TakeSettlements()) ...  // after each round: apply the deltas and s.house
 //                                            // to the account store in one transaction
+//   t.Close();                               // the table ends: every present human goes home
 //
 // Frames are only made for seated humans that are connected; a bot seat gets none.
 // Seat bytes in frames are the seat numbers 0..2 themselves: each client is told its
@@ -58,6 +59,7 @@ enum class Stage : std::uint8_t {
     Dealing,   // the deal is being shown; play starts when every present human reports it or after kDealShowMs
     Playing,   // a round is running
     Results,   // the round ended; the next deal follows the countdown
+    Closed,    // the table has ended; nothing more happens
 };
 
 class TableGame {
@@ -69,9 +71,15 @@ public:
     void Start(std::uint64_t nowMs);              // deals when all three seats are filled
     void OnFrame(int seat, std::span<const std::uint8_t> frame, std::uint64_t nowMs);
     void Tick(std::uint64_t nowMs);
-    void OnDisconnect(int seat);
+    void OnDisconnect(int seat, std::uint64_t nowMs);
     std::vector<Outgoing> Resume(int seat, std::uint64_t nowMs);
     void SetBalance(int seat, std::int64_t balance);   // e.g. after a wallet change between rounds
+    // Ends the table: the present humans are sent home (their client clears the table).
+    // Best called between rounds; a round still running is dropped without settlement.
+    void Close();
+    // Plays on from a round laid out in advance instead of a fresh deal: every seated
+    // human gets the table as on a resume, then the turn. For tests and replays.
+    void PlayFrom(const RoundState& round, std::uint64_t nowMs);
 
     std::vector<Outgoing> TakeOutgoing();
     std::vector<Settlement> TakeSettlements();
@@ -104,6 +112,7 @@ private:
     void Emit(const Event& e, std::uint64_t nowMs);
     void EndRound(std::uint64_t nowMs);
     void SendPlates();
+    void SendBalance(int seat);
     void SendTurn(int toSeat, int turnSeat, std::uint32_t ms, bool stay);
     void Schedule(std::uint64_t nowMs);
     bool CanCallFight(int seat) const;
@@ -122,6 +131,7 @@ private:
     std::array<bool, kSeats> dealShown_{};        // the seat reported the deal as shown
     std::array<int, kSeats> plateSent_{};         // card count last sent on the plates
     std::array<std::uint64_t, kSeats> actAt_{};   // when the server plays for the seat; 0 = not scheduled
+    std::array<std::uint64_t, kSeats> idleStepAt_{};   // a draw was made for the seat: no discard before this
 
     Stage stage_ = Stage::Waiting;
     RoundState round_;

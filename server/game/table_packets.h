@@ -26,6 +26,7 @@ inline constexpr std::uint8_t kTurn = 0x02;         // [7] seat, [8] u32 ms, [12
 inline constexpr std::size_t kTurnLen = 32, kTurnSeat = 7, kTurnMsAt = 8, kTurnPhase = 12, kTurnCrown = 16,
                              kTurnHits = 24, kTurnStay = 28;
 inline constexpr std::uint8_t kPhaseTable = 1;      // shows the card table
+inline constexpr std::uint8_t kPhaseHome = 8;       // clears the table and shows the home screen
 inline constexpr std::uint32_t kStay = 1;           // no screen change
 inline constexpr std::uint8_t kName = 0x03;         // [7] seat, [8..] name
 inline constexpr std::size_t kNameAt = 8, kNameMax = 20;
