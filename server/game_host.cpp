@@ -107,7 +107,7 @@ void GameHost::OnTick(TableContext& ctx, std::uint64_t nowMs) {
 
 void GameHost::OnDisconnect(TableContext& ctx, int seat) {
     if (!started_ || seat < 0 || seat >= kSeats) return;   // a waiting player's seat is freed by the lobby
-    game_.OnDisconnect(seat);
+    game_.OnDisconnect(seat, Now());
     Flush(ctx);
 }
 
