@@ -133,6 +133,8 @@ void GameHost::ApplySettlements(TableContext& ctx) {
         settled = true;
         std::array<std::int64_t, kSeats> deltas{};
         for (int seat = 0; seat < kSeats; ++seat) deltas[seat] = bot_[seat] ? 0 : s.seats[seat].delta;
+        const bool withBots = std::any_of(bot_.begin(), bot_.end(), [](bool b) { return b; });
+        if (withBots && s.winner >= 0 && s.winner < kSeats) ctx.CountBotRound(bot_[s.winner]);
         if (!ctx.Settle(deltas, kSettlementKind)) {
             ++refusedSettlements_;
             Log(kLogError, "table of type %u: the store refused a round's settlement", type_.key);

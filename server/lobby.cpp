@@ -132,4 +132,10 @@ int Lobby::Waiting() const {
     return n;
 }
 
+int Lobby::Bots() const {
+    int n = 0;
+    for (const auto& [id, t] : tables_) n += t.Seated() - t.Humans();
+    return n;
+}
+
 }  // namespace server

@@ -92,6 +92,9 @@ public:
     // The player in the seat leaves the table for home (told with F1/0B when
     // connected); the seat becomes a bot's.
     virtual void SendHome(int seat) = 0;
+    // A round with bots at the table ended, won by a bot or by a player (the
+    // master agents' counters).
+    virtual void CountBotRound(bool botWon) = 0;
 };
 
 class TableHost {
@@ -157,12 +160,18 @@ public:
     std::map<std::uint32_t, Table>& Tables() { return tables_; }
     int Playing() const;   // users at full tables
     int Waiting() const;   // users at tables still filling
+    int Bots() const;      // seats bots hold
+    void CountBotRound(bool botWon) { ++(botWon ? botWins_ : botLosses_); }
+    int BotWins() const { return botWins_; }       // rounds won by a bot since the start
+    int BotLosses() const { return botLosses_; }   // rounds with bots that a player won
 
 private:
     std::map<std::uint32_t, Table> tables_;
     std::map<std::int64_t, SeatRef> seats_;
     std::uint32_t nextId_ = 1;
     TableHostFactory factory_;
+    int botWins_ = 0;
+    int botLosses_ = 0;
 };
 
 }  // namespace server

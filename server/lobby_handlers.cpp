@@ -60,6 +60,8 @@ std::optional<SeatPlayer> TableLink::Player(int seat) const {
     return SeatPlayer{a->nickname, a->eCoins};
 }
 
+void TableLink::CountBotRound(bool botWon) { service_.lobby_.CountBotRound(botWon); }
+
 void TableLink::SeatBot(int seat) {
     if (seat < 0 || seat >= kSeats || table_.users[seat] != 0) return;
     service_.lobby_.SeatBot(table_, seat);
@@ -89,7 +91,11 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
     }
     if (const SeatRef* seat = lobby_.SeatOf(a->userId)) {
         Notice(s, "You are at a table already.");
-        if (Table* t = lobby_.Find(seat->tableId)) SendTableTo(s, *t, seat->seat);
+        if (Table* t = lobby_.Find(seat->tableId)) {
+            // A running game replays itself; a fresh set-up would wipe the round off the screen.
+            TableLink link(*this, *t);
+            if (!t->host->OnReturn(link, seat->seat)) SendTableTo(s, *t, seat->seat);
+        }
         return true;
     }
 

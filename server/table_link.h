@@ -20,6 +20,7 @@ public:
     std::optional<SeatPlayer> Player(int seat) const override;
     void SeatBot(int seat) override;
     void SendHome(int seat) override;
+    void CountBotRound(bool botWon) override;
 
 private:
     Service& service_;

@@ -182,6 +182,9 @@ TEST_F(GameHostTest, BotsTakeTheEmptySeatsOnlyOnceThePlayerHasWaitedAndTheRounds
     EXPECT_EQ(store.TotalBalance(), kHouseStart);
     EXPECT_EQ(host->RefusedSettlements(), 0);
     EXPECT_EQ(host->Game().RefusedServerPlays(), 0);
+    // The master agents' counters: two bots seated, three rounds with bots.
+    EXPECT_EQ(service.Tables().Bots(), 2);
+    EXPECT_EQ(service.Tables().BotWins() + service.Tables().BotLosses(), 3);
     // The player's last balance frame and profile show the store's figure.
     const Frame* balance = Last(out.frames[1], op::kLobby, rx::seat_balance::kSub);
     ASSERT_NE(balance, nullptr);
@@ -226,6 +229,18 @@ TEST_F(GameHostTest, AReturningPlayerGetsTheTableReplayedWithTheResumeFlagAndIts
         EXPECT_EQ((*hand)[rx::own_hand::kRanks + i], loose[i].rank);
     }
     EXPECT_TRUE(host->Game().Connected(seat));
+
+    // Asking for a table while seated replays the running round too, never a bare set-up
+    // that would wipe it off the player's screen.
+    out.frames[2].clear();
+    Feed(2, net::BuildTableRequest(kCreate, kClub, kChosen, 0));
+    const std::vector<Frame>& again = out.frames[2];
+    const Frame* first = nullptr;
+    for (const Frame& f : again)
+        if (!first && Is(f, op::kSignal, rx::table_set_up::kSub)) first = &f;
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE((*first)[rx::table_set_up::kResume], 0);
+    EXPECT_NE(Last(again, op::kLobby, rx::own_hand::kSub), nullptr);
 }
 
 TEST_F(GameHostTest, APlayerStillAwayWhenTheNextRoundIsDealtGoesHomeAndTheTableCloses) {
