@@ -17,8 +17,9 @@ build: deps build/build.ninja
 
 # Runs the practice server in the background and the client against it, both from
 # build/ (where res/ and the server's korvane.db live); the server stops with the client.
+# SERVER_ARGS go to the server (e.g. SERVER_ARGS="--bot-wait-ms 20000"), ARGS to the client.
 play: build
-	./scripts/play build $(ARGS)
+	KORVANE_SERVER_ARGS="$(SERVER_ARGS)" ./scripts/play build $(ARGS)
 
 build-asan/build.ninja:
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address -DKORVANE_BENCH=OFF $(CMAKE_FLAGS)

@@ -1,5 +1,7 @@
 #include "lobby.h"
 
+#include <iterator>
+
 #include "random.h"
 
 namespace server {
@@ -32,6 +34,12 @@ std::vector<TableTypeName> TableTypeNames() {
 int Table::Seated() const {
     int n = 0;
     for (std::int64_t u : users) n += u != 0;
+    return n;
+}
+
+int Table::Humans() const {
+    int n = 0;
+    for (std::int64_t u : users) n += IsHumanUser(u);
     return n;
 }
 
@@ -90,6 +98,21 @@ void Lobby::Stand(std::int64_t userId) {
     seats_.erase(it);
 }
 
+void Lobby::SeatBot(Table& table, int seat) {
+    if (seat < 0 || seat >= kSeats) return;
+    const std::int64_t user = table.users[seat];
+    if (IsHumanUser(user)) seats_.erase(user);
+    table.users[seat] = kBotUser;
+}
+
+void Lobby::CloseDeserted() {
+    for (auto it = tables_.begin(); it != tables_.end();) {
+        const Table& t = it->second;
+        const bool deserted = t.Humans() == 0 && !(t.host && t.host->KeepsOpen());
+        it = deserted ? tables_.erase(it) : std::next(it);
+    }
+}
+
 const SeatRef* Lobby::SeatOf(std::int64_t userId) const {
     auto it = seats_.find(userId);
     return it == seats_.end() ? nullptr : &it->second;
@@ -98,14 +121,20 @@ const SeatRef* Lobby::SeatOf(std::int64_t userId) const {
 int Lobby::Playing() const {
     int n = 0;
     for (const auto& [id, t] : tables_)
-        if (t.IsFull()) n += kSeats;
+        if (t.IsFull()) n += t.Humans();
     return n;
 }
 
 int Lobby::Waiting() const {
     int n = 0;
     for (const auto& [id, t] : tables_)
-        if (!t.IsFull()) n += t.Seated();
+        if (!t.IsFull()) n += t.Humans();
+    return n;
+}
+
+int Lobby::Bots() const {
+    int n = 0;
+    for (const auto& [id, t] : tables_) n += t.Seated() - t.Humans();
     return n;
 }
 

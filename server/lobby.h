@@ -16,14 +16,21 @@
 //                                the seat (the player may come back with the token), a
 //                                table still waiting frees it
 //   IsPlaying()                  a game runs: the player is "playing" for cash-out and login
+//   OnReturn(ctx, seat)          the seat's player signed in again (token login) while the
+//                                seat was kept; true when the host has sent the table itself
+//   KeepsOpen()                  the table stays open with nobody but bots at it
 //
 // and the host acts on the world only through its TableContext: frames to one seat
 // or to every seat, the user in a seat, and Settle(), which applies the eCoin
 // changes of a round to the players' balances and the house in one transaction of
-// the account store (refused whole when a balance would go below 0).
+// the account store (refused whole when a balance would go below 0). Player() tells
+// the name and eCoins of the user in a seat; SeatBot() gives an empty seat to one of
+// the house's bots (the lobby counts it as taken); SendHome() sends a seated player
+// home and gives the seat to a bot. Bots sit in the lobby under kBotUser.
 //
-// Until the game engine is attached, every table gets the WaitingHost: a full table
-// simply waits and its frames are ignored. SetTableHostFactory installs another.
+// The server installs the card game's host (game_host.h) with SetHostFactory; a lobby
+// without a factory gives every table the WaitingHost: a full table simply waits and
+// its frames are ignored.
 #pragma once
 
 #include <array>
@@ -31,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +67,14 @@ const TableType* FindTableType(std::uint8_t key);
 std::vector<TableTypeName> TableTypeNames();
 
 // ---- The seam --------------------------------------------------------------------------
+inline constexpr std::int64_t kBotUser = -1;             // Table::users entry of a bot's seat
+inline bool IsHumanUser(std::int64_t user) { return user > 0; }
+
+struct SeatPlayer {
+    std::string name;             // the nickname
+    std::int64_t balance = 0;     // eCoins now
+};
+
 class TableContext {
 public:
     virtual ~TableContext() = default;
@@ -69,6 +85,16 @@ public:
     // Applies one eCoin change per seat (0 for an empty seat) and the house's
     // opposite of their sum, together; false (and nothing changed) when refused.
     virtual bool Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) = 0;
+    // The player in the seat; nothing for an empty seat, a bot or a missing account.
+    virtual std::optional<SeatPlayer> Player(int seat) const = 0;
+    // An empty seat becomes a bot's (a seat a player holds is left alone).
+    virtual void SeatBot(int seat) = 0;
+    // The player in the seat leaves the table for home (told with F1/0B when
+    // connected); the seat becomes a bot's.
+    virtual void SendHome(int seat) = 0;
+    // A round with bots at the table ended, won by a bot or by a player (the
+    // master agents' counters).
+    virtual void CountBotRound(bool botWon) = 0;
 };
 
 class TableHost {
@@ -80,6 +106,8 @@ public:
     virtual void OnTick(TableContext&, std::uint64_t /*nowMs*/) {}
     virtual void OnDisconnect(TableContext&, int /*seat*/) {}
     virtual bool IsPlaying() const { return false; }
+    virtual bool OnReturn(TableContext&, int /*seat*/) { return false; }
+    virtual bool KeepsOpen() const { return false; }
 };
 
 // Seats players and waits; the card game replaces it.
@@ -95,7 +123,8 @@ struct Table {
     std::array<std::int64_t, kSeats> users{};    // user in each seat; 0 = empty
     std::unique_ptr<TableHost> host;
 
-    int Seated() const;
+    int Seated() const;                          // players and bots
+    int Humans() const;                          // players only
     int FreeSeat() const;                        // -1 when full
     bool IsFull() const { return Seated() == kSeats; }
 };
@@ -118,20 +147,31 @@ public:
 
     // Seats the user in the table's first free seat; the seat, or -1 when full.
     int Sit(Table& table, std::int64_t userId);
+    // Gives a seat to a bot: a player sitting there stands up (the table stays).
+    void SeatBot(Table& table, int seat);
     // Frees the user's seat; the table closes when nobody is left.
     void Stand(std::int64_t userId);
+    // Closes every table with no player left at it, unless its host keeps it open
+    // (call outside any host's call: the host goes with its table).
+    void CloseDeserted();
     // Where the user sits, if anywhere.
     const SeatRef* SeatOf(std::int64_t userId) const;
 
     std::map<std::uint32_t, Table>& Tables() { return tables_; }
     int Playing() const;   // users at full tables
     int Waiting() const;   // users at tables still filling
+    int Bots() const;      // seats bots hold
+    void CountBotRound(bool botWon) { ++(botWon ? botWins_ : botLosses_); }
+    int BotWins() const { return botWins_; }       // rounds won by a bot since the start
+    int BotLosses() const { return botLosses_; }   // rounds with bots that a player won
 
 private:
     std::map<std::uint32_t, Table> tables_;
     std::map<std::int64_t, SeatRef> seats_;
     std::uint32_t nextId_ = 1;
     TableHostFactory factory_;
+    int botWins_ = 0;
+    int botLosses_ = 0;
 };
 
 }  // namespace server

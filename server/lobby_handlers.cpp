@@ -31,7 +31,7 @@ std::string Format(const char* format, long long a) {
 
 // ---- TableLink ---------------------------------------------------------------------------------
 void TableLink::SendToSeat(int seat, const Frame& frame) {
-    if (seat < 0 || seat >= kSeats || table_.users[seat] == 0) return;
+    if (seat < 0 || seat >= kSeats || !IsHumanUser(table_.users[seat])) return;
     if (Session* s = service_.SessionOf(table_.users[seat])) service_.Send(*s, frame);
 }
 
@@ -46,10 +46,32 @@ std::int64_t TableLink::SeatUser(int seat) const {
 bool TableLink::Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) {
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
     for (int seat = 0; seat < kSeats; ++seat)
-        if (table_.users[seat] != 0 && deltas[seat] != 0) changes.emplace_back(table_.users[seat], deltas[seat]);
+        if (IsHumanUser(table_.users[seat]) && deltas[seat] != 0) changes.emplace_back(table_.users[seat], deltas[seat]);
     if (service_.store_.Settle(changes, kind) != Transfer::Done) return false;
     for (const auto& [user, delta] : changes) service_.SendProfileTo(user);
     return true;
+}
+
+std::optional<SeatPlayer> TableLink::Player(int seat) const {
+    const std::int64_t user = SeatUser(seat);
+    if (!IsHumanUser(user)) return std::nullopt;
+    const std::optional<Account> a = service_.store_.ById(user);
+    if (!a) return std::nullopt;
+    return SeatPlayer{a->nickname, a->eCoins};
+}
+
+void TableLink::CountBotRound(bool botWon) { service_.lobby_.CountBotRound(botWon); }
+
+void TableLink::SeatBot(int seat) {
+    if (seat < 0 || seat >= kSeats || table_.users[seat] != 0) return;
+    service_.lobby_.SeatBot(table_, seat);
+}
+
+void TableLink::SendHome(int seat) {
+    const std::int64_t user = SeatUser(seat);
+    if (!IsHumanUser(user)) return;
+    if (Session* s = service_.SessionOf(user)) service_.Send(*s, BuildGoHome());
+    service_.lobby_.SeatBot(table_, seat);
 }
 
 // ---- Requests ----------------------------------------------------------------------------------
@@ -69,7 +91,11 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
     }
     if (const SeatRef* seat = lobby_.SeatOf(a->userId)) {
         Notice(s, "You are at a table already.");
-        if (Table* t = lobby_.Find(seat->tableId)) SendTableTo(s, *t, seat->seat);
+        if (Table* t = lobby_.Find(seat->tableId)) {
+            // A running game replays itself; a fresh set-up would wipe the round off the screen.
+            TableLink link(*this, *t);
+            if (!t->host->OnReturn(link, seat->seat)) SendTableTo(s, *t, seat->seat);
+        }
         return true;
     }
 
@@ -121,14 +147,14 @@ void Service::SeatAt(Session& s, const Account& a, Table& t) {
     SendTableTo(s, t, seat);
     TableLink link(*this, t);
     for (int other = 0; other < kSeats; ++other) {
-        if (other == seat || t.users[other] == 0) continue;
+        if (other == seat || !IsHumanUser(t.users[other])) continue;
         link.SendToSeat(other, BuildSeatName(static_cast<std::uint8_t>(seat), a.nickname));
         link.SendToSeat(other, BuildSeatBalance(static_cast<std::uint8_t>(seat), static_cast<std::uint32_t>(a.eCoins)));
         link.SendToSeat(other, BuildWaitingProgress(static_cast<std::uint8_t>(t.Seated())));
     }
     t.host->OnSeated(link, seat);
     if (t.IsFull()) {
-        link.SendToAll(BuildNotice(kStyleLong, "The table is full. The card game comes in a later practice server."));
+        link.SendToAll(BuildNotice(kStyleLong, "The table is full. The game begins."));
         t.host->OnFull(link);
     }
 }
@@ -136,7 +162,7 @@ void Service::SeatAt(Session& s, const Account& a, Table& t) {
 void Service::SendTableTo(const Session& s, const Table& t, int seat) {
     Send(s, BuildTableSetUp(kResetTable, static_cast<std::uint8_t>(seat), kNoResume, kCurrencyECoins));
     for (int other = 0; other < kSeats; ++other) {
-        if (t.users[other] == 0) continue;
+        if (!IsHumanUser(t.users[other])) continue;
         const std::optional<Account> a = store_.ById(t.users[other]);
         if (!a) continue;
         Send(s, BuildSeatName(static_cast<std::uint8_t>(other), a->nickname));

@@ -41,6 +41,8 @@ const char* UsageText() {
            "  --idle-timeout-ms N   drop a connection silent for N ms (default 60000)\n"
            "  --max-output-bytes N  drop a client that leaves more than N bytes of replies unread (default 262144)\n"
            "  --max-frames-per-second N  drop a client that sends more frames in a second (default 200)\n"
+           "  --bot-wait-ms N       bots take a table's empty seats N ms after its first player sat (default 5000)\n"
+           "  --bot-tables N        open N tables of bots only, which play for as long as the server runs\n"
            "  --help                this text\n";
 }
 
@@ -87,6 +89,20 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
                 return false;
             }
             out.maxFramesPerSecond = static_cast<std::uint32_t>(v);
+        } else if (arg == "--bot-wait-ms" && hasValue) {
+            long v = 0;
+            if (!ParseNumber(argv[++i], 0, 24L * 3600 * 1000, v)) {
+                error = std::string("bad --bot-wait-ms: ") + argv[i];
+                return false;
+            }
+            out.botWaitMs = static_cast<std::uint32_t>(v);
+        } else if (arg == "--bot-tables" && hasValue) {
+            long v = 0;
+            if (!ParseNumber(argv[++i], 0, kMaxBotTables, v)) {
+                error = std::string("bad --bot-tables: ") + argv[i];
+                return false;
+            }
+            out.botTables = static_cast<int>(v);
         } else {
             error = "unknown option or missing value: " + arg;
             return false;

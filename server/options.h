@@ -12,6 +12,8 @@ inline constexpr const char* kDefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultPort = 34300;
 inline constexpr const char* kDefaultDb = "korvane.db";
 inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 60000;   // twelve missed keepalives
+inline constexpr std::uint32_t kDefaultBotWaitMs = 5000;        // a lone player's wait for others
+inline constexpr long kMaxBotTables = 100;
 
 struct Options {
     std::string host = kDefaultHost;        // IPv4 literal to listen on
@@ -22,6 +24,8 @@ struct Options {
     std::uint32_t idleTimeoutMs = kDefaultIdleTimeoutMs;
     std::size_t maxOutputBytes = 256 * 1024;     // replies a client may leave unread before it is dropped
     std::uint32_t maxFramesPerSecond = 200;      // frames a client may send in a second
+    std::uint32_t botWaitMs = kDefaultBotWaitMs;   // a lone player waits this long before bots sit down
+    int botTables = 0;                      // tables of bots only, playing from the start
     bool help = false;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "account_store.h"
+#include "game_host.h"
 #include "listener.h"
 #include "log.h"
 #include "service.h"
@@ -30,6 +31,21 @@ void OnTick(evutil_socket_t, short, void* arg) {
 void OnStopSignal(evutil_socket_t sig, short, void* arg) {
     Log(kLogInfo, "signal %d: stopping", static_cast<int>(sig));
     event_base_loopexit(static_cast<event_base*>(arg), nullptr);
+}
+
+// Tables of bots only: public tables of the first public type, full from the start,
+// so no player is ever seated at them.
+void OpenBotTables(Lobby& lobby, int count) {
+    const TableType* type = FindTableType(kPublicKeyOffset);
+    if (!type) return;
+    GameHostOptions botOnly;
+    botOnly.botOnly = true;
+    for (int i = 0; i < count; ++i) {
+        Table& t = lobby.Open(*type, false);
+        for (int seat = 0; seat < kSeats; ++seat) lobby.SeatBot(t, seat);
+        t.host = std::make_unique<GameHost>(*type, botOnly);
+    }
+    if (count > 0) Log(kLogInfo, "%d tables of bots only are playing", count);
 }
 
 }  // namespace
@@ -61,6 +77,10 @@ int RunServer(const Options& options) {
         Listener listener(base, limits);
         Service service(store, listener);
         listener.SetService(&service);
+        GameHostOptions game;
+        game.botWaitMs = options.botWaitMs;
+        service.Tables().SetHostFactory(MakeGameHostFactory(game));
+        OpenBotTables(service.Tables(), options.botTables);
         if (!listener.Listen(options.host, options.port)) {
             status = 1;
         } else {

@@ -96,6 +96,7 @@ void Service::OnTick(std::uint64_t nowMs) {
         TableLink link(*this, table);
         table.host->OnTick(link, nowMs);
     }
+    lobby_.CloseDeserted();
     if (nowMs - lastCountersMs_ >= kCountersPeriodMs) {
         lastCountersMs_ = nowMs;
         for (auto& [user, conn] : online_) {
@@ -137,6 +138,9 @@ Counters Service::CurrentCounters() const {
     c.playersOnline = static_cast<std::uint16_t>(std::min<std::size_t>(online_.size(), UINT16_MAX));
     c.playersPlaying = static_cast<std::uint16_t>(std::min(lobby_.Playing(), static_cast<int>(UINT16_MAX)));
     c.playersWaiting = static_cast<std::uint8_t>(std::min(lobby_.Waiting(), static_cast<int>(UINT8_MAX)));
+    c.botsOnline = static_cast<std::uint8_t>(std::min(lobby_.Bots(), static_cast<int>(UINT8_MAX)));
+    c.botWins = static_cast<std::uint16_t>(std::min(lobby_.BotWins(), static_cast<int>(UINT16_MAX)));
+    c.botLosses = static_cast<std::uint16_t>(std::min(lobby_.BotLosses(), static_cast<int>(UINT16_MAX)));
     return c;
 }
 

@@ -6,6 +6,7 @@
 #include "log.h"
 #include "net/packets.h"
 #include "service.h"
+#include "table_link.h"
 #include "wire/frame.h"
 
 namespace server {
@@ -134,7 +135,11 @@ void Service::Welcome(Session& s, const Account& a, bool newToken) {
     SendProfile(s, a);
     Send(s, BuildTableTypeNames(TableTypeNames()));
     if (a.agent || a.masterAgent) SendMerchantData(s, a);
-    if (table) SendTableTo(s, *table, seat->seat);
+    if (table) {
+        // A running game replays the table itself (with its resume flag).
+        TableLink link(*this, *table);
+        if (!table->host->OnReturn(link, seat->seat)) SendTableTo(s, *table, seat->seat);
+    }
 }
 
 bool Service::OnSetNickname(Session& s, const wire::FrameReader& f) {

@@ -1,5 +1,6 @@
-// The TableContext a table's host acts through: frames to the seats' connections
-// and settlements through the account store.
+// The TableContext a table's host acts through: frames to the seats' connections,
+// settlements and players' accounts through the account store, bots and players
+// going home through the lobby.
 #pragma once
 
 #include "lobby.h"
@@ -16,6 +17,10 @@ public:
     std::int64_t SeatUser(int seat) const override;
     const TableType& Type() const override { return *table_.type; }
     bool Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) override;
+    std::optional<SeatPlayer> Player(int seat) const override;
+    void SeatBot(int seat) override;
+    void SendHome(int seat) override;
+    void CountBotRound(bool botWon) override;
 
 private:
     Service& service_;

@@ -40,7 +40,7 @@ bool ReadCard(const wire::FrameReader& r, std::size_t at, Card& card) {
 
 TableGame::TableGame(const TableConfig& config)
     : config_(config),
-      stake_(StakeForTableType(config.tableType)),
+      stake_(config.stake > 0 ? config.stake : StakeForTableType(config.tableType)),
       dealRng_(config.seed),
       botRng_(config.seed ^ kBotSeedSalt) {
     round_.phase = Phase::Over;

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "core/screen.h"
 #include "game/table_game.h"
 #include "game_cards.h"
 #include "net/dispatch.h"
@@ -344,10 +345,10 @@ TEST_F(TableGameTest, ClosingTheTableSendsThePlayerHome) {
     Send(net::BuildDealDone());
     RunUntil(Stage::Results);
     Deliver(Take());
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenTable);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenTable);
     table->Close();
     Deliver(Take());
-    EXPECT_EQ(shell::Shell().CurrentState, shell::kScreenHome);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
     EXPECT_FALSE(table::Model().revealActive);   // the table was cleared
     EXPECT_EQ(table->NextDeadline(), 0u);
     now += game::kNextRoundMs;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "account_store.h"
+#include "core/screen.h"
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/dispatch.h"
@@ -71,7 +72,7 @@ bool WaitUntil(const std::function<bool()>& pred) {
     return true;
 }
 
-std::int32_t Screen() { return shell::Shell().CurrentState; }
+std::int32_t Screen() { return core::Screen().CurrentState; }
 
 bool HasNotice(const std::string& needle) {
     for (const screens::Notice& n : screens::Notices().notices)
@@ -141,10 +142,10 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     StartServer();
     StartClient();
     // Without a token the client shows the mobile number screen once connected.
-    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenMobile && net::Net().ServerConnection; }));
+    ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenMobile && net::Net().ServerConnection; }));
 
     Submit(Form::Mobile, kMobile);
-    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenOtp; })) << "no code screen";
+    ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenOtp; })) << "no code screen";
     ASSERT_TRUE(WaitUntil([] { return HasNotice("one-time code is "); })) << "no code notice";
     const std::string notice = Locked([] { return NoticeWith("one-time code is "); });
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(notice);
@@ -153,7 +154,7 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     Submit(Form::Code, std::to_string(*code));
     // The token is kept; a new player is asked for a nickname.
     ASSERT_TRUE(WaitUntil([] { return net::HasUsableToken(); })) << "no token";
-    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenNickname; })) << "no nickname screen";
+    ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenNickname; })) << "no nickname screen";
     const std::string token = Locked([] { return std::string(net::SignIn().SessionToken); });
     {
         std::ifstream file(net::kTokenFileName, std::ios::binary);
@@ -164,7 +165,7 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     EXPECT_EQ(Locked([] { return net::Account().eCoins; }), 1000.0f);
 
     Submit(Form::Nickname, kNickname);
-    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenHome; })) << "not home";
+    ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenHome; })) << "not home";
     EXPECT_EQ(Locked([] { return net::Account().nickname; }), kNickname);
 
     // The wheel: the home screen's button sends F2/07 kind 4; the answer offers the free spin.
@@ -186,7 +187,7 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     StartServer();
     StartClient();
     ASSERT_TRUE(net::HasUsableToken()) << "the token file was not read back";
-    ASSERT_TRUE(WaitUntil([] { return Screen() == shell::kScreenHome && net::Account().nickname == kNickname; }))
+    ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenHome && net::Account().nickname == kNickname; }))
         << "not signed in by the token";
     EXPECT_EQ(Locked([] { return std::string(net::SignIn().SessionToken); }), token) << "the token changed";
     EXPECT_EQ(Locked([] { return net::Account().eCoins; }), 700.0f);

@@ -1,6 +1,6 @@
 // The lobby against the real server process: a private table and its friend code,
-// the picker's public tables, the waiting screen as seats fill, leaving, and emojis
-// to every seat.
+// the picker's public tables, the waiting screen as seats fill, leaving, emojis to
+// every seat, and the game that begins at a full table.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -15,6 +15,7 @@ namespace rx = net::rx;
 namespace op = net::op;
 
 constexpr std::uint8_t kCreate = 1, kJoin = 0, kChosen = 1, kPicker = 0;
+constexpr int kSeatBytesFrames = 5;   // the deal's status bytes come before a drop's
 
 std::int32_t FriendCodeIn(const std::string& notice) {
     const std::string marker = "Friend code ";
@@ -22,7 +23,11 @@ std::int32_t FriendCodeIn(const std::string& notice) {
     return at == std::string::npos ? 0 : std::stoi(notice.substr(at + marker.size(), 4));
 }
 
-using LobbyFlow = ServerTest;
+// Bots would take the empty seats of a table that waits too long: not in these flows.
+class LobbyFlow : public ServerTest {
+protected:
+    std::vector<std::string> ExtraArgs() const override { return {"--bot-wait-ms", "600000"}; }
+};
 
 TEST_F(LobbyFlow, APrivateTableFillsByFriendCodeWithNamesBalancesProgressAndEmojis) {
     Player a = SignIn("09170000001", "Alpha");
@@ -77,6 +82,25 @@ TEST_F(LobbyFlow, APrivateTableFillsByFriendCodeWithNamesBalancesProgressAndEmoj
     ASSERT_TRUE(f.has_value());
     EXPECT_EQ(loadtest::U8At(*f, rx::waiting_progress::kCount), 2);
 
+    // While the table fills, leaving frees the seat: Bravo goes home, Alpha sees an empty
+    // seat 1 and one of three; the code brings Bravo back to seat 1.
+    ASSERT_TRUE(b.conn->Send(loadtest::LeaveWaiting()));
+    EXPECT_TRUE(Arrives(*b.conn, op::kLobby, rx::go_home::kSub, kWaitMs));
+    f = a.conn->WaitFor(op::kLobby, rx::seat_name::kSub, kWaitMs);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(loadtest::U8At(*f, rx::seat_name::kSeat), 1);
+    EXPECT_EQ(loadtest::TextAt(*f, rx::seat_name::kName, 20), "");
+    f = a.conn->WaitFor(op::kSignal, rx::waiting_progress::kSub, kWaitMs);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(loadtest::U8At(*f, rx::waiting_progress::kCount), 1);
+    ASSERT_TRUE(b.conn->Send(loadtest::TableRequest(kJoin, 0, kChosen, code)));
+    f = b.conn->WaitFor(op::kSignal, rx::table_set_up::kSub, kWaitMs);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(loadtest::U8At(*f, rx::table_set_up::kOwnSeat), 1);
+    f = a.conn->WaitFor(op::kSignal, rx::waiting_progress::kSub, kWaitMs);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(loadtest::U8At(*f, rx::waiting_progress::kCount), 2);
+
     // Charlie fills it; everyone learns the table is full, and a fourth cannot join.
     ASSERT_TRUE(c.conn->Send(loadtest::TableRequest(kJoin, 0, kChosen, code)));
     f = a.conn->WaitFor(op::kSignal, rx::waiting_progress::kSub, kWaitMs);
@@ -99,22 +123,21 @@ TEST_F(LobbyFlow, APrivateTableFillsByFriendCodeWithNamesBalancesProgressAndEmoj
     ASSERT_TRUE(d.conn->Send(loadtest::SendEmoji(1)));
     EXPECT_FALSE(Arrives(*a.conn, op::kPlay, rx::emoji::kSub, 300));
 
-    // Charlie leaves: home for Charlie, an empty seat 2 and two of three for the others.
+    // The full table plays: Charlie cannot leave, and Bravo's drop keeps the seat, shown
+    // to the others as an absent player's (status 0) rather than emptied.
     ASSERT_TRUE(c.conn->Send(loadtest::LeaveWaiting()));
-    EXPECT_TRUE(Arrives(*c.conn, op::kLobby, rx::go_home::kSub, kWaitMs));
-    f = a.conn->WaitFor(op::kLobby, rx::seat_name::kSub, kWaitMs);
-    ASSERT_TRUE(f.has_value());
-    EXPECT_EQ(loadtest::U8At(*f, rx::seat_name::kSeat), 2);
-    EXPECT_EQ(loadtest::TextAt(*f, rx::seat_name::kName, 20), "");
-    f = a.conn->WaitFor(op::kSignal, rx::waiting_progress::kSub, kWaitMs);
-    ASSERT_TRUE(f.has_value());
-    EXPECT_EQ(loadtest::U8At(*f, rx::waiting_progress::kCount), 2);
-
-    // Bravo's connection drops: the waiting table frees the seat.
+    EXPECT_EQ(NextNotice(*c.conn), "The game is running: you cannot leave now.");
     b.conn->Close();
-    f = a.conn->WaitFor(op::kSignal, rx::waiting_progress::kSub, kWaitMs);
-    ASSERT_TRUE(f.has_value());
-    EXPECT_EQ(loadtest::U8At(*f, rx::waiting_progress::kCount), 1);
+    bool absent = false;
+    for (int frames = 0; frames < kSeatBytesFrames && !absent; ++frames) {
+        f = a.conn->WaitFor(op::kSignal, rx::seat_bytes::kSub, kWaitMs);
+        if (!f) break;
+        absent = loadtest::U8At(*f, rx::seat_bytes::kStatus + 1) == 0;
+    }
+    EXPECT_TRUE(absent);
+    for (const Frame& skipped : a.conn->Skipped())
+        if (loadtest::IsPacket(skipped, op::kLobby, rx::seat_name::kSub))
+            EXPECT_NE(loadtest::TextAt(skipped, rx::seat_name::kName, 20), "") << "a kept seat is not emptied";
 }
 
 TEST_F(LobbyFlow, ThePickerSeatsPlayersOfOneTypeTogetherAndOpensATableWhenNoneIsOpen) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "account_store.h"
+#include "core/card.h"
 #include "lobby.h"
 #include "net/packets.h"
 #include "net/packets_out.h"
@@ -117,7 +118,7 @@ TEST_F(TableHostSeam, TheHostHearsTheTableAndSettlesThroughTheStoreInOneTransact
     // Table frames reach the host with the sender's seat; lobby frames do not.
     Feed(2, net::BuildDraw());
     Feed(2, net::BuildReport());
-    Feed(3, net::BuildDiscard(table::Card{1, 5}));
+    Feed(3, net::BuildDiscard(core::Card{1, 5}));
     EXPECT_EQ(host->frameSeats, (std::vector<int>{1, 1, 2}));
     EXPECT_TRUE(host->lastSettle);
     EXPECT_EQ(store.ById(users[1])->eCoins, kWelcomeECoins + 20);

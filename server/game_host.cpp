@@ -1,0 +1,191 @@
+#include "game_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <utility>
+
+#include "log.h"
+#include "random.h"
+#include "service.h"
+#include "wire/frame.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kBotNames[kSeats] = {"Bot Ada", "Bot Ben", "Bot Cy"};
+
+std::uint64_t DrawSeed() {
+    std::uint64_t seed = 0;
+    while (seed == 0) {
+        if (!RandomBytes(&seed, sizeof seed)) seed = static_cast<std::uint64_t>(Service::NowMs()) | 1u;
+    }
+    return seed;
+}
+
+game::TableConfig ConfigFor(const TableType& type, std::uint64_t seed) {
+    game::TableConfig config;
+    config.tableType = type.key;
+    config.stake = RoundStake(type);
+    config.seed = seed != 0 ? seed : DrawSeed();
+    return config;
+}
+
+std::string EntryNotice(std::int64_t entry) {
+    char text[kMaxNoticeText];
+    std::snprintf(text, sizeof text, "You need %lld eCoins to stay at this table.", static_cast<long long>(entry));
+    return text;
+}
+
+}  // namespace
+
+std::int64_t RoundStake(const TableType& type) { return std::max<std::int64_t>(1, type.stake / kEntryStakes); }
+
+const char* BotName(int seat) { return kBotNames[std::clamp(seat, 0, kSeats - 1)]; }
+
+std::int64_t GameHost::BotBankroll() const { return RoundStake(type_) * kBotBankrollStakes; }
+
+GameHost::GameHost(const TableType& type, GameHostOptions options)
+    : options_(std::move(options)), type_(type), game_(ConfigFor(type, options_.seed)) {}
+
+std::uint64_t GameHost::Now() const { return options_.clock ? options_.clock() : Service::NowMs(); }
+
+// ---- Seating and the start ---------------------------------------------------------------------
+void GameHost::OnSeated(TableContext&, int seat) {
+    if (started_ || seat < 0 || seat >= kSeats) return;
+    if (waitingSince_ == 0) waitingSince_ = std::max<std::uint64_t>(Now(), 1);
+}
+
+void GameHost::OnFull(TableContext& ctx) {
+    if (!started_) Start(ctx, Now());
+}
+
+// The seats as the lobby has them now: players with their nicknames and eCoins,
+// bots in every other seat.
+void GameHost::Start(TableContext& ctx, std::uint64_t nowMs) {
+    for (int seat = 0; seat < kSeats; ++seat) {
+        const std::optional<SeatPlayer> player = options_.botOnly ? std::nullopt : ctx.Player(seat);
+        if (player) {
+            game_.Sit(seat, game::SeatInfo{player->name, false, player->balance});
+            continue;
+        }
+        if (IsHumanUser(ctx.SeatUser(seat))) ctx.SendHome(seat);   // a seat whose account is gone
+        ctx.SeatBot(seat);
+        bot_[seat] = true;
+        game_.Sit(seat, game::SeatInfo{BotName(seat), true, BotBankroll()});
+    }
+    started_ = true;
+    Log(kLogInfo, "table of type %u: the game starts, stake %lld", type_.key, static_cast<long long>(game_.Stake()));
+    game_.Start(nowMs);
+    Flush(ctx);
+}
+
+// ---- The running game --------------------------------------------------------------------------
+void GameHost::OnPlayerFrame(TableContext& ctx, int seat, const wire::FrameReader& frame) {
+    if (!started_) return;
+    game_.OnFrame(seat, std::span<const std::uint8_t>(frame.Data(), frame.Length()), Now());
+    Flush(ctx);
+}
+
+void GameHost::OnTick(TableContext& ctx, std::uint64_t nowMs) {
+    if (!started_) {
+        bool anyone = false;
+        for (int seat = 0; seat < kSeats; ++seat) anyone = anyone || IsHumanUser(ctx.SeatUser(seat));
+        if (!anyone) waitingSince_ = 0;   // everybody left the waiting screen: the wait starts over
+        const bool due = options_.botOnly || (waitingSince_ != 0 && nowMs >= waitingSince_ + options_.botWaitMs);
+        if (due) Start(ctx, nowMs);
+        return;
+    }
+    // The next deal is due: whoever is away or short goes home first.
+    if (homeCheckDue_ && game_.CurrentStage() == game::Stage::Results && nowMs >= game_.NextDeadline()) {
+        homeCheckDue_ = false;
+        SendHomeWhereDue(ctx);
+    }
+    game_.Tick(nowMs);
+    Flush(ctx);
+}
+
+void GameHost::OnDisconnect(TableContext& ctx, int seat) {
+    if (!started_ || seat < 0 || seat >= kSeats) return;   // a waiting player's seat is freed by the lobby
+    game_.OnDisconnect(seat, Now());
+    Flush(ctx);
+}
+
+bool GameHost::OnReturn(TableContext& ctx, int seat) {
+    if (!started_ || seat < 0 || seat >= kSeats || bot_[seat]) return false;
+    SyncBalance(ctx, seat, false);
+    for (game::Outgoing& o : game_.Resume(seat, Now())) ctx.SendToSeat(o.seat, o.frame);
+    Flush(ctx);
+    return true;
+}
+
+// Sends what the game made, then settles any round it ended. Settlements come after
+// the frames so the store's balances (F2/0A, and F1/04 where they differ from the
+// game's own figure) arrive after the result.
+void GameHost::Flush(TableContext& ctx) {
+    for (game::Outgoing& o : game_.TakeOutgoing()) ctx.SendToSeat(o.seat, o.frame);
+    ApplySettlements(ctx);
+}
+
+void GameHost::ApplySettlements(TableContext& ctx) {
+    bool settled = false;
+    for (const game::Settlement& s : game_.TakeSettlements()) {
+        settled = true;
+        std::array<std::int64_t, kSeats> deltas{};
+        for (int seat = 0; seat < kSeats; ++seat) deltas[seat] = bot_[seat] ? 0 : s.seats[seat].delta;
+        const bool withBots = std::any_of(bot_.begin(), bot_.end(), [](bool b) { return b; });
+        if (withBots && s.winner >= 0 && s.winner < kSeats) ctx.CountBotRound(bot_[s.winner]);
+        if (!ctx.Settle(deltas, kSettlementKind)) {
+            ++refusedSettlements_;
+            Log(kLogError, "table of type %u: the store refused a round's settlement", type_.key);
+        }
+    }
+    if (settled) AfterRound(ctx);
+}
+
+// After a round: the store's balances are the truth again, and bots get their
+// bankroll back from the house.
+void GameHost::AfterRound(TableContext& ctx) {
+    for (int seat = 0; seat < kSeats; ++seat) {
+        if (bot_[seat]) game_.SetBalance(seat, BotBankroll());
+        else SyncBalance(ctx, seat, true);
+    }
+    homeCheckDue_ = true;
+}
+
+// Before the next deal: a player still away, or short of the table's entry, goes
+// home and a bot takes the seat.
+void GameHost::SendHomeWhereDue(TableContext& ctx) {
+    for (int seat = 0; seat < kSeats; ++seat) {
+        if (bot_[seat]) continue;
+        SyncBalance(ctx, seat, true);
+        const bool away = !game_.Connected(seat);
+        const bool short_ = game_.Seat(seat).balance < type_.stake;
+        if (!away && !short_) continue;
+        if (!away) ctx.SendToSeat(seat, BuildNotice(kStyleShort, EntryNotice(type_.stake)));
+        Log(kLogInfo, "table of type %u: seat %d goes home (%s)", type_.key, seat, away ? "away" : "short of the entry");
+        ctx.SendHome(seat);
+        bot_[seat] = true;
+        game_.Sit(seat, game::SeatInfo{BotName(seat), true, BotBankroll()});
+    }
+}
+
+void GameHost::SyncBalance(TableContext& ctx, int seat, bool tell) {
+    const std::optional<SeatPlayer> player = ctx.Player(seat);
+    if (!player) return;
+    const bool differs = player->balance != game_.Seat(seat).balance;
+    game_.SetBalance(seat, player->balance);
+    if (differs && tell) {
+        for (game::Outgoing& o : game_.TakeOutgoing()) ctx.SendToSeat(o.seat, o.frame);
+        ctx.SendToSeat(seat, BuildSeatBalance(static_cast<std::uint8_t>(seat),
+                                              static_cast<std::uint32_t>(std::max<std::int64_t>(0, player->balance))));
+    }
+}
+
+TableHostFactory MakeGameHostFactory(GameHostOptions options) {
+    return [options](const TableType& type) -> std::unique_ptr<TableHost> {
+        return std::make_unique<GameHost>(type, options);
+    };
+}
+
+}  // namespace server

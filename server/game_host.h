@@ -1,0 +1,96 @@
+// GameHost: the card game at one lobby table. It is the TableHost the lobby gives
+// every table (see lobby.h), and it wraps one game::TableGame:
+//
+//   seating      players who sit down wait; once the first one has waited
+//                botWaitMs, bots take the empty seats and the first round is dealt
+//                (three humans start at once)
+//   frames       a seated player's table frames go to the game; every frame the game
+//                makes goes to its seat's connection
+//   ticks        the lobby's ticks drive turn timers, bot think delays, idle and
+//                absent players' plays, the deal and the countdown between rounds
+//   settlement   each ended round is applied to the account store in one
+//                transaction; bots play with the house's eCoins, so the house takes
+//                what they win or lose and the sum of all balances never changes;
+//                the store's new balances go back to the seats (F1/04)
+//   after round  the next round follows the countdown; when it is due, a player
+//                who is still away, or can no longer cover the table's entry, goes
+//                home and a bot takes the seat; a table left without a player closes
+//   return       a player who dropped keeps the seat and is played for; a token
+//                login while seated replays the table (F2/06 with the resume flag)
+//
+// A bot-only table (every seat a bot from the first tick) plays rounds for as long
+// as the server runs; its settlements move nothing in the store.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/table_game.h"
+#include "lobby.h"
+#include "options.h"
+
+namespace server {
+
+inline constexpr std::int64_t kEntryStakes = 10;           // a table type's entry is this many round stakes
+inline constexpr std::int64_t kBotBankrollStakes = 1000;   // what a bot may lose in a round, in stakes
+inline constexpr const char* kSettlementKind = "table";    // the transfer history's word for a round
+
+// The round stake of a table type: its entry (what a player needs to sit) divided
+// by kEntryStakes, at least 1.
+std::int64_t RoundStake(const TableType& type);
+
+// Names the bots sit under; the seat picks one.
+const char* BotName(int seat);
+
+struct GameHostOptions {
+    std::uint32_t botWaitMs = kDefaultBotWaitMs;     // from the first player's seating to the bots
+    std::uint64_t seed = 0;                          // 0: each table draws its own from the OS
+    bool botOnly = false;                            // every seat a bot, from the first tick
+    std::function<std::uint64_t()> clock;            // steady milliseconds; empty: Service::NowMs
+};
+
+class GameHost : public TableHost {
+public:
+    GameHost(const TableType& type, GameHostOptions options);
+
+    void OnSeated(TableContext& ctx, int seat) override;
+    void OnFull(TableContext& ctx) override;
+    void OnPlayerFrame(TableContext& ctx, int seat, const wire::FrameReader& frame) override;
+    void OnTick(TableContext& ctx, std::uint64_t nowMs) override;
+    void OnDisconnect(TableContext& ctx, int seat) override;
+    bool OnReturn(TableContext& ctx, int seat) override;
+    bool IsPlaying() const override { return started_; }
+    bool KeepsOpen() const override { return options_.botOnly; }
+
+    const game::TableGame& Game() const { return game_; }
+    std::int64_t Stake() const { return game_.Stake(); }
+    // Settlements the store refused (must stay 0: a loser never pays past its balance).
+    int RefusedSettlements() const { return refusedSettlements_; }
+
+private:
+    std::uint64_t Now() const;
+    std::int64_t BotBankroll() const;
+    void Start(TableContext& ctx, std::uint64_t nowMs);
+    void Flush(TableContext& ctx);
+    void ApplySettlements(TableContext& ctx);
+    void AfterRound(TableContext& ctx);
+    void SendHomeWhereDue(TableContext& ctx);
+    void SyncBalance(TableContext& ctx, int seat, bool tell);
+
+    GameHostOptions options_;
+    const TableType& type_;
+    game::TableGame game_;
+    std::array<bool, kSeats> bot_{};      // the seat is the house's bot
+    std::uint64_t waitingSince_ = 0;      // when the first player sat down; 0 = nobody waits
+    bool started_ = false;                // the first round was dealt
+    bool homeCheckDue_ = false;           // a round ended: check who goes home before the next deal
+    int refusedSettlements_ = 0;
+};
+
+// The factory the lobby builds every table's host with.
+TableHostFactory MakeGameHostFactory(GameHostOptions options);
+
+}  // namespace server
