@@ -48,14 +48,19 @@ protected:
     // Seat 0 is the human "Ann"; seats 1 and 2 are bots. The seed is chosen so
     // that seat 0 opens the first round.
     void SitDown(std::int64_t balance = 5000, int tableType = 0, std::int64_t botBalance = 5000) {
-        for (std::uint64_t seed = 1;; ++seed) {
-            table = std::make_unique<TableGame>(game::TableConfig{tableType, seed, 0});
+        // Bounded: a seed that never lets seat 0 open fails here instead of hanging.
+        for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+            game::TableConfig config;
+            config.tableType = tableType;
+            config.seed = seed;
+            table = std::make_unique<TableGame>(config);
             table->Sit(0, {"Ann", false, balance});
             table->Sit(1, {"Bot1", true, botBalance});
             table->Sit(2, {"Bot2", true, botBalance});
             table->Start(now);
-            if (table->Round().firstSeat == 0) break;
+            if (table->Round().firstSeat == 0) return;
         }
+        FAIL() << "no seed in 1..200 lets seat 0 open the round";
     }
 
     // Frames produced since the last call, all of them for seat 0 (the only human).
