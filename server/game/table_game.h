@@ -44,9 +44,9 @@ struct SeatInfo {
 
 struct TableConfig {
     int tableType = 0;            // selects the stake (StakeForTableType) unless stake is set
-    std::int64_t stake = 0;       // eCoins per stake; 0 = StakeForTableType(tableType)
     std::uint64_t seed = 1;       // shuffles and bot timing
     std::uint8_t currencyMode = 0;
+    std::int64_t stake = 0;       // eCoins per stake; 0 = StakeForTableType(tableType)
 };
 
 struct Outgoing {
