@@ -142,8 +142,8 @@ void OnNotice(const wire::FrameReader& f) {
     std::uint8_t kind = 0, style = 0;
     std::string text;
     if (!f.U8(kKind, kind) || !f.U8(kStyle, style)) return;
-    // The text runs to its terminator or to the frame's end.
-    f.Text(kText, f.Length() - std::min(f.Length(), kText), text);
+    // The text runs to its terminator or to the frame's end; no more than a notice holds is read.
+    f.Text(kText, std::min(f.Length() - std::min(f.Length(), kText), screens::kNoticeTextMax), text);
     screens::PushNotice(kind, style, text);
 }
 

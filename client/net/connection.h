@@ -15,6 +15,7 @@ namespace net {
 
 inline constexpr std::uint16_t kDefaultServerPort = 34300;       // the game server's port
 inline constexpr const char* kDefaultServerHost = "127.0.0.1";   // the practice server on this machine
+inline constexpr const char* kHelpPageUrl = "https://korvane.example/help/";   // the help page (home screen's '?')
 
 inline constexpr std::uint32_t kTickPeriodMs = 1000;             // the network timer's period
 inline constexpr std::uint32_t kKeepaliveIntervalMs = 5000;      // a keepalive goes out once more than this has passed

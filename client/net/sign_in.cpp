@@ -30,6 +30,9 @@ void WriteTokenFile(const char* bytes, std::size_t size) {
 
 void ClearToken() {
     std::memset(SignIn().SessionToken, 0, sizeof SignIn().SessionToken);
+    // No token login is pending any more: an armed deadline would make every later
+    // tick take the no-token path and throw the player back to the mobile screen.
+    Net().LoginDeadline = 0;
     // The file stays, empty: the next start-up finds no token.
     WriteTokenFile(nullptr, 0);
     shell::ChangeScreen(core::kScreenMobile);

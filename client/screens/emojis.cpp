@@ -1,16 +1,118 @@
-// Emoji entry points whose bodies come with the table emojis. Until then the codes
-// are recognised and do nothing, and a seat's emoji packet changes nothing.
+// The emoji chooser, panel and send button, and the emoji packet.
 #include "screens/emojis.h"
 
+#include <SDL.h>
+
+#include <cmath>
+
+#include "core/screen.h"
+#include "gfx/button.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
+#include "gfx/video.h"
+#include "net/packets.h"
+#include "net/packets_out.h"
 #include "screens/packet_events.h"
+#include "table/model.h"
+#include "wire/frame.h"
 
 namespace screens {
+namespace {
+
+constexpr std::int32_t kTableState = core::kScreenTable;
+constexpr std::uint8_t kButtonAlpha = 250;
+constexpr double kSlotWidth = 1.2;                // panel slots are 1.2 emoji widths
+constexpr float kSendRise = 4.0f;                 // the send button sits B.h / 4 above the chooser's centre
+constexpr SDL_Color kPanelBackdrop{245, 245, 245, 200};
+
+void ShowLargeEmojis(bool visible) {
+    for (std::int32_t i = 0; i < gfx::kEmojiCount; ++i) {
+        if (gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteEmojiLarge + i)) s->visible = visible;
+    }
+}
+
+void BumpDrawOrder(gfx::Sprite* s) {
+    if (s != nullptr) s->drawOrder += 1;
+}
+
+}  // namespace
+
+EmojiState& Emojis() {
+    static EmojiState state;
+    return state;
+}
+
+void ResetEmojis() { Emojis() = EmojiState{}; }
 
 bool IsEmojiAction(std::uint8_t code) { return code >= kActEmojiChooser && code <= kActEmojiLast; }
-void RunEmojiAction(std::uint8_t) {}
-void DrawEmojiButtons() {}
-void DrawEmojiPanel() {}
-void AddEmojiFloater(std::uint8_t, std::uint8_t) {}
-void OnEmoji(const wire::FrameReader&) {}
+
+void RunEmojiAction(std::uint8_t code) {
+    EmojiState& e = Emojis();
+    if (code == kActEmojiChooser) {
+        // While an emoji floats the chooser stays shut.
+        if (!e.floaters.empty()) return;
+        ShowLargeEmojis(true);
+        e.panelOpen = true;
+    } else if (code == kActEmojiSend) {
+        if (e.panelOpen) return;
+        net::SendPacket(net::BuildSendEmoji(static_cast<std::uint8_t>(e.chosenEmoji)));
+        e.lastSentEmoji = e.chosenEmoji;
+    } else if (code >= kActEmoji0 && code <= kActEmojiLast) {
+        e.chosenEmoji = code - kActEmoji0;
+        ShowLargeEmojis(false);
+        e.panelOpen = false;
+        table::Model().selection.clear();
+    }
+}
+
+void DrawEmojiButtons() {
+    const std::int32_t plateId = table::OwnPlateSprite();
+    const gfx::Sprite* plate = gfx::FindSprite(plateId);
+    const gfx::Sprite* small = gfx::FindSprite(gfx::kSpriteEmojiSmall);
+    if (plate == nullptr || small == nullptr) return;
+    const float plateW = plate->width * plate->scaleX;
+    const float emojiW = small->width * small->scaleX;
+    const std::int32_t chooserId = gfx::kSpriteEmojiSmall + Emojis().chosenEmoji;
+    gfx::Sprite* chooser = gfx::DrawSprite(chooserId, plate->centerX + plateW / 2 + emojiW, plate->centerY,
+                                           kTableState, gfx::kCursorHand, kActEmojiChooser, kButtonAlpha);
+    BumpDrawOrder(chooser);
+    const gfx::Sprite* send = gfx::FindSprite(gfx::kSpriteEmojiSend);
+    if (chooser == nullptr || send == nullptr) return;
+    const float bw = chooser->width * chooser->scaleX;
+    const float bh = chooser->height * chooser->scaleY;
+    const float uw = send->width * send->scaleX;
+    BumpDrawOrder(gfx::DrawSprite(gfx::kSpriteEmojiSend, chooser->centerX + bw / 2 + uw, chooser->centerY - bh / kSendRise,
+                                  kTableState, gfx::kCursorHand, kActEmojiSend, kButtonAlpha));
+}
+
+void DrawEmojiPanel() {
+    const gfx::Sprite* first = gfx::FindSprite(gfx::kSpriteEmojiLarge);
+    if (first == nullptr) return;
+    const double ew = first->width * first->scaleX;
+    const double eh = first->height * first->scaleY;
+    const int halfW = gfx::kWindowWidth / 2;
+    const int halfH = gfx::kWindowHeight / 2;
+    const double row = ew * kSlotWidth * gfx::kEmojiCount * 0.5;
+    const int x0 = static_cast<int>(std::trunc(halfW - row + ew * 0.5));
+    const int left = static_cast<int>(std::trunc(x0 - ew));
+    const int right = static_cast<int>(std::trunc(row + halfW + ew * 0.5));
+    const int top = static_cast<int>(std::trunc(halfH - eh));
+    const int bottom = static_cast<int>(std::trunc(eh + halfH));
+    const SDL_Rect box{left, top, right - left, bottom - top};
+    SDL_SetRenderDrawColor(gfx::Renderer(), kPanelBackdrop.r, kPanelBackdrop.g, kPanelBackdrop.b, kPanelBackdrop.a);
+    SDL_RenderFillRect(gfx::Renderer(), &box);
+    for (std::int32_t i = 0; i < gfx::kEmojiCount; ++i) {
+        BumpDrawOrder(gfx::DrawSprite(gfx::kSpriteEmojiLarge + i, static_cast<float>(x0 + i * ew * kSlotWidth),
+                                      static_cast<float>(halfH), kTableState, gfx::kCursorHand,
+                                      static_cast<std::uint8_t>(kActEmoji0 + i), kButtonAlpha));
+    }
+}
+
+void OnEmoji(const wire::FrameReader& f) {
+    using namespace net::rx::emoji;
+    std::uint8_t seat = 0, index = 0;
+    if (!f.U8(kSeat, seat) || !f.U8(kIndex, index)) return;
+    AddEmojiFloater(seat, index);
+}
 
 }  // namespace screens

@@ -49,7 +49,11 @@ std::optional<NoticeStyle> NoticeStyleOf(std::uint8_t style) {
 }
 
 void PushNotice(std::uint8_t kind, std::uint8_t style, const std::string& text) {
-    Notices().notices.push_back(Notice{kind, text, style, platform::TicksMs(), false});
+    auto& list = Notices().notices;
+    if (list.size() >= kNoticeQueueMax) {
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kNoticeQueueMax + 1));
+    }
+    list.push_back(Notice{kind, text.substr(0, kNoticeTextMax), style, platform::TicksMs(), false});
 }
 
 void EraseRemovedNotices() {

@@ -26,8 +26,14 @@ struct Notice {
     friend bool operator==(const Notice&, const Notice&) = default;
 };
 
+// What the server can make the overlay hold: a text is cut after this many bytes,
+// and a full queue drops its oldest notice for a new one (styles without a lifetime
+// would otherwise stay for ever). No real message comes near either.
+inline constexpr std::size_t kNoticeTextMax = 255;
+inline constexpr std::size_t kNoticeQueueMax = 64;
+
 struct NoticeQueue {
-    std::vector<Notice> notices;   // oldest first; appended at the end, erased from anywhere
+    std::vector<Notice> notices;   // oldest first; appended at the end, erased from anywhere; at most kNoticeQueueMax
 };
 NoticeQueue& Notices();
 
@@ -51,7 +57,8 @@ struct NoticeStyle {
 // (4 and 9 to 255).
 std::optional<NoticeStyle> NoticeStyleOf(std::uint8_t style);
 
-// Appends a notice created now.
+// Appends a notice created now, its text cut to kNoticeTextMax bytes; drops the
+// oldest notices first when the queue is full.
 void PushNotice(std::uint8_t kind, std::uint8_t style, const std::string& text);
 
 // ---- Layout, without pixels ---------------------------------------------------------

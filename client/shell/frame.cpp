@@ -155,6 +155,10 @@ void DrawFrame() {
     std::unique_lock<std::recursive_mutex> lock(net::NetLock(), std::try_to_lock);
     // While a packet handler holds the lock the window keeps its previous frame.
     if (!lock.owns_lock()) return;
+    // The draw order starts afresh only in a frame that is drawn: a skipped frame keeps
+    // the last one's, so an open panel still covers what lies under it. A table reset
+    // (InputLock, set and cleared under NetLock) keeps it too.
+    if (!core::Screen().InputLock) gfx::ResetDrawOrder();
     SDL_Renderer* r = gfx::Renderer();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);

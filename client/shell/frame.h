@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "gfx/sprite_ids.h"
+#include "screens/actions.h"
 
 namespace shell {
 
 // Action codes the dispatcher's own buttons carry.
-inline constexpr std::uint8_t kActionClose = 'Z';         // close button: back home
-inline constexpr std::uint8_t kActionLeaveWaiting = 'I';  // leave the waiting screen
-inline constexpr std::uint8_t kActionFriendCode = 'O';    // join menu: open the friend code entry
+inline constexpr std::uint8_t kActionClose = screens::kActClose;                // close button: back home
+inline constexpr std::uint8_t kActionLeaveWaiting = screens::kActLeaveWaiting;  // leave the waiting screen
+inline constexpr std::uint8_t kActionFriendCode = screens::kActFriendCode;      // join menu: the friend code entry
 
 // Draws one frame (try-locks NetLock; a busy lock skips the frame entirely).
 void DrawFrame();

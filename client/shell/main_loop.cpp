@@ -186,11 +186,7 @@ bool RunIteration() {
         if (!StartSplash()) return false;
     }
     if (s.LoadProgress.load() >= 1.0f) {
-        {
-            // InputLock is set and cleared by packet handlers on the network thread.
-            std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-            if (!core::Screen().InputLock) gfx::ResetDrawOrder();
-        }
+        // DrawFrame starts the draw order afresh only in a frame it draws.
         DrawFrame();
     } else if (LoadStep() == -1) {
         return false;

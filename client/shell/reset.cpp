@@ -7,11 +7,17 @@
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/sign_in.h"
+#include "screens/actions.h"
+#include "screens/emojis.h"
+#include "screens/home.h"
 #include "screens/notices.h"
+#include "screens/panels.h"
 #include "screens/text_field.h"
+#include "screens/wheel.h"
 #include "shell/main_loop.h"
 #include "shell/screen_state.h"
 #include "shell/startup.h"
+#include "table/actions.h"
 #include "table/model.h"
 
 namespace shell {
@@ -31,7 +37,13 @@ void ResetClientState() {
     net::ResetAccount();
     net::ResetSignIn();
     screens::ResetNotices();
+    screens::ResetPanels();
+    screens::ResetPicker();
+    screens::ResetWheel();
+    screens::SetUrlOpener(nullptr);
     table::ResetTableModel();
+    table::ResetActions();
+    screens::ResetEmojis();
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 // it sends one request, empties the selection and waits for the server's events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gfx {
@@ -23,6 +24,23 @@ inline constexpr std::uint8_t kActHandCardLast = 59;
 inline constexpr std::uint8_t kActGroupButton = 64;    // '@': group the selection
 inline constexpr std::uint8_t kActUngroupButton = 65;  // 'A': ungroup
 inline constexpr std::uint8_t kActFightButton = 66;    // 'B': fight
+
+// Where the group and ungroup buttons are drawn, and which group the ungroup button breaks up.
+struct ActionState {
+    float groupButtonX = 0.0f;       // group button (sprite 57) centre
+    float groupButtonY = 0.0f;
+    float ungroupButtonX = 0.0f;     // ungroup button (sprite 58) centre
+    float ungroupButtonY = 0.0f;
+    std::int32_t ungroupId = -1;     // groupId of the group whose card was clicked last
+};
+ActionState& Actions();
+
+// Puts the action state back to its program-start values (tests, ResetClientState).
+void ResetActions();
+
+// The action code of hand position i: 46 + i for the 14 positions the codes name;
+// a position past them gets no action, so it can never pose as another button.
+std::uint8_t HandCardAction(std::size_t position);
 
 // True for the codes this file carries out on release.
 bool IsTableAction(std::uint8_t code);

@@ -246,6 +246,10 @@ struct Point {
 Point SeatAnchor(std::int32_t seat);
 
 // ---- Operations ----------------------------------------------------------------------
+// The own name plate: sprite 61 + currencyMode for modes 0 and 1; any other mode
+// byte shows the mode-0 plate rather than a neighbouring picture.
+std::int32_t OwnPlateSprite();
+
 // For each listed card in order, removes the first equal card of the hand; a card
 // the hand does not hold is skipped.
 void RemoveFromHand(std::span<const Card> cards);

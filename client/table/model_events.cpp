@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "core/screen.h"
 #include "table/events.h"
+#include "table/layout.h"
 #include "table/model.h"
 #include "wire/frame.h"
 
@@ -87,6 +88,8 @@ void OnSeatName(const wire::FrameReader& f) {
     if (!f.U8(kSeat, seat) || seat >= kSeatCount) return;
     // The name runs to its terminator or to the frame's end, whichever comes first.
     if (!f.Text(kName, f.Length() - std::min(f.Length(), kName), name)) return;
+    // Drawn every frame: a name longer than any nickname is cut.
+    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
     Model().seatInfo[seat].name = std::move(name);
 }
 
@@ -131,7 +134,9 @@ void OnRevealedCards(const wire::FrameReader& f) {
     std::uint8_t seat = 0;
     if (!f.U8(kSeat, seat) || seat >= kSeatCount || !f.Has(0, kRule.fixed)) return;
     std::vector<Card>& shown = Model().seats[seat].revealedCards;
-    for (const Card& c : RunCards(f, kSuits, kRanks, kRunCards)) shown.push_back(c);
+    for (const Card& c : RunCards(f, kSuits, kRanks, kRunCards)) {
+        if (shown.size() < kMaxRevealedCards) shown.push_back(c);
+    }
 }
 
 void OnRevealedGroup(const wire::FrameReader& f) {
@@ -139,7 +144,8 @@ void OnRevealedGroup(const wire::FrameReader& f) {
     std::uint8_t seat = 0;
     if (!f.U8(kSeat, seat) || seat >= kSeatCount || !f.Has(0, kRule.fixed)) return;
     // A run of empty slots still adds its (empty) group.
-    Model().seats[seat].revealedGroups.push_back(RunCards(f, kSuits, kRanks, kRunCards));
+    std::vector<std::vector<Card>>& groups = Model().seats[seat].revealedGroups;
+    if (groups.size() < kMaxRevealedGroups) groups.push_back(RunCards(f, kSuits, kRanks, kRunCards));
 }
 
 void OnSeatBytes(const wire::FrameReader& f) {
@@ -167,9 +173,12 @@ void OnTableSetUp(const wire::FrameReader& f) {
 
 void OnRoundResult(const wire::FrameReader& f) {
     using namespace rx::round_result;
-    if (!f.Has(0, kRule.fixed)) return;
+    std::uint8_t winner = 0;
+    if (!f.Has(0, kRule.fixed) || !f.U8(kWinner, winner)) return;
+    // The winner's name titles the panel: a seat byte of 3 or more is ignored like any other.
+    if (winner >= kSeatCount) return;
     TableModel& m = Model();
-    f.U8(kWinner, m.winnerSeat);
+    m.winnerSeat = winner;
     f.U32(kHitsAwarded, m.hitsAwarded);
     for (int s = 0; s < kSeatCount; ++s) {
         const std::size_t at = kSeatResults + static_cast<std::size_t>(s) * kSeatResultSize;

@@ -1,0 +1,203 @@
+// The click dispatcher and the menus' release actions.
+//
+//   DispatchClick   input lock, drop test, text fields (release), Button search, press, release
+//   FindClickHit    the Button search with occlusion and the 254 / 255 rules
+//   RunAction       the action-code table: 'Z' first, then the menus, the table, the emojis
+#include <SDL.h>
+
+#include "core/screen.h"
+#include "gfx/button.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
+#include "gfx/video.h"
+#include "net/account.h"
+#include "net/connection.h"
+#include "net/packets_out.h"
+#include "screens/actions.h"
+#include "screens/emojis.h"
+#include "screens/input.h"
+#include "screens/panels.h"
+#include "screens/text_field.h"
+#include "screens/wheel.h"
+#include "shell/screen_state.h"
+#include "table/actions.h"
+#include "table/model.h"
+
+namespace screens {
+namespace {
+
+constexpr std::uint8_t kPickerFirstMode = 1;     // F1/03 byte 7 of the first five slots
+constexpr std::uint8_t kPickerSecondMode = 0;    // F1/03 byte 7 of the second five slots
+constexpr std::uint8_t kPickerFirstFlag = 1;     // F1/03 byte 9 of the first five slots
+constexpr std::uint8_t kPickerSecondFlag = 0;    // F1/03 byte 9 of the second five slots
+constexpr std::uint8_t kWheelAskSpin = 4;        // F2/07 byte 7: may the player spin?
+constexpr double kWaitingBarFirstShare = 0.33333334;   // the waiting bar's first target: a third of the window
+
+void DefaultOpenUrl(const char* url) { SDL_OpenURL(url); }
+UrlOpener g_urlOpener = DefaultOpenUrl;
+
+// The first field of the current screen whose box contains the point (integers,
+// half sizes truncated, bounds included).
+TextField* FieldAt(std::int32_t x, std::int32_t y) {
+    const std::int32_t current = core::Screen().CurrentState;
+    for (auto& f : Fields().TextFields) {
+        if (f->screen != current) continue;
+        const std::int32_t hw = f->width / 2;
+        const std::int32_t hh = f->height / 2;
+        if (f->centerX - hw <= x && x <= f->centerX + hw && f->centerY - hh <= y && y <= f->centerY + hh) {
+            return f.get();
+        }
+    }
+    return nullptr;
+}
+
+// The Button a click lands on: the first (ascending sprite ID) of the current screen
+// that contains the point, is visible, has an action and is not covered by a Button
+// drawn later this frame.
+const gfx::Button* FindClickHit(std::int32_t x, std::int32_t y) {
+    const std::int32_t current = core::Screen().CurrentState;
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    for (const auto& [id, b] : gfx::Buttons()) {
+        if (b.state != current || !gfx::Contains(b, fx, fy)) continue;
+        const gfx::Sprite* s = gfx::FindSprite(b.spriteId);
+        if (s == nullptr || !s->visible) continue;
+        if (b.action == gfx::kActionNone || gfx::IsCovered(*s, x, y)) continue;
+        return &b;
+    }
+    return nullptr;
+}
+
+bool IsHandCardAction(std::uint8_t code) { return code >= table::kActHandCard0 && code <= table::kActHandCardLast; }
+
+void EmptySelection() { table::Model().selection.clear(); }
+
+void RequestTable(std::uint8_t code) {
+    table::Model().currencyMode = 0;
+    if (code < kActPickerSecond) {
+        net::SendPacket(net::BuildTableRequest(kPickerFirstMode, code - kActPickerFirst, kPickerFirstFlag, 0));
+    } else {
+        net::SendPacket(net::BuildTableRequest(kPickerSecondMode, code - kActPickerSecond, kPickerSecondFlag, 0));
+    }
+}
+
+void OpenFriendCodeEntry() {
+    // The waiting screen that follows a join starts its bar at a third of the window.
+    shell::ShellState& s = shell::Shell();
+    s.WaitingCount = 0;
+    s.WaitingBarWidth = 0.0f;
+    s.WaitingBarTarget = static_cast<std::int32_t>(gfx::kWindowWidth * kWaitingBarFirstShare);
+    shell::ChangeScreen(core::kScreenFriendCode);
+}
+
+void ToggleProfilePanel() {
+    if (Panels().ProfilePanelOpen) {
+        CloseProfilePanel();
+    } else {
+        if (Panels().AgentPanelOpen) CloseAgentPanel();
+        OpenProfilePanel();
+    }
+    EmptySelection();
+}
+
+void ToggleAgentPanel() {
+    if (Panels().AgentPanelOpen) {
+        CloseAgentPanel();
+    } else {
+        if (Panels().ProfilePanelOpen) CloseProfilePanel();
+        OpenAgentPanel();
+    }
+    EmptySelection();
+}
+
+// The release action of a code, with the hit Button's sprite.
+void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
+    // A close button works only while the wheel stands still; otherwise the default.
+    if (code == kActClose) {
+        if (Wheel().WheelSpeed == 0.0f) {
+            if (gfx::Sprite* wheel = gfx::FindSprite(gfx::kSpriteSpinWheel)) wheel->visible = false;
+            shell::ChangeScreen(core::kScreenHome);
+        } else {
+            EmptySelection();
+        }
+        return;
+    }
+    if (code >= kActPickerFirst && code <= kActPickerLast) {
+        RequestTable(code);
+        return;
+    }
+    switch (code) {
+        case kActCreateGame: shell::ChangeScreen(core::kScreenTablePicker); return;
+        case kActJoinGame: shell::ChangeScreen(core::kScreenJoinMenu); return;
+        case kActFriendCode: OpenFriendCodeEntry(); return;
+        case kActCashOut: shell::ChangeScreen(core::kScreenCashOut); return;
+        case kActProfile: ToggleProfilePanel(); return;
+        case kActReferral:
+            shell::ChangeScreen(core::kScreenReferral);
+            CloseProfilePanel();
+            EmptySelection();
+            return;
+        case kActAgent: ToggleAgentPanel(); return;
+        case kActAgentCashIn:
+            shell::ChangeScreen(core::kScreenCashIn);
+            CloseAgentPanel();
+            EmptySelection();
+            return;
+        case kActHelp: g_urlOpener(net::kHelpPageUrl); return;
+        case kActAddECoins:
+            if (net::Account().masterAgentFlag) shell::ChangeScreen(core::kScreenAddECoins);
+            CloseAgentPanel();
+            EmptySelection();
+            return;
+        case kActFreeSpin: net::SendPacket(net::BuildWheelRequest(kWheelAskSpin)); return;
+        case kActLeaveWaiting: net::SendPacket(net::BuildLeaveWaiting()); return;
+        default: break;
+    }
+    if (table::IsTableAction(code)) {
+        table::RunTableAction(code, sprite);
+        return;
+    }
+    if (IsEmojiAction(code)) {
+        RunEmojiAction(code);
+        return;
+    }
+    // 'n', 254 and every code without an action of its own.
+    EmptySelection();
+}
+
+}  // namespace
+
+void SetUrlOpener(UrlOpener opener) { g_urlOpener = opener ? opener : DefaultOpenUrl; }
+
+void DispatchClick(std::int32_t x, std::int32_t y, std::int32_t pressed) {
+    if (core::Screen().InputLock) return;
+    // A dragged hand card dropped on another: the table takes the click.
+    if (table::DropDraggedCard()) return;
+
+    if (!pressed) {
+        if (TextField* field = FieldAt(x, y)) {
+            if (field->isButton) {
+                SDL_StopTextInput();
+                SubmitFields();
+            } else {
+                Fields().FocusedFieldId = field->focusId;
+                SDL_StartTextInput();
+            }
+            return;
+        }
+    }
+    SDL_StopTextInput();
+
+    const gfx::Button* hit = FindClickHit(x, y);
+    if (hit == nullptr) return;
+    gfx::Sprite* sprite = gfx::FindSprite(hit->spriteId);
+    const std::uint8_t code = hit->action;
+    if (pressed) {
+        if (IsHandCardAction(code)) table::PressHandCard(*sprite, x, y);
+        return;
+    }
+    table::Model().drag = table::DragState{};
+    RunAction(code, *sprite);
+}
+
+}  // namespace screens

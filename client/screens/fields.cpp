@@ -1,0 +1,176 @@
+// The text fields: the seventeen records with their places, their drawing with the
+// caret and placeholder, and typing into the focused one.
+//
+//   kFieldRows        every field in list order, with its box, focus, limit and place
+//   CreateTextFields  builds the list (start-up), placing each below the one it names
+//   DrawField         box, then caption / text and caret, then the placeholder
+//   EditField         append the typed bytes, or remove one (Backspace)
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <string>
+
+#include "core/screen.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "platform/clock.h"
+#include "screens/text_field.h"
+
+namespace screens {
+namespace {
+
+constexpr std::int32_t kNoRef = -1;
+constexpr int kTextInset = 20;                 // typed text starts this far right of the box's left edge
+constexpr std::uint32_t kCaretOnMs = 500;      // the caret shows for the first half of each cycle
+constexpr std::uint32_t kCaretCycleMs = 1000;  // one blink cycle
+constexpr char kCaretOn[] = "|";
+constexpr char kCaretOff[] = " ";
+
+enum class Place {
+    First,         // the screen's first field: two box heights from the top
+    ButtonBelow,   // below the named field: half its height and two thirds of the own box further down
+    SecondBelow,   // a second input: one and a half of the named field's heights further down
+};
+
+struct FieldRow {
+    std::int32_t screen;
+    const char* label;
+    bool isButton;
+    std::uint8_t focusId;
+    std::int32_t maxLength;
+    Place place;
+    std::int32_t ref;   // list index of the field this one is placed below
+};
+
+// List order: lookups by screen take the first match in this order.
+constexpr FieldRow kFieldRows[] = {
+    {core::kScreenMobile, "Mobile Number", false, 0, 12, Place::First, kNoRef},                 // 0
+    {core::kScreenMobile, "Submit", true, 1, 0, Place::ButtonBelow, 0},                         // 1
+    {core::kScreenOtp, "OTP Code", false, 0, 4, Place::First, kNoRef},                          // 2
+    {core::kScreenOtp, "Submit", true, 1, 0, Place::ButtonBelow, 2},                            // 3
+    {core::kScreenFriendCode, "Friend Code", false, 0, 4, Place::First, kNoRef},                // 4
+    {core::kScreenFriendCode, "Join", true, 1, 0, Place::ButtonBelow, 4},                       // 5
+    {core::kScreenReferral, "Referral ID", false, 0, 5, Place::First, kNoRef},                  // 6
+    {core::kScreenReferral, "Submit", true, 1, 0, Place::ButtonBelow, 6},                       // 7
+    {core::kScreenAddECoins, "Agent User ID.", false, 0, 0, Place::First, kNoRef},              // 8
+    {core::kScreenAddECoins, "Add eCoins", false, 1, 0, Place::SecondBelow, 8},                 // 9
+    {core::kScreenCashOut, "E-Wallet Mobile No.", false, 0, 12, Place::First, kNoRef},          // 10
+    {core::kScreenCashOut, "Cashout eCoins", false, 1, 0, Place::SecondBelow, 10},              // 11
+    {core::kScreenCashIn, "User ID", false, 0, 5, Place::First, kNoRef},                        // 12
+    {core::kScreenCashIn, "Cashin Amount", false, 1, 0, Place::ButtonBelow, 12},                // 13
+    {core::kScreenCashIn, "Submit", true, 2, 0, Place::ButtonBelow, 13},                        // 14
+    {core::kScreenNickname, "Nick Name", false, 0, 8, Place::First, kNoRef},                    // 15
+    {core::kScreenNickname, "Submit", true, 1, 0, Place::ButtonBelow, 15},                      // 16
+};
+
+std::int32_t CenterYOf(const FieldRow& row, float hs, const TextField* ref) {
+    switch (row.place) {
+        case Place::First: return static_cast<std::int32_t>(2.0f * hs);
+        case Place::ButtonBelow:
+            return static_cast<std::int32_t>(
+                static_cast<float>(ref->centerY + ref->height / 2 + static_cast<double>(hs) / 1.5));
+        case Place::SecondBelow: return ref->centerY + ref->height + ref->height / 2;
+    }
+    return 0;
+}
+
+TTF_Font* FieldFont(const TextField& f) {
+    const auto& fonts = gfx::Fonts();
+    auto it = fonts.find(f.fontStyle * 16 + f.fontSize);
+    return it == fonts.end() ? nullptr : it->second;
+}
+
+// Renders text in the field's colour; draws it at left (or centred on the box when
+// centred is set) and vertically centred on the box.
+void DrawFieldText(const TextField& f, TTF_Font* font, const std::string& text, bool centred) {
+    if (font == nullptr || text.empty()) return;
+    SDL_Surface* surface = TTF_RenderText_Blended(font, text.c_str(), f.color);
+    if (surface == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(gfx::Renderer(), surface);
+    SDL_Rect dst;
+    dst.x = centred ? f.centerX - surface->w / 2 : static_cast<int>(f.centerX - f.width * 0.5f) + kTextInset;
+    dst.y = static_cast<int>(f.centerY - surface->h * 0.5f);
+    dst.w = surface->w;
+    dst.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (texture == nullptr) return;
+    SDL_RenderCopy(gfx::Renderer(), texture, nullptr, &dst);
+    SDL_DestroyTexture(texture);
+}
+
+// The caret for this moment of the blink cycle; restarts the cycle when it has run out.
+const char* Caret(TextField& f) {
+    const std::uint32_t d = platform::TicksMs() - f.blinkStart;
+    if (d < kCaretOnMs) return kCaretOn;
+    if (d > kCaretOnMs && d <= kCaretCycleMs) return kCaretOff;
+    f.blinkStart = platform::TicksMs();
+    return kCaretOff;
+}
+
+}  // namespace
+
+void CreateTextFields() {
+    auto& list = Fields().TextFields;
+    list.clear();
+    for (const FieldRow& row : kFieldRows) {
+        auto f = std::make_unique<TextField>();
+        f->screen = row.screen;
+        f->label = row.label;
+        f->isButton = row.isButton;
+        f->focusId = row.focusId;
+        f->maxLength = row.maxLength;
+        gfx::Sprite* box = gfx::FindSprite(row.isButton ? gfx::kSpriteSubmitBox : gfx::kSpriteInputBox);
+        const float ws = box ? box->width * box->scaleX : 0.0f;
+        if (ws >= 1.0f) {
+            const float hs = box->height * box->scaleY;
+            f->background = box;
+            f->width = static_cast<std::int32_t>(ws);
+            f->height = static_cast<std::int32_t>(hs);
+            f->centerX = gfx::kWindowWidth / 2;
+            f->centerY = CenterYOf(row, hs, row.ref == kNoRef ? nullptr : list[row.ref].get());
+            f->blinkStart = platform::TicksMs();
+        }
+        list.push_back(std::move(f));
+    }
+}
+
+void DrawField(TextField& field, std::uint8_t alpha) {
+    if (field.background == nullptr) return;
+    SDL_Rect box;
+    box.x = static_cast<int>(field.centerX - field.width * 0.5f);
+    box.y = static_cast<int>(field.centerY - field.height * 0.5f);
+    box.w = field.width;
+    box.h = field.height;
+    if (SDL_Texture* t = field.background->texture) {
+        SDL_SetTextureAlphaMod(t, alpha);
+        SDL_RenderCopy(gfx::Renderer(), t, nullptr, &box);
+    }
+    TTF_Font* font = FieldFont(field);
+    if (field.isButton) {
+        DrawFieldText(field, font, field.label, true);
+        return;
+    }
+    std::string shown = field.text;
+    if (field.focusId == Fields().FocusedFieldId) shown += Caret(field);
+    DrawFieldText(field, font, shown, false);
+    // An empty text shows its placeholder, with the caret beside it when focused.
+    if (field.text.empty()) DrawFieldText(field, font, field.label, true);
+}
+
+void EditField(const char* text) {
+    const std::int32_t current = core::Screen().CurrentState;
+    for (auto& f : Fields().TextFields) {
+        if (f->screen != current || f->focusId != Fields().FocusedFieldId || f->isButton) continue;
+        if (text == nullptr) {
+            if (!f->text.empty()) f->text.pop_back();
+        } else if (f->maxLength == 0 || f->text.size() < static_cast<std::size_t>(f->maxLength)) {
+            // One event's text goes in whole, even when it passes the limit.
+            f->text += text;
+        }
+        return;
+    }
+}
+
+}  // namespace screens

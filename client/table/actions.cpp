@@ -1,0 +1,225 @@
+// The player's card actions on the table screen: the press that arms a drag, the
+// drop test that moves a dragged card, and every release action, each sending one
+// request and emptying the selection. The server decides what happens next.
+#include "table/actions.h"
+
+#include <algorithm>
+
+#include "gfx/button.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
+#include "net/packets_out.h"
+#include "platform/clock.h"
+#include "table/layout.h"
+#include "table/peek.h"
+
+namespace table {
+namespace {
+
+constexpr std::uint32_t kArmMs = 100;                // a new press within this of the last starts no drag
+constexpr std::uint8_t kSelectedTint[4] = {170, 170, 170, 255};
+constexpr std::size_t kGroupMin = 3;                 // a group (and a meld from the hand) takes three cards
+constexpr std::size_t kHandCodes = kActHandCardLast - kActHandCard0 + 1;
+
+void Show(std::int32_t id, bool visible) {
+    if (gfx::Sprite* s = gfx::FindSprite(id)) s->visible = visible;
+}
+void HideGroupButton() { Show(gfx::kSpriteGroupButton, false); }
+void HideUngroupButton() { Show(gfx::kSpriteUngroupButton, false); }
+
+void Tint(gfx::Sprite& s) {
+    std::copy(std::begin(kSelectedTint), std::end(kSelectedTint), s.tint);
+    s.tintOn = true;
+}
+
+void Deselect() { Model().selection.clear(); }
+
+bool IsHandCode(std::uint8_t code) { return code >= kActHandCard0 && code <= kActHandCardLast; }
+
+void ToggleHandCard(gfx::Sprite& s) {
+    std::vector<Card>& sel = Model().selection;
+    const auto it = std::find(sel.begin(), sel.end(), s.card);
+    if (it != sel.end()) {
+        sel.erase(it);
+        if (sel.size() < kGroupMin) HideGroupButton();
+        s.tintReset = true;
+        HideUngroupButton();
+        return;
+    }
+    sel.push_back(s.card);
+    Tint(s);
+    if (sel.size() < kGroupMin) {
+        HideGroupButton();
+    } else {
+        const Size g = DrawnSize(gfx::kSpriteGroupButton);
+        Actions().groupButtonX = s.centerX + s.width * s.scaleX;
+        Actions().groupButtonY = s.centerY - g.h;
+        Show(gfx::kSpriteGroupButton, true);
+    }
+    HideUngroupButton();
+}
+
+void TableClick() {
+    const std::vector<Card>& sel = Model().selection;
+    if (sel.size() == 1) {
+        if (sel.front().suit != kSuitNone) net::SendPacket(net::BuildDiscard(sel.front()));
+    } else if (sel.size() >= kGroupMin) {
+        net::SendPacket(net::BuildMeldFromHand(sel));
+    }
+    Deselect();
+    HideGroupButton();
+    HideUngroupButton();
+}
+
+void StockClick() {
+    Deselect();
+    HideGroupButton();
+    HideUngroupButton();
+    net::SendPacket(net::BuildDraw());
+}
+
+void PileClick(std::int32_t seat, const gfx::Sprite& s) {
+    const std::vector<Card>& sel = Model().selection;
+    const std::size_t n = sel.size();
+    if (seat == Model().localSeat) {
+        if (n == 1) {
+            net::SendPacket(net::BuildDiscard(sel.front()));
+            Deselect();
+            HideGroupButton();
+        } else if (n == 0) {
+            PeekDiscards(seat);
+        }
+        return;
+    }
+    if (n >= 2) {
+        net::SendPacket(net::BuildMeldWithDiscard(static_cast<std::uint8_t>(seat), s.card, sel));
+        Deselect();
+        HideGroupButton();
+    } else if (n == 0) {
+        PeekDiscards(seat);
+    }
+}
+
+void MeldClick(std::int32_t seat, const gfx::Sprite& s) {
+    const std::vector<Card>& sel = Model().selection;
+    if (sel.empty()) {
+        PeekMeld(seat, s.cardTagA);
+        return;
+    }
+    net::SendPacket(net::BuildLayOff(static_cast<std::uint8_t>(s.cardTagB), static_cast<std::uint8_t>(s.cardTagA), sel));
+    Deselect();
+    HideGroupButton();
+}
+
+void GroupCardClick(const gfx::Sprite& s) {
+    const Size u = DrawnSize(gfx::kSpriteUngroupButton);
+    ActionState& a = Actions();
+    a.ungroupButtonX = s.centerX + s.width * s.scaleX;
+    a.ungroupButtonY = s.centerY - u.h;
+    a.ungroupId = s.cardIndex;
+    HideGroupButton();
+    Show(gfx::kSpriteUngroupButton, true);
+}
+
+void GroupButton() {
+    const std::vector<Card>& sel = Model().selection;
+    if (sel.size() >= kGroupMin) {
+        net::SendPacket(net::BuildGroup(sel));
+        Deselect();
+        HideGroupButton();
+        HideUngroupButton();
+        return;
+    }
+    Deselect();
+}
+
+void UngroupButton() {
+    Deselect();
+    HideUngroupButton();
+    net::SendPacket(net::BuildUngroup(static_cast<std::uint32_t>(Actions().ungroupId)));
+}
+
+void FightButton() {
+    Deselect();
+    HideUngroupButton();
+    const TableModel& m = Model();
+    if (m.firstFighter == m.localSeat) return;   // the local player already called fight first
+    if (m.firstFighter == kNoFighter) net::SendPacket(net::BuildFight());
+    else net::SendPacket(net::BuildFightSecond());
+}
+
+}  // namespace
+
+ActionState& Actions() {
+    static ActionState state;
+    return state;
+}
+
+void ResetActions() { Actions() = ActionState{}; }
+
+std::uint8_t HandCardAction(std::size_t position) {
+    return position < kHandCodes ? static_cast<std::uint8_t>(kActHandCard0 + position) : gfx::kActionNone;
+}
+
+bool IsTableAction(std::uint8_t code) {
+    return (code >= kActTable && code <= kActMeldSeat0 + 2) || code == kActGroupCard || IsHandCode(code) ||
+           code == kActGroupButton || code == kActUngroupButton || code == kActFightButton;
+}
+
+bool DropDraggedCard() {
+    DragState& drag = Model().drag;
+    const float px = static_cast<float>(static_cast<std::int32_t>(drag.dragX));
+    const float py = static_cast<float>(static_cast<std::int32_t>(drag.dragY));
+    for (const auto& [id, b] : gfx::Buttons()) {
+        if (b.state != core::Screen().CurrentState || !gfx::Contains(b, px, py) || !IsHandCode(b.action)) continue;
+        const gfx::Sprite* s = gfx::FindSprite(id);
+        if (s == nullptr || !s->visible || s->card == drag.dragCard) continue;
+        if (drag.dragCard.suit != kSuitNone && s->card.suit != kSuitNone) {
+            net::SendPacket(net::BuildMoveCard(drag.dragCard, s->card));
+            Deselect();
+            HideGroupButton();
+            HideUngroupButton();
+        }
+        drag = DragState{};
+        return true;
+    }
+    return false;
+}
+
+void PressHandCard(gfx::Sprite& s, std::int32_t x, std::int32_t y) {
+    DragState& drag = Model().drag;
+    if (platform::TicksMs() <= drag.armAt) return;
+    drag.dragCard = s.card;
+    drag.armAt = platform::TicksMs() + kArmMs;
+    drag.dragX = static_cast<float>(x);
+    drag.dragY = static_cast<float>(y);
+    Tint(s);
+}
+
+void RunTableAction(std::uint8_t code, gfx::Sprite& s) {
+    if (IsHandCode(code)) {
+        ToggleHandCard(s);
+        return;
+    }
+    switch (code) {
+        case kActTable: TableClick(); return;
+        case kActStock: StockClick(); return;
+        case kActGroupCard: GroupCardClick(s); return;
+        case kActGroupButton: GroupButton(); return;
+        case kActUngroupButton: UngroupButton(); return;
+        case kActFightButton: FightButton(); return;
+        default: break;
+    }
+    if (code >= kActDiscardSeat0 && code < kActDiscardSeat0 + kSeatCount) {
+        PileClick(code - kActDiscardSeat0, s);
+        return;
+    }
+    if (code >= kActMeldSeat0 && code < kActMeldSeat0 + kSeatCount) {
+        MeldClick(code - kActMeldSeat0, s);
+        return;
+    }
+    // The avatars and anything else: the default.
+    Deselect();
+}
+
+}  // namespace table

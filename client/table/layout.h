@@ -1,0 +1,100 @@
+// What the table's files share: drawn sizes, the named anchors of the layout, the
+// one slide step every moving record takes, text drawing and the report packet.
+// Internal to the table folder.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/screen.h"
+#include "gfx/button.h"
+#include "gfx/sprite.h"
+#include "table/model.h"
+
+namespace table {
+
+inline constexpr std::int32_t kTableState = core::kScreenTable;   // every table Button reacts here
+inline constexpr float kSlideStep = 10.0f;                          // units per frame of discards, melds, labels
+inline constexpr std::uint8_t kOpaque = 255;                        // alpha of cards and most pictures
+
+// ---- Bounds of what packets append ----------------------------------------------------
+// A round has 54 cards, so no real round comes near these; past a bound an event
+// that would append is ignored (or cut), so a peer cannot grow memory or per-frame work.
+inline constexpr std::size_t kDeckCards = 54;
+inline constexpr std::size_t kMaxDiscards = kDeckCards;          // cards on one seat's pile
+inline constexpr std::size_t kMaxMelds = kDeckCards / 3;         // melds of one seat (three cards at least)
+inline constexpr std::size_t kMaxMeldCards = kDeckCards;         // cards of one meld, lay-offs included
+inline constexpr std::size_t kMaxDealQueue = kDeckCards;         // cards in flight
+inline constexpr std::size_t kMaxRevealedCards = kDeckCards;     // a seat's revealed loose cards
+inline constexpr std::size_t kMaxRevealedGroups = kDeckCards / 3;  // a seat's revealed groups
+inline constexpr std::size_t kMaxGroups = kDeckCards / 3;        // the local hand's groups
+inline constexpr std::size_t kMaxHeldCards = kDeckCards;         // the hand, whatever lands or comes back to it
+inline constexpr std::size_t kMaxBanners = 16;                   // queued play banners (each lives 2 s)
+inline constexpr std::size_t kMaxNameLength = 32;                // bytes of a seat name kept for drawing
+
+struct Size {
+    float w = 0.0f;
+    float h = 0.0f;
+};
+
+// Drawn size (width x scaleX, height x scaleY) of a sprite; zero when not loaded.
+Size DrawnSize(std::int32_t id);
+// Stored centre of a sprite; (0, 0) when not loaded.
+Point CentreOf(std::int32_t id);
+
+// cw, ch: the drawn size of a table-series card (sprite 502); cw6, ch6: of a hand-series card (602).
+Size TableCardSize();
+Size HandCardSize();
+
+
+// One axis of a slide: moves v by step towards target in the fixed direction, with
+// no clamping. True when it moved.
+bool SlideAxis(float& v, float target, std::uint8_t dir, float step);
+
+// dir flag of a new record: 1 when the target lies at a larger coordinate.
+inline std::uint8_t DirTo(float start, float target) { return target > start ? 1 : 0; }
+
+// The seat name for drawing ("" for no seat).
+const std::string& SeatName(std::int32_t seat);
+
+// Fills a rectangle in a colour (alpha blended).
+void FillRect(const SDL_Rect& r, SDL_Color c);
+
+// A rendered line of text, owned until drawn.
+struct TextLine {
+    SDL_Texture* texture = nullptr;
+    int w = 0;
+    int h = 0;
+};
+TextLine RenderLine(const std::string& text, std::int32_t size, SDL_Color colour);
+// Draws the line centred at (x, y) at its own size and frees it.
+void DrawLine(TextLine& line, float x, float y);
+// Frees a line that will not be drawn.
+void FreeLine(TextLine& line);
+
+// Common step "report": packet F2/02.
+void Report();
+// Common step "clear the local pick": the ButtonMap and the selection emptied.
+void ClearLocalPick();
+
+// Frame parts, in the order the table frame draws them.
+void DrawDiscardPiles();
+void DrawMelds();
+void DrawPlates();
+void DrawTurnBar();
+void DrawRoundCountdown();
+void DrawPeekOverlay();
+void DrawFightButton();
+void DrawFightLabels();
+void DrawFlyingCards();
+void DrawHandAndGroups();
+void DrawResultPanel();
+void DrawRevealedHands();
+void DrawBanners();
+
+// The fight call of packets F3/07 and F3/08.
+void FightCall(std::int32_t seat);
+
+}  // namespace table

@@ -1,0 +1,65 @@
+// The turn bar, shrinking across the plate of the seat whose turn it is, and the
+// round countdown along the bottom edge, which clears the table when it runs out.
+#include "gfx/sprite_ids.h"
+#include "gfx/video.h"
+#include "platform/clock.h"
+#include "table/layout.h"
+
+namespace table {
+namespace {
+
+constexpr SDL_Color kTurnBar{245, 245, 245, 150};
+constexpr SDL_Color kCountdownGreen{10, 200, 10, 100};
+constexpr SDL_Color kCountdownRed{250, 0, 0, 100};
+constexpr double kRedBelow = 0.3;          // the countdown turns red with 30 per cent left
+constexpr float kCountdownHeight = 20.0f;  // in units of GlobalScale
+
+// The plate a seat's turn bar runs across; 0 for a seat that is none of the three.
+std::int32_t PlateOf(std::int32_t seat) {
+    switch (SideOf(seat)) {
+        case SeatSide::Local: return OwnPlateSprite();
+        case SeatSide::Right: return gfx::kSpritePlateRight;
+        case SeatSide::Left: return gfx::kSpritePlateLeft;
+        case SeatSide::None: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void DrawTurnBar() {
+    TableModel& m = Model();
+    if (m.turnDuration == 0) return;
+    const float elapsed = static_cast<float>(platform::TicksMs() - m.turnStart);
+    const float f = 1.0f - elapsed / static_cast<float>(m.turnDuration);
+    if (f <= 0.0f) {
+        m.turnDuration = 0;
+        return;
+    }
+    const std::int32_t plate = PlateOf(m.turnSeat);
+    if (plate == 0) return;   // not seated: an empty rectangle
+    const Point c = CentreOf(plate);
+    const Size s = DrawnSize(plate);
+    const SDL_Rect r{static_cast<int>(c.x - s.w * 0.5f), static_cast<int>(c.y - s.h * 0.5f),
+                     static_cast<int>(s.w * f), static_cast<int>(s.h)};
+    FillRect(r, kTurnBar);
+}
+
+void DrawRoundCountdown() {
+    TableModel& m = Model();
+    if (m.roundTimerDuration == 0) return;
+    const double elapsed = static_cast<double>(static_cast<std::uint64_t>(platform::TicksMs()) - m.roundTimerStart);
+    const double v = 1.0 - elapsed / static_cast<double>(m.roundTimerDuration);
+    if (v <= 0.0) {
+        m.roundTimerDuration = 0;
+        ResetTable();
+        return;
+    }
+    const float s = gfx::Sprites().GlobalScale;
+    const float H = static_cast<float>(gfx::kWindowHeight);
+    const SDL_Rect r{0, static_cast<int>(H - s * kCountdownHeight), static_cast<int>(gfx::kWindowWidth * v),
+                     static_cast<int>(s * kCountdownHeight)};
+    FillRect(r, v > kRedBelow ? kCountdownGreen : kCountdownRed);
+}
+
+}  // namespace table
