@@ -282,6 +282,11 @@ TEST_F(RoundTest, SignsInPlaysARoundAgainstBotsDropsAndComesBackToTheSameSeat) {
         EXPECT_EQ(std::vector<core::Card>(w.hand.begin(), w.hand.begin() + shown), table::Model().hand);
         // The server played the turn the player was away for: it drew from the stock.
         EXPECT_LT(w.stock, w.stockAtDrop) << "nobody drew while the player was away";
+        // The client's table holds the replayed piles and stock count.
+        std::size_t discards = 0;
+        for (const table::Seat& s : table::Model().seats) discards += s.discards.size();
+        EXPECT_GT(discards, 0u);
+        EXPECT_EQ(table::Model().stockCount, w.stock);
         EXPECT_NE(w.turnSeat, -1);
         return 0;
     });
@@ -302,6 +307,14 @@ TEST_F(RoundTest, SignsInPlaysARoundAgainstBotsDropsAndComesBackToTheSameSeat) {
         EXPECT_EQ(m.winnerSeat, results.back()[rx::round_result::kWinner]);
         EXPECT_LT(m.winnerSeat, game::kSeats);
         EXPECT_EQ(m.seatResults[m.winnerSeat].base, 0) << "the winner pays nothing";
+        // The opponents' hands are revealed, exactly the cards the result says they held.
+        EXPECT_TRUE(m.revealActive);
+        for (int s = 0; s < game::kSeats; ++s) {
+            if (s == m.localSeat) continue;
+            std::size_t shown = m.seats[s].revealedCards.size();
+            for (const auto& g : m.seats[s].revealedGroups) shown += g.size();
+            EXPECT_EQ(shown, m.seatResults[s].cards) << "seat " << s;
+        }
         return 0;
     });
 

@@ -1,0 +1,244 @@
+// A round through the real click path: the headless client with the build's real
+// pictures draws its frames (the deal's slides, the hand, the piles) while its
+// network thread talks to the real korvane-server process; on its turns the test
+// clicks the stock, then the drawn card in the hand at its sprite's centre, then
+// the table, as a player does. The round's result panel ends up on screen (and in
+// a screenshot).
+//
+// Every wait is bounded; the client's clock is the fixture's, advanced one frame's
+// worth per drawn frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "core/screen.h"
+#include "game/rules.h"
+#include "gfx/button.h"
+#include "gfx/catalogue.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
+#include "gfx/text.h"
+#include "net/account.h"
+#include "net/connection.h"
+#include "net/net_lock.h"
+#include "net/packets.h"
+#include "net/packets_out.h"
+#include "net/receive.h"
+#include "sdl_fixture.h"
+#include "server_process.h"
+#include "shell/frame.h"
+#include "shell/main_loop.h"
+#include "table/card.h"
+#include "table/model.h"
+#include "table_watch.h"
+
+namespace playtest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rx = net::rx;
+using namespace std::chrono_literals;
+
+constexpr char kMobile[] = "09170004321";
+constexpr char kNickname[] = "Clicky";
+constexpr char kCodeMarker[] = "one-time code is ";
+constexpr std::uint8_t kCreate = 1, kClubKey = 0, kChosen = 1;
+constexpr std::uint64_t kFrameMs = 16;          // one frame at about 60 per second
+constexpr std::uint64_t kClickGapMs = 150;      // more than the hand's 100 ms press guard
+constexpr int kTableTopX = 640, kTableTopY = 15; // on the table picture, clear of every card and pile
+constexpr auto kTickEvery = 250ms;
+constexpr auto kStepWait = 15s;
+constexpr auto kPlayWait = 8s;
+constexpr auto kRoundWait = 240s;
+
+template <typename F>
+auto Locked(F f) {
+    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    return f();
+}
+
+class ClickRoundTest : public testsupport::HeadlessSdl {
+protected:
+    void SetUp() override {
+        HeadlessSdl::SetUp();
+        clock.SetMs(1000000);
+        const fs::path res = fs::path(KORVANE_BUILD_DIR) / "res";
+        if (!fs::exists(res / "images")) return;
+        if (!fs::exists("res")) fs::create_directory_symlink(res, "res");
+        assets = gfx::OpenFonts() && gfx::LoadCatalogue();
+        if (!assets) return;
+        Locked([] {
+            Watch() = TableWatch{};
+            return 0;
+        });
+        net::SetDispatchHook(&WatchAndDispatch);
+        const std::string db = (fs::current_path() / "korvane.db").string();
+        ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, db, {"--bot-wait-ms", "300"})) << server.LogText();
+        net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
+        net::SetTickPeriodMs(3600u * 1000u);
+        ASSERT_TRUE(net::StartNetworkThreadJoinable());
+        ASSERT_TRUE(WaitUntil([] { return net::NetworkThreadPhase() == net::ThreadPhase::Running; }, kStepWait));
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(net::StopAndJoinNetworkThread(), 0);
+        server.Stop();
+        net::SetDispatchHook(nullptr);
+        net::ConfiguredServer() = net::ServerAddress{};
+        if (HasFailure() && server.Port() != 0) std::fprintf(stderr, "---- server log ----\n%s\n", server.LogText().c_str());
+        HeadlessSdl::TearDown();
+    }
+
+    // One frame as the main loop draws it (under NetLock, as its try-lock takes it),
+    // and the network timer every kTickEvery of real time.
+    void Frame() {
+        clock.AdvanceMs(kFrameMs);
+        Locked([] {
+            if (!core::Screen().InputLock) gfx::ResetDrawOrder();
+            shell::DrawFrame();
+            return 0;
+        });
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastTick >= kTickEvery) {
+            lastTick = now;
+            net::RunTickNow();
+        }
+    }
+
+    bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) return pred();
+            Frame();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    std::int32_t Screen() { return Locked([] { return core::Screen().CurrentState; }); }
+
+    void ClickAt(int x, int y) {
+        shell::HandleEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONDOWN, x, y));
+        shell::HandleEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONUP, x, y));
+        clock.AdvanceMs(kClickGapMs);
+    }
+
+    // Clicks a sprite at the centre of its Button, as the mouse would.
+    bool ClickSprite(std::int32_t id) {
+        const auto [found, x, y] = Locked([id] {
+            auto it = gfx::Buttons().find(id);
+            if (it == gfx::Buttons().end()) return std::make_tuple(false, 0, 0);
+            return std::make_tuple(true, static_cast<int>(it->second.centerX), static_cast<int>(it->second.centerY));
+        });
+        if (!found) return false;
+        ClickAt(x, y);
+        return true;
+    }
+
+    bool InHand(core::Card c) {
+        return Locked([c] {
+            for (const core::Card& h : table::Model().hand)
+                if (h == c) return true;
+            return false;
+        });
+    }
+
+    // One own turn by clicks: the stock, the drawn card once it has landed, the table.
+    void PlayOwnTurn() {
+        const auto [before, turn] = Locked([] { return std::make_pair(Watch().hand.size(), Watch().turns); });
+        ASSERT_TRUE(WaitUntil([] { return Locked([] { return gfx::Buttons().count(gfx::kSpriteStockPile) > 0; }); },
+                              kPlayWait));
+        ASSERT_TRUE(ClickSprite(gfx::kSpriteStockPile));
+        const bool drew = WaitUntil([&] { return Locked([&] { return Watch().hand.size() > before || Watch().turns != turn; }); },
+                                    kPlayWait);
+        const auto [ours, drawn] = Locked([&] {
+            const TableWatch& w = Watch();
+            return std::make_pair(w.turns == turn && w.hand.size() > before, w.hand.empty() ? core::Card{} : w.hand.back());
+        });
+        if (!drew || !ours) return;
+        const std::int32_t sprite = table::CardSprite(drawn, table::CardSeries::Hand);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return InHand(drawn) && Locked([&] { return gfx::Buttons().count(sprite) > 0; }); }, kPlayWait))
+            << "the drawn card did not land in the hand";
+        Frame();
+        ASSERT_TRUE(ClickSprite(sprite));
+        EXPECT_EQ(Locked([] { return table::Model().selection.size(); }), 1u) << "the click selected the card";
+        ClickAt(kTableTopX, kTableTopY);   // the table: discard the one selected card
+        EXPECT_TRUE(WaitUntil([&] { return !InHand(drawn); }, kPlayWait)) << "the discard was not played";
+        ++clickedTurns;
+    }
+
+    bool assets = false;
+    int clickedTurns = 0;
+    ServerProcess server;
+    std::chrono::steady_clock::time_point lastTick{};
+};
+
+TEST_F(ClickRoundTest, PlaysARoundAgainstTwoBotsByClickingTheStockTheHandAndTheTable) {
+    if (!assets) GTEST_SKIP() << "this build generated no res/";
+
+    // Signing in and creating the table go by the client's own request builders.
+    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenMobile; }, kStepWait)) << "screen " << Screen();
+    net::SendPacket(net::BuildMobileSignIn(kMobile));
+    int code = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& text : Locked([] { return Watch().notices; })) {
+                const std::size_t at = text.find(kCodeMarker);
+                if (at != std::string::npos) code = std::atoi(text.c_str() + at + sizeof kCodeMarker - 1);
+            }
+            return code >= 0;
+        },
+        kStepWait));
+    net::SendPacket(net::BuildOneTimeCode(code));
+    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenNickname; }, kStepWait));
+    net::SendPacket(net::BuildSetNickname(kNickname));
+    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenHome; }, kStepWait));
+    net::SendPacket(net::BuildTableRequest(kCreate, kClubKey, kChosen, 0));
+    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenTable; }, kStepWait));
+
+    // The deal lands in the hand by the table's own slides.
+    ASSERT_TRUE(WaitUntil([] { return Locked([] { return table::Model().hand.size() >= game::kDealPerSeat; }); },
+                          kStepWait))
+        << "the dealt cards did not land";
+    Frame();
+    testsupport::SaveScreenshot("e2e_click_deal");
+
+    std::uint64_t played = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto [ours, turn, results] = Locked([] {
+                const TableWatch& w = Watch();
+                return std::make_tuple(w.ownSeat >= 0 && w.turnSeat == w.ownSeat && w.turnMs > 0, w.turns, w.results);
+            });
+            if (results > 0) return true;
+            if (ours && turn != played) {
+                played = turn;
+                PlayOwnTurn();
+            }
+            return Locked([] { return Watch().results > 0; });
+        },
+        kRoundWait))
+        << "no round result";
+    EXPECT_GT(clickedTurns, 0) << "no own turn was played by clicks";
+
+    // The result panel is up on the table screen.
+    Frame();
+    Locked([] {
+        EXPECT_NE(table::Model().resultsUntil, 0u);
+        return 0;
+    });
+    EXPECT_EQ(Screen(), core::kScreenTable);
+    testsupport::SaveScreenshot("e2e_click_result");
+    std::fprintf(stderr, "own turns played by clicks: %d\n", clickedTurns);
+}
+
+}  // namespace
+}  // namespace playtest
