@@ -2,8 +2,10 @@
 // pictures draws its frames (the deal's slides, the hand, the piles) while its
 // network thread talks to the real korvane-server process; on its turns the test
 // clicks the stock, then the drawn card in the hand at its sprite's centre, then
-// the table, as a player does. The round's result panel ends up on screen (and in
-// a screenshot).
+// the table, as a player does. The round's result panel ends up on screen. Each
+// stage the round reaches is kept as a picture the first time it shows: the deal,
+// the first meld on the table, a fight label grown to full size, the result panel
+// and the revealed hands after it.
 //
 // Every wait is bounded; the client's clock is the fixture's, advanced one frame's
 // worth per drawn frame.
@@ -31,6 +33,7 @@
 #include "net/packets.h"
 #include "net/packets_out.h"
 #include "net/receive.h"
+#include "platform/clock.h"
 #include "sdl_fixture.h"
 #include "server_process.h"
 #include "shell/frame.h"
@@ -57,6 +60,8 @@ constexpr auto kTickEvery = 250ms;
 constexpr auto kStepWait = 15s;
 constexpr auto kPlayWait = 8s;
 constexpr auto kRoundWait = 240s;
+constexpr int kFightLabelFrames = 40;           // a fight label has flown and grown to full size by then
+constexpr int kMeldSettleFrames = 120;          // a new meld has slid in and turned by then
 
 template <typename F>
 auto Locked(F f) {
@@ -100,11 +105,20 @@ protected:
     // and the network timer every kTickEvery of real time.
     void Frame() {
         clock.AdvanceMs(kFrameMs);
-        Locked([] {
+        const auto [melds, fighting] = Locked([] {
             if (!core::Screen().InputLock) gfx::ResetDrawOrder();
             shell::DrawFrame();
-            return 0;
+            const table::TableModel& m = table::Model();
+            bool anyMeld = false, anyFight = false;
+            for (const table::Seat& seat : m.seats) anyMeld = anyMeld || !seat.melds.empty();
+            for (const table::FightBanner& b : m.fightBanners) anyFight = anyFight || b.active != 0;
+            return std::make_pair(anyMeld, anyFight);
         });
+        // The frame's own pixels, before anything else draws.
+        meldFrames = melds ? meldFrames + 1 : 0;
+        if (meldFrames == kMeldSettleFrames && !shotMeld) shotMeld = !testsupport::SaveScreenshot("e2e_click_meld").empty();
+        fightFrames = fighting ? fightFrames + 1 : 0;
+        if (fightFrames == kFightLabelFrames && !shotFight) shotFight = !testsupport::SaveScreenshot("e2e_click_fight").empty();
         const auto now = std::chrono::steady_clock::now();
         if (now - lastTick >= kTickEvery) {
             lastTick = now;
@@ -177,6 +191,9 @@ protected:
 
     bool assets = false;
     int clickedTurns = 0;
+    bool shotMeld = false, shotFight = false;   // stage pictures already kept
+    int fightFrames = 0;                        // frames a fight label has shown
+    int meldFrames = 0;                         // frames since the first meld was laid down
     ServerProcess server;
     std::chrono::steady_clock::time_point lastTick{};
 };
@@ -238,6 +255,17 @@ TEST_F(ClickRoundTest, PlaysARoundAgainstTwoBotsByClickingTheStockTheHandAndTheT
     EXPECT_EQ(Screen(), core::kScreenTable);
     testsupport::SaveScreenshot("e2e_click_result");
     std::fprintf(stderr, "own turns played by clicks: %d\n", clickedTurns);
+
+    // Once the panel's time is over, the revealed hands show in its place.
+    const std::uint64_t until = Locked([] { return table::Model().resultsUntil; });
+    EXPECT_TRUE(WaitUntil([&] { return static_cast<std::uint64_t>(platform::TicksMs()) > until; }, kStepWait));
+    Frame();
+    const bool revealed = Locked([] {
+        for (const table::Seat& seat : table::Model().seats)
+            if (!seat.revealedCards.empty() || !seat.revealedGroups.empty()) return true;
+        return false;
+    });
+    if (revealed) testsupport::SaveScreenshot("e2e_click_revealed");
 }
 
 }  // namespace
