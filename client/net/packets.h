@@ -48,6 +48,7 @@ struct PacketRule {
 };
 
 inline constexpr std::uint8_t kSeatLimit = 3;   // seat numbers run 0..2
+inline constexpr std::size_t kCardBytes = 2;    // a card on the wire: suit, then rank
 
 // Whether a frame of `length` bytes whose bytes are `frame` satisfies the rule.
 bool Satisfies(const PacketRule& rule, const std::uint8_t* frame, std::size_t length);
@@ -95,6 +96,7 @@ namespace seat_name {                             // F1/03: a seat's player name
 inline constexpr std::uint8_t kSub = 0x03;
 inline constexpr std::size_t kSeat = 7;            // u8 seat
 inline constexpr std::size_t kName = 8;            // NUL-terminated text to the frame's end
+inline constexpr std::size_t kNameWidth = 20;      // the text the practice server writes
 inline constexpr PacketRule kRule{8, kNoField, 0, {static_cast<int>(kSeat), kNoField}};
 }  // namespace seat_name
 
@@ -196,6 +198,7 @@ inline constexpr std::uint8_t kSub = 0x00;
 inline constexpr std::size_t kKind = 7;            // u8, stored with the notice
 inline constexpr std::size_t kStyle = 8;           // u8 notice style
 inline constexpr std::size_t kText = 9;            // NUL-terminated text to the frame's end
+inline constexpr std::uint8_t kStyleTop = 8;       // shown on the top row
 inline constexpr PacketRule kRule{9};
 }  // namespace notice
 
@@ -349,6 +352,7 @@ inline constexpr std::size_t kSeat = 7;            // u8 receiving seat
 inline constexpr std::size_t kKind = 8;            // u8 1 = initial deal, other = draw
 inline constexpr std::size_t kCard = 9;            // card; suit 0 = not shown to this client
 inline constexpr std::uint8_t kInitialDeal = 1;
+inline constexpr std::uint8_t kDraw = 0;           // the kind the practice server sends for a draw
 inline constexpr PacketRule kRule{11, kNoField, 0, {static_cast<int>(kSeat), kNoField}};
 }  // namespace card_from_stock
 
@@ -368,7 +372,7 @@ inline constexpr std::size_t kGiver = 9;           // u8 seat whose pile gives t
 inline constexpr std::size_t kTaken = 10;          // card taken from the pile
 inline constexpr std::size_t kCount = 12;          // u8 cards in the meld
 inline constexpr std::size_t kCards = 14;          // card pairs
-inline constexpr PacketRule kRule{kCards, static_cast<int>(kCount), 2,
+inline constexpr PacketRule kRule{kCards, static_cast<int>(kCount), kCardBytes,
                                   {static_cast<int>(kSeat), static_cast<int>(kGiver)}};
 }  // namespace meld_with_discard
 
@@ -379,7 +383,7 @@ inline constexpr std::size_t kSeat = 8;            // u8
 inline constexpr std::size_t kPlaceAtOnce = 9;     // u8 1 = no slide
 inline constexpr std::size_t kCount = 10;          // u8
 inline constexpr std::size_t kCards = 12;          // card pairs
-inline constexpr PacketRule kRule{kCards, static_cast<int>(kCount), 2, {static_cast<int>(kSeat), kNoField}};
+inline constexpr PacketRule kRule{kCards, static_cast<int>(kCount), kCardBytes, {static_cast<int>(kSeat), kNoField}};
 }  // namespace meld_from_hand
 
 namespace lay_off {                               // F3/04: cards laid off onto a meld (sapaw)
@@ -389,7 +393,7 @@ inline constexpr std::size_t kPlayer = 8;          // u8 seat that plays the car
 inline constexpr std::size_t kOwner = 9;           // u8 seat that owns the meld
 inline constexpr std::size_t kCount = 10;          // u8; 0 = ignored
 inline constexpr std::size_t kCards = 12;          // card pairs
-inline constexpr PacketRule kRule{kCards, static_cast<int>(kCount), 2,
+inline constexpr PacketRule kRule{kCards, static_cast<int>(kCount), kCardBytes,
                                   {static_cast<int>(kPlayer), static_cast<int>(kOwner)}};
 }  // namespace lay_off
 
@@ -399,7 +403,7 @@ inline constexpr std::size_t kGroupId = 8;         // i32
 inline constexpr std::size_t kSeat = 12;           // u8
 inline constexpr std::size_t kCount = 13;          // u8; fewer than 3 = ignored
 inline constexpr std::size_t kCards = 16;          // card pairs
-inline constexpr PacketRule kRule{kCards, static_cast<int>(kCount), 2, {static_cast<int>(kSeat), kNoField}};
+inline constexpr PacketRule kRule{kCards, static_cast<int>(kCount), kCardBytes, {static_cast<int>(kSeat), kNoField}};
 }  // namespace group
 
 namespace ungroup {                               // F3/06: a group back into the hand
@@ -431,7 +435,8 @@ inline constexpr PacketRule kRule{7};
 namespace emoji {                                 // F3/0A: a seat sends an emoji
 inline constexpr std::uint8_t kSub = 0x0A;
 inline constexpr std::size_t kSeat = 7;            // u8
-inline constexpr std::size_t kIndex = 8;           // u8; 7 or more = ignored
+inline constexpr std::size_t kIndex = 8;           // u8; kIndexLimit or more = ignored
+inline constexpr std::uint8_t kIndexLimit = 7;
 inline constexpr PacketRule kRule{9, kNoField, 0, {static_cast<int>(kSeat), kNoField}};
 }  // namespace emoji
 
@@ -440,6 +445,9 @@ inline constexpr std::uint8_t kSub = 0x0B;
 inline constexpr std::size_t kName = 7;            // text[20] player name
 inline constexpr std::size_t kNameWidth = 20;
 inline constexpr std::size_t kKind = 27;           // u8 1, 2 or 3
+inline constexpr std::uint8_t kHit = 1;
+inline constexpr std::uint8_t kSagasa = 2;
+inline constexpr std::uint8_t kBlocked = 3;
 inline constexpr PacketRule kRule{28};
 }  // namespace play_banner
 

@@ -11,7 +11,6 @@
 namespace net {
 namespace {
 
-constexpr std::size_t kCardBytes = 2;   // suit, then rank
 constexpr std::size_t kMaxListed = std::numeric_limits<std::uint8_t>::max();   // what a count byte states
 
 // A zeroed frame with its header written.

@@ -14,9 +14,7 @@
 namespace table {
 namespace {
 
-constexpr std::int32_t kKindHit = 1;
-constexpr std::int32_t kKindSagasa = 2;
-constexpr std::int32_t kKindBlocked = 3;
+namespace kinds = net::rx::play_banner;   // kHit, kSagasa, kBlocked
 constexpr std::uint32_t kBannerLifeMs = 2000;
 constexpr int kJitterSpan = 10;              // a new target lies base - 5 .. base + 4
 constexpr float kJitterHalf = 5.0f;
@@ -32,9 +30,9 @@ constexpr std::size_t kCaptionBytes = 64;    // names are at most 20 bytes
 std::string Caption(const Banner& b) {
     const char* format = nullptr;
     switch (b.kind) {
-        case kKindBlocked: format = "%s Blocked!"; break;
-        case kKindHit: format = "%s Hit!"; break;
-        case kKindSagasa: format = "%s Sagasa!"; break;
+        case kinds::kBlocked: format = "%s Blocked!"; break;
+        case kinds::kHit: format = "%s Hit!"; break;
+        case kinds::kSagasa: format = "%s Sagasa!"; break;
         default: return {};
     }
     char text[kCaptionBytes];
@@ -79,7 +77,7 @@ void DrawBanners() {
         Jitter(b.y, b.baseY, b.targetY, b.dirY);
         TextLine text = RenderLine(Caption(b), kTextSize, kTextWhite);
         const float th = static_cast<float>(text.h);
-        const std::int32_t icon = b.kind == kKindBlocked ? gfx::kSpriteSapaw : gfx::kSpriteHit;
+        const std::int32_t icon = b.kind == kinds::kBlocked ? gfx::kSpriteSapaw : gfx::kSpriteHit;
         gfx::DrawSprite(icon, b.x, b.y - th, kTableState, gfx::kCursorArrow, gfx::kActionNone, kIconAlpha);
         const Point ic = CentreOf(icon);
         const float ih = DrawnSize(icon).h;

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "client/net/packets.h"
 #include "game/bot.h"
 #include "game/table_frames.h"
-#include "game/table_packets.h"
 #include "wire/frame.h"
 
 namespace game {
 namespace {
 
-namespace in = packets::in;
-namespace out = packets::out;
+namespace op = net::op;
+namespace rx = net::rx;
+namespace tx = net::tx;
 
 constexpr std::uint64_t kBotSeedSalt = 0xB07B07B07ull;
 constexpr int kMaxServerPlaysPerTick = 256;   // a round has far fewer plays; a guard against a loop
@@ -19,21 +20,20 @@ constexpr int kMaxServerPlaysPerTick = 256;   // a round has far fewer plays; a 
 // zero sent first makes it take any value, so a big win still shows.
 constexpr std::int64_t kBalanceJumpLimit = 10000;
 
+bool ReadCard(const wire::FrameReader& r, std::size_t at, Card& card) {
+    return r.U8(at, card.suit) && r.U8(at + 1, card.rank);
+}
+
 bool ReadCards(const wire::FrameReader& r, std::size_t countAt, std::size_t cardsAt, Cards& cards) {
     std::uint8_t n = 0;
-    if (!r.U8(countAt, n) || !r.Has(cardsAt, 2u * n)) return false;
+    if (!r.U8(countAt, n) || !r.Has(cardsAt, net::kCardBytes * n)) return false;
     cards.clear();
     for (std::size_t i = 0; i < n; ++i) {
         Card c;
-        r.U8(cardsAt + 2 * i, c.suit);
-        r.U8(cardsAt + 2 * i + 1, c.rank);
+        ReadCard(r, cardsAt + net::kCardBytes * i, c);
         cards.push_back(c);
     }
     return true;
-}
-
-bool ReadCard(const wire::FrameReader& r, std::size_t at, Card& card) {
-    return r.U8(at, card.suit) && r.U8(at + 1, card.rank);
 }
 
 }  // namespace
@@ -187,26 +187,26 @@ void TableGame::EndRound(std::uint64_t nowMs) {
     const std::uint32_t hitsAwarded = hits_ >= static_cast<std::uint32_t>(kHitsShownFrom) ? hits_ : 0;
 
     if (round_.end == EndKind::Hit) {
-        SendAll(frames::Banner(seats_[winner].name, round_.sagasa ? out::kBannerSagasa : out::kBannerHit));
+        SendAll(frames::Banner(seats_[winner].name, round_.sagasa ? rx::play_banner::kSagasa : rx::play_banner::kHit));
     }
     SendAll(frames::FightButton(false));
     SendAll(frames::Reveal());
     for (int s = 0; s < kSeats; ++s) {
         const SeatHand& h = round_.hands[s];
         for (const Group& g : h.groups) {
-            for (std::size_t at = 0; at < g.cards.size(); at += out::kRevealRun) {
-                const std::size_t n = std::min(out::kRevealRun, g.cards.size() - at);
+            for (std::size_t at = 0; at < g.cards.size(); at += rx::revealed_cards::kRunCards) {
+                const std::size_t n = std::min(rx::revealed_cards::kRunCards, g.cards.size() - at);
                 SendAll(frames::RevealedGroup(s, std::span<const Card>(g.cards).subspan(at, n)));
             }
         }
-        for (std::size_t at = 0; at < h.loose.size(); at += out::kRevealRun) {
-            const std::size_t n = std::min(out::kRevealRun, h.loose.size() - at);
+        for (std::size_t at = 0; at < h.loose.size(); at += rx::revealed_cards::kRunCards) {
+            const std::size_t n = std::min(rx::revealed_cards::kRunCards, h.loose.size() - at);
             SendAll(frames::RevealedCards(s, std::span<const Card>(h.loose).subspan(at, n)));
         }
     }
     SendAll(frames::Result(settlement, hitsAwarded));
     for (int s = 0; s < kSeats; ++s) {
-        Send(s, frames::Sound(s == winner ? out::kSoundWin : out::kSoundLost));
+        Send(s, frames::Sound(s == winner ? rx::sound::kWinFirst : rx::sound::kLost));
         SendBalance(s);
         Send(s, frames::Turn(winner, 0, crownSeat_, hits_, true));
     }
@@ -243,7 +243,8 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
     switch (e.kind) {
         case EventKind::Dealt:
         case EventKind::Drew: {
-            const std::uint8_t kind = e.kind == EventKind::Dealt ? out::kDealKind : out::kDrawKind;
+            namespace stock = rx::card_from_stock;
+            const std::uint8_t kind = e.kind == EventKind::Dealt ? stock::kInitialDeal : stock::kDraw;
             for (int s = 0; s < kSeats; ++s) Send(s, frames::FromStock(e.seat, kind, s == e.seat ? e.card : Card{}));
             if (e.kind == EventKind::Drew) {
                 SendAll(frames::Stock(static_cast<int>(round_.stock.size())));
@@ -277,7 +278,7 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
             SendAll(frames::FightAnswer(e.seat));
             Send(e.seat, frames::FightButton(false));
             break;
-        case EventKind::Blocked: SendAll(frames::Banner(seats_[e.seat].name, out::kBannerBlocked)); break;
+        case EventKind::Blocked: SendAll(frames::Banner(seats_[e.seat].name, rx::play_banner::kBlocked)); break;
         case EventKind::RoundOver: break;   // EndRound follows the whole play
     }
 }
@@ -309,62 +310,63 @@ std::optional<Play> TableGame::Decode(int seat, std::span<const std::uint8_t> by
     if (!r.Opcode(opcode) || !r.SubCode(sub)) return std::nullopt;
     Play p;
     p.seat = seat;
-    if (opcode == packets::kSignal) {
-        if (sub == in::kMoveCard && ReadCard(r, in::kMoveDragged, p.card) && ReadCard(r, in::kMoveTarget, p.target)) {
+    if (opcode == op::kSignal) {
+        if (sub == tx::move_card::kSub && ReadCard(r, tx::move_card::kDragged, p.card) &&
+            ReadCard(r, tx::move_card::kTarget, p.target)) {
             p.kind = PlayKind::Move;
             return p;
         }
-        if (sub == in::kDealDone) dealShown_[seat] = true;
+        if (sub == tx::deal_done::kSub) dealShown_[seat] = true;
         // The client has replayed the table: it may place cards with motion again.
-        if (sub == in::kResumeAck) CloseResume(seat);
+        if (sub == tx::resume_ack::kSub) CloseResume(seat);
         return std::nullopt;   // reports and keepalives
     }
-    if (opcode != packets::kPlay) return std::nullopt;
+    if (opcode != op::kPlay) return std::nullopt;
     std::uint8_t byte = 0;
     switch (sub) {
-        case in::kDraw: p.kind = PlayKind::Draw; return p;
-        case in::kDiscard:
-            if (!ReadCard(r, in::kDiscardCard, p.card)) return std::nullopt;
+        case tx::draw::kSub: p.kind = PlayKind::Draw; return p;
+        case tx::discard::kSub:
+            if (!ReadCard(r, tx::discard::kCard, p.card)) return std::nullopt;
             p.kind = PlayKind::Discard;
             return p;
-        case in::kTake:
-            if (!r.U8(in::kTakeGiver, byte) || !ReadCard(r, in::kTakeCard, p.card) ||
-                !ReadCards(r, in::kTakeCount, in::kTakeCards, p.cards)) {
+        case tx::meld_with_discard::kSub:
+            if (!r.U8(tx::meld_with_discard::kGiver, byte) || !ReadCard(r, tx::meld_with_discard::kTaken, p.card) ||
+                !ReadCards(r, tx::meld_with_discard::kCount, tx::meld_with_discard::kCards, p.cards)) {
                 return std::nullopt;
             }
             p.kind = PlayKind::TakeDiscard;
             p.other = byte;
             return p;
-        case in::kMeld:
-            if (!ReadCards(r, in::kMeldCount, in::kMeldCards, p.cards)) return std::nullopt;
+        case tx::meld_from_hand::kSub:
+            if (!ReadCards(r, tx::meld_from_hand::kCount, tx::meld_from_hand::kCards, p.cards)) return std::nullopt;
             p.kind = PlayKind::Meld;
             return p;
-        case in::kLayOff:
-            if (!r.U8(in::kLayOffOwner, byte) || !r.U8(in::kLayOffId, p.meldId) ||
-                !ReadCards(r, in::kLayOffCount, in::kLayOffCards, p.cards)) {
+        case tx::lay_off::kSub:
+            if (!r.U8(tx::lay_off::kOwner, byte) || !r.U8(tx::lay_off::kMeldId, p.meldId) ||
+                !ReadCards(r, tx::lay_off::kCount, tx::lay_off::kCards, p.cards)) {
                 return std::nullopt;
             }
             p.kind = PlayKind::LayOff;
             p.other = byte;
             return p;
-        case in::kGroup:
-            if (!ReadCards(r, in::kGroupCount, in::kGroupCards, p.cards)) return std::nullopt;
+        case tx::group::kSub:
+            if (!ReadCards(r, tx::group::kCount, tx::group::kCards, p.cards)) return std::nullopt;
             p.kind = PlayKind::Group;
             return p;
-        case in::kUngroup: {
+        case tx::ungroup::kSub: {
             std::uint32_t id = 0;
-            if (!r.U32(in::kUngroupId, id)) return std::nullopt;
+            if (!r.U32(tx::ungroup::kGroupId, id)) return std::nullopt;
             p.kind = PlayKind::Ungroup;
             p.groupId = static_cast<std::int32_t>(id);
             return p;
         }
-        case in::kFight:
+        case tx::fight::kSub:
             // The button sends this when the client has seen no call yet: an answer if a call is open.
             p.kind = FightPending(round_, seat) ? PlayKind::Answer : PlayKind::Fight;
             return p;
-        case in::kFightSecond: p.kind = PlayKind::Answer; return p;
-        case in::kEmoji:
-            if (r.U8(in::kEmojiIndex, byte) && byte < in::kEmojiCount) SendAll(frames::Emoji(seat, byte));
+        case tx::fight_second::kSub: p.kind = PlayKind::Answer; return p;
+        case tx::send_emoji::kSub:
+            if (r.U8(tx::send_emoji::kIndex, byte) && byte < rx::emoji::kIndexLimit) SendAll(frames::Emoji(seat, byte));
             return std::nullopt;
         default: return std::nullopt;
     }
@@ -481,8 +483,8 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
         const SeatHand& h = round_.hands[seat];
         add(frames::Stock(static_cast<int>(round_.stock.size())));
         add(frames::OwnHand(h.loose));
-        for (std::size_t i = out::kOwnHandMax; i < h.loose.size(); ++i) {
-            add(frames::FromStock(seat, out::kDrawKind, h.loose[i]));
+        for (std::size_t i = rx::own_hand::kMaxCards; i < h.loose.size(); ++i) {
+            add(frames::FromStock(seat, rx::card_from_stock::kDraw, h.loose[i]));
         }
         for (const Group& g : h.groups) add(frames::Group(g.id, seat, g.cards));
         for (int s = 0; s < kSeats; ++s) {
