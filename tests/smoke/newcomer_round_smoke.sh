@@ -75,7 +75,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   xdotool type --delay 60 "$nickname"
   xdotool key Return
   for _ in $(seq 50); do [ "$(db "SELECT nickname FROM accounts")" = "$nickname" ] && break; sleep 0.2; done
-  sleep 1.5
+  sleep 6   # the sign-in notices (10 s at most) fade from home
   shot newcomer-home.png
   # "Create Game" stands right of the window centre, then the picker shows its slots.
   xdotool mousemove --window "$wid" 691 380 click 1
