@@ -54,7 +54,10 @@ bool Service::OnMobileSignIn(Session& s, const wire::FrameReader& f) {
     }
     const std::int32_t code = codes_.Issue(mobile, NowMs());
     s.pendingMobile = mobile;
-    Log(kLogInfo, "code sent for a mobile number on conn %llu", static_cast<unsigned long long>(s.conn));
+    // The practice server shows the code on screen anyway; the log carries it too so a
+    // script driving a real client can read it.
+    Log(kLogInfo, "code %04d sent for a mobile number on conn %llu", static_cast<int>(code),
+        static_cast<unsigned long long>(s.conn));
     Send(s, BuildCodePrompt());
     Notice(s, Format("Practice server: your one-time code is %04lld.", code), kStyleLong);
     return true;

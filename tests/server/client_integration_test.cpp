@@ -3,13 +3,13 @@
 // signs in from nothing, reaches home, opens the wheel, cashes out, and after both
 // sides restart is signed in by the token the client stored.
 //
-// The client's text fields and click dispatch are not built yet, so the "typing"
-// of a form is one helper, Submit(), that sends what the form's submit sends with
-// the client's own packet builders. When the fields land, Submit() becomes typing
-// the text through shell::HandleEvent and pressing Return; nothing else changes.
+// The forms are typed as a player types them: SDL text events through
+// shell::HandleEvent into the screen's text fields, then Return, so the fields'
+// limits and the submit's checks and builders are on the path.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +28,10 @@
 #include "net/sign_in.h"
 #include "proto_client.h"
 #include "screens/notices.h"
+#include "screens/text_field.h"
+#include "sdl_fixture.h"
 #include "server_fixture.h"
+#include "shell/main_loop.h"
 #include "shell/reset.h"
 #include "shell/screen_state.h"
 
@@ -86,18 +89,41 @@ std::string NoticeWith(const std::string& needle) {
     return "";
 }
 
-// The one place a form is "typed": today the form's request built by the client's
-// own builder, later typing through shell::HandleEvent and Return.
+// Typing a form: each character as its own text event, Tab between a screen's two
+// inputs, Return to submit. A submit that sent its request clears the fields, so an
+// untouched field after Return means nothing went out.
 enum class Form { Mobile, Code, Nickname, CashOut };
-void Submit(Form form, const std::string& text, std::int32_t amount = 0) {
-    net::OutFrame frame;
-    switch (form) {
-        case Form::Mobile: frame = net::BuildMobileSignIn(text); break;
-        case Form::Code: frame = net::BuildOneTimeCode(std::stoi(text)); break;
-        case Form::Nickname: frame = net::BuildSetNickname(text); break;
-        case Form::CashOut: frame = net::BuildCashOut(text, amount); break;
+
+void TypeText(const std::string& text) {
+    for (char c : text) {
+        const char one[2] = {c, '\0'};
+        shell::HandleEvent(testsupport::TextEvent(one));
     }
-    ASSERT_TRUE(net::SendPacket(frame)) << "the client had no connection";
+}
+
+std::int32_t ScreenOf(Form form) {
+    switch (form) {
+        case Form::Mobile: return core::kScreenMobile;
+        case Form::Code: return core::kScreenOtp;
+        case Form::Nickname: return core::kScreenNickname;
+        case Form::CashOut: return core::kScreenCashOut;
+    }
+    return 0;
+}
+
+void Submit(Form form, const std::string& text, std::int32_t amount = 0) {
+    const std::int32_t screen = ScreenOf(form);
+    // The cash-out screen is opened from home; the sign-in screens come by themselves.
+    if (form == Form::CashOut) Locked([] { shell::ChangeScreen(core::kScreenCashOut); return 0; });
+    ASSERT_EQ(Locked([] { return core::Screen().CurrentState; }), screen) << "not on the form's screen";
+    TypeText(text);
+    if (form == Form::CashOut) {
+        shell::HandleEvent(testsupport::KeyEvent(SDLK_TAB));
+        TypeText(std::to_string(amount));
+    }
+    ASSERT_EQ(Locked([screen] { return screens::FirstFieldOf(screen)->text; }), text) << "the field took other text";
+    shell::HandleEvent(testsupport::KeyEvent(SDLK_RETURN));
+    EXPECT_TRUE(Locked([screen] { return screens::FirstFieldOf(screen)->text.empty(); })) << "Return sent nothing";
 }
 
 class ClientAgainstServer : public ::testing::Test {
@@ -124,6 +150,7 @@ protected:
             screens::Notices().notices.clear();
             return 0;
         });
+        screens::CreateTextFields();   // as at start-up, before the first screen change
         net::LoadToken();
         net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
         net::SetTickPeriodMs(kTickMs);
@@ -151,7 +178,9 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(notice);
     ASSERT_TRUE(code.has_value()) << notice;
 
-    Submit(Form::Code, std::to_string(*code));
+    char shown[8];   // typed as the notice shows it: four digits, leading zeros included
+    std::snprintf(shown, sizeof shown, "%04d", static_cast<int>(*code));
+    Submit(Form::Code, shown);
     // The token is kept; a new player is asked for a nickname.
     ASSERT_TRUE(WaitUntil([] { return net::HasUsableToken(); })) << "no token";
     ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenNickname; })) << "no nickname screen";
