@@ -135,9 +135,12 @@ TEST_F(LobbyFlow, APrivateTableFillsByFriendCodeWithNamesBalancesProgressAndEmoj
         absent = loadtest::U8At(*f, rx::seat_bytes::kStatus + 1) == 0;
     }
     EXPECT_TRUE(absent);
-    for (const Frame& skipped : a.conn->Skipped())
-        if (loadtest::IsPacket(skipped, op::kLobby, rx::seat_name::kSub))
-            EXPECT_NE(loadtest::TextAt(skipped, rx::seat_name::kName, 20), "") << "a kept seat is not emptied";
+    for (const Frame& skipped : a.conn->Skipped()) {
+        if (loadtest::IsPacket(skipped, op::kLobby, rx::seat_name::kSub)) {
+            EXPECT_NE(loadtest::TextAt(skipped, rx::seat_name::kName, rx::seat_name::kNameWidth), "")
+                << "a kept seat is not emptied";
+        }
+    }
 }
 
 TEST_F(LobbyFlow, ThePickerSeatsPlayersOfOneTypeTogetherAndOpensATableWhenNoneIsOpen) {
