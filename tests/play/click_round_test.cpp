@@ -40,6 +40,7 @@
 #include "shell/main_loop.h"
 #include "table/card.h"
 #include "table/model.h"
+#include "play_wait.h"
 #include "table_watch.h"
 
 namespace playtest {
@@ -62,12 +63,6 @@ constexpr auto kPlayWait = 8s;
 constexpr auto kRoundWait = 240s;
 constexpr int kFightLabelFrames = 40;           // a fight label has flown and grown to full size by then
 constexpr int kMeldSettleFrames = 120;          // a new meld has slid in and turned by then
-
-template <typename F>
-auto Locked(F f) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-    return f();
-}
 
 class ClickRoundTest : public testsupport::HeadlessSdl {
 protected:
@@ -127,16 +122,10 @@ protected:
     }
 
     bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline) return pred();
-            Frame();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return playtest::WaitUntil(pred, timeout, [this] { Frame(); }, 1ms);
     }
 
-    std::int32_t Screen() { return Locked([] { return core::Screen().CurrentState; }); }
+    std::int32_t Screen() { return CurrentScreen(); }
 
     void ClickAt(int x, int y) {
         shell::HandleEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONDOWN, x, y));

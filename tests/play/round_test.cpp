@@ -34,6 +34,7 @@
 #include "server_process.h"
 #include "shell/reset.h"
 #include "table/model.h"
+#include "play_wait.h"
 #include "table_watch.h"
 
 namespace playtest {
@@ -54,12 +55,6 @@ constexpr auto kAwayFor = 4000ms;                // the server's two plays for a
 constexpr auto kStepWait = 15s;                  // one exchange with the server
 constexpr auto kRoundWait = 240s;                // a whole round with two bots and the idle timers
 constexpr auto kPlayWait = 5s;                   // the answer to one play
-
-template <typename F>
-auto Locked(F f) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-    return f();
-}
 
 class RoundTest : public ::testing::Test {
 protected:
@@ -101,16 +96,10 @@ protected:
     }
 
     bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline) return pred();
-            Pump();
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        return playtest::WaitUntil(pred, timeout, [this] { Pump(); }, 2ms);
     }
 
-    std::int32_t Screen() { return Locked([] { return core::Screen().CurrentState; }); }
+    std::int32_t Screen() { return CurrentScreen(); }
 
     // The one-time code from the notice the practice server shows.
     int CodeFromNotices() {
