@@ -69,11 +69,11 @@ TEST_F(StoreTest, SigningInAgainKeepsTheAccountAndReplacesTheToken) {
 TEST_F(StoreTest, NicknamesAreUniqueWhateverTheirCase) {
     const Account a = Make("09170000001");
     const Account b = Make("09170000002");
-    EXPECT_EQ(store.SetNickname(a.userId, "Maya"), NicknameChange::Done);
-    EXPECT_EQ(store.SetNickname(b.userId, "maya"), NicknameChange::Taken);
-    EXPECT_EQ(store.SetNickname(a.userId, "Maya"), NicknameChange::Done) << "its own nickname again";
+    EXPECT_EQ(store.SetNickname(a.userId, "Mira"), NicknameChange::Done);
+    EXPECT_EQ(store.SetNickname(b.userId, "mira"), NicknameChange::Taken);
+    EXPECT_EQ(store.SetNickname(a.userId, "Mira"), NicknameChange::Done) << "its own nickname again";
     EXPECT_EQ(store.SetNickname(99999, "Other"), NicknameChange::NoAccount);
-    EXPECT_EQ(store.ById(a.userId)->nickname, "Maya");
+    EXPECT_EQ(store.ById(a.userId)->nickname, "Mira");
 }
 
 TEST_F(StoreTest, AReferrerIsSetOnceAndMustBeAnotherAccount) {
