@@ -1,6 +1,7 @@
 #include "game/bot.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/meld.h"
 
@@ -45,6 +46,13 @@ void AddRuns(const Cards& hand, const Cards& jokers, std::vector<Cards>& out) {
                     if (byValue[v].suit != kSuitNone) {
                         run.push_back(byValue[v]);
                         if (run.size() >= static_cast<std::size_t>(kMinMeld) && IsMeld(run)) out.push_back(run);
+                        // Two neighbours and a spare joker at either end (5-6 + joker,
+                        // Q-K + joker, K-A + joker): a meld's order does not matter.
+                        if (run.size() == static_cast<std::size_t>(kMinNaturals) && jokersUsed < jokers.size()) {
+                            Cards withJoker = run;
+                            withJoker.push_back(jokers[jokersUsed]);
+                            if (IsMeld(withJoker)) out.push_back(withJoker);
+                        }
                     } else if (jokersUsed < jokers.size()) {
                         run.push_back(jokers[jokersUsed++]);
                     } else {
@@ -63,27 +71,64 @@ int MeldValue(const Cards& meld) {
     return value;
 }
 
+// Ranks apart within a suit, the ace next to the two and to the king alike.
+int RankGap(Card a, Card b) {
+    const int gap = std::abs(static_cast<int>(a.rank) - static_cast<int>(b.rank));
+    if (a.rank != kRankAce && b.rank != kRankAce) return gap;
+    const int other = a.rank == kRankAce ? b.rank : a.rank;
+    return std::min(gap, kAceHigh - other);   // the ace above the king
+}
+
 int Connections(const Cards& loose, Card c) {
     int links = 0;
     for (Card d : loose) {
         if (d == c || d.IsJoker()) continue;
-        if (d.rank == c.rank) links += 3;
+        if (d.rank == c.rank) links += kPairLink;
         if (d.suit == c.suit) {
-            const int gap = std::abs(static_cast<int>(d.rank) - static_cast<int>(c.rank));
-            if (gap == 1) links += 3;
-            if (gap == 2) links += 1;
+            const int gap = RankGap(c, d);
+            if (gap == 1) links += kPairLink;
+            if (gap == 2) links += kGapLink;
         }
     }
     return links;
 }
 
-std::optional<Play> PlayOfTurn(const RoundState& s, int seat) {
+// The normal bot's call: a sure win when nobody else can answer (they are burned),
+// or a hand low against what every possible answerer is expected to hold.
+bool NormalCalls(const RoundState& s, int seat, int points) {
+    if (points <= kBotCallPoints) return true;
+    for (int other = 0; other < kSeats; ++other) {
+        if (other == seat || !s.HasMeld(other)) continue;
+        if (points >= kNormalCallShare * ExpectedHandPoints(s, seat, other)) return false;
+    }
+    return true;
+}
+
+// Answering costs two stakes more when it loses and wins the whole pot when it does
+// not, so a fair chance is enough: the normal bot answers when its points are well
+// below what the caller's card count lets it hold.
+bool NormalAnswers(const RoundState& s, int seat, int points) {
+    if (points <= kBotAnswerPoints) return true;
+    return points < kNormalAnswerShare * ExpectedHandPoints(s, seat, s.fightCaller);
+}
+
+bool Calls(const RoundState& s, int seat, BotLevel level) {
+    if (!s.HasMeld(seat) || s.blocked[seat]) return false;
+    const int points = HandPoints(s.hands[seat].AllCards());
+    switch (level) {
+        case BotLevel::Easy: return points <= kBotCallPoints;
+        case BotLevel::Normal: return NormalCalls(s, seat, points);
+        case BotLevel::Fighter: return true;
+    }
+    return false;
+}
+
+std::optional<Play> PlayOfTurn(const RoundState& s, int seat, BotLevel level) {
     const SeatHand& h = s.hands[seat];
     Play p;
     p.seat = seat;
     if (s.phase == Phase::Draw) {
-        const int points = HandPoints(h.AllCards());
-        if (s.HasMeld(seat) && !s.blocked[seat] && points <= kBotCallPoints) {
+        if (Calls(s, seat, level)) {
             p.kind = PlayKind::Fight;
             return p;
         }
@@ -181,17 +226,53 @@ Card LeastUseful(const Cards& loose) {
     return pick;
 }
 
-std::optional<Play> BotPlay(const RoundState& s, int seat) {
+double ExpectedHandPoints(const RoundState& s, int viewer, int seat) {
+    if (seat < 0 || seat >= kSeats || viewer < 0 || viewer >= kSeats) return 0;
+    // The cards the viewer cannot see are the stock and the other hands.
+    int unseen = static_cast<int>(s.stock.size());
+    int unseenPoints = HandPoints(s.stock);
+    for (int other = 0; other < kSeats; ++other) {
+        if (other == viewer) continue;
+        const Cards held = s.hands[other].AllCards();
+        unseen += static_cast<int>(held.size());
+        unseenPoints += HandPoints(held);
+    }
+    if (unseen == 0) return 0;
+    return static_cast<double>(s.hands[seat].CardCount()) * unseenPoints / unseen;
+}
+
+bool ParseBotLevel(std::string_view name, BotLevel& level) {
+    for (BotLevel l : {BotLevel::Easy, BotLevel::Normal, BotLevel::Fighter}) {
+        if (name == BotLevelName(l)) {
+            level = l;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* BotLevelName(BotLevel level) {
+    switch (level) {
+        case BotLevel::Easy: return "easy";
+        case BotLevel::Normal: return "normal";
+        case BotLevel::Fighter: return "fighter";
+    }
+    return "normal";
+}
+
+std::optional<Play> BotPlay(const RoundState& s, int seat, BotLevel level) {
     if (seat < 0 || seat >= kSeats || s.phase == Phase::Over) return std::nullopt;
     if (s.phase == Phase::FightAnswer) {
         if (!FightPending(s, seat)) return std::nullopt;
         Play p;
         p.seat = seat;
-        p.kind = HandPoints(s.hands[seat].AllCards()) <= kBotAnswerPoints ? PlayKind::Answer : PlayKind::Decline;
+        const int points = HandPoints(s.hands[seat].AllCards());
+        const bool answer = level == BotLevel::Easy ? points <= kBotAnswerPoints : NormalAnswers(s, seat, points);
+        p.kind = answer ? PlayKind::Answer : PlayKind::Decline;
         return p;
     }
     if (seat != s.turn) return std::nullopt;
-    return PlayOfTurn(s, seat);
+    return PlayOfTurn(s, seat, level);
 }
 
 std::optional<Play> IdlePlay(const RoundState& s, int seat) {
@@ -221,6 +302,28 @@ std::optional<Play> IdlePlay(const RoundState& s, int seat) {
     return p;
 }
 
-std::uint32_t BotThinkMs(Rng& rng) { return kBotThinkMinMs + rng.Below(kBotThinkSpreadMs); }
+ThinkWindow BotThinkWindow(PlayKind kind) {
+    switch (kind) {
+        case PlayKind::Draw:
+        case PlayKind::TakeDiscard:
+        case PlayKind::Fight: return {kBotLookMinMs, kBotLookMaxMs};
+        case PlayKind::Meld:
+        case PlayKind::LayOff:
+        case PlayKind::Group:
+        case PlayKind::Ungroup:
+        case PlayKind::Move: return {kBotPlaceMinMs, kBotPlaceMaxMs};
+        case PlayKind::Discard: return {kBotDiscardMinMs, kBotDiscardMaxMs};
+        case PlayKind::Answer:
+        case PlayKind::Decline: return {kBotAnswerMinMs, kBotAnswerMaxMs};
+    }
+    return {kBotLookMinMs, kBotLookMaxMs};
+}
+
+std::uint32_t BotThinkMs(Rng& rng, PlayKind kind) {
+    // The sum of two uniform draws: most waits near the middle, a few quick or slow.
+    const ThinkWindow w = BotThinkWindow(kind);
+    const std::uint32_t spread = w.maxMs - w.minMs;
+    return w.minMs + (rng.Below(spread / 2 + 1) + rng.Below(spread - spread / 2 + 1));
+}
 
 }  // namespace game

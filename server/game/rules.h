@@ -31,14 +31,22 @@ inline constexpr int kHouseCutPercent = 5;         // of what the winner collect
 inline constexpr int kHitsShownFrom = 2;           // a winning streak shown as "Hits Awarded"
 
 // Table timing, in milliseconds.
-inline constexpr std::uint32_t kTurnMs = 20000;        // a turn, then the player is played for
+inline constexpr std::uint32_t kTurnMs = 30000;        // a turn (the default), then the player is played for
 inline constexpr std::uint32_t kAnswerMs = 8000;       // to answer a fight call
 inline constexpr std::uint32_t kAwayMs = 1500;         // before an absent player is played for
 inline constexpr std::uint32_t kIdleStepMs = 1000;     // after a draw made for a player, before its discard
 inline constexpr std::uint32_t kDealShowMs = 8000;     // the deal animation, at most, before turn 1
 inline constexpr std::uint32_t kNextRoundMs = 10000;   // the countdown between rounds
-inline constexpr std::uint32_t kBotThinkMinMs = 600;   // a bot's think delay
-inline constexpr std::uint32_t kBotThinkSpreadMs = 1200;
+// A bot's think delay, by what it is about to do (a human looks at the piles before
+// drawing, places melds quickly, weighs a discard and a fight answer longer).
+inline constexpr std::uint32_t kBotLookMinMs = 800;
+inline constexpr std::uint32_t kBotLookMaxMs = 2600;
+inline constexpr std::uint32_t kBotPlaceMinMs = 500;
+inline constexpr std::uint32_t kBotPlaceMaxMs = 1600;
+inline constexpr std::uint32_t kBotDiscardMinMs = 900;
+inline constexpr std::uint32_t kBotDiscardMaxMs = 3200;
+inline constexpr std::uint32_t kBotAnswerMinMs = 1200;
+inline constexpr std::uint32_t kBotAnswerMaxMs = 4500;   // well inside kAnswerMs
 
 // The table types' stakes in eCoins, by table-type key.
 inline constexpr std::int64_t kStakes[] = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};

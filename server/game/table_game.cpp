@@ -76,6 +76,13 @@ void TableGame::SetBalance(int seat, std::int64_t balance) {
     if (seat >= 0 && seat < kSeats) seats_[seat].balance = balance;
 }
 
+void TableGame::PlayFor(int seat, std::uint64_t nowMs) {
+    if (seat < 0 || seat >= kSeats || !Human(seat) || playedFor_[seat]) return;
+    playedFor_[seat] = true;
+    actAt_[seat] = 0;
+    Schedule(nowMs);
+}
+
 void TableGame::OnDisconnect(int seat, std::uint64_t nowMs) {
     if (seat < 0 || seat >= kSeats || !Human(seat) || !connected_[seat]) return;
     connected_[seat] = false;
@@ -125,8 +132,10 @@ void TableGame::StartRound(std::uint64_t nowMs) {
     std::vector<Event> dealt;
     round_ = Deal(first, dealRng_, &dealt);
     stage_ = Stage::Dealing;
+    dealStart_ = nowMs;
     dealUntil_ = nowMs + kDealShowMs;
     actAt_ = {};
+    playedFor_ = {};
     std::uint8_t status[kSeats];
     for (int s = 0; s < kSeats; ++s) {
         status[s] = (seats_[s].bot || connected_[s]) ? 1 : 0;
@@ -249,6 +258,9 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
             if (e.kind == EventKind::Drew) {
                 SendAll(frames::Stock(static_cast<int>(round_.stock.size())));
                 Send(e.seat, frames::FightButton(false));
+                // The card flies to the hand first: a discard made for the player (its
+                // own draw or one made for it) must not name it before it has landed.
+                if (Human(e.seat)) idleStepAt_[e.seat] = nowMs + kIdleStepMs;
             }
             break;
         }
@@ -265,7 +277,7 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
         case EventKind::TurnStarted:
             turnStart_ = nowMs;
             idleStepAt_ = {};
-            for (int s = 0; s < kSeats; ++s) SendTurn(s, e.seat, kTurnMs, true);
+            for (int s = 0; s < kSeats; ++s) SendTurn(s, e.seat, config_.turnMs, true);
             Send(e.seat, frames::FightButton(CanCallFight(e.seat)));
             break;
         case EventKind::FightCalled:
@@ -292,7 +304,11 @@ bool TableGame::ApplyPlay(const Play& play, std::uint64_t nowMs, bool fromServer
         return false;
     }
     if (observer_) observer_(*this, play, observerContext_);
-    for (const Event& e : o.events) Emit(e, nowMs);
+    for (const Event& e : o.events) {
+        // A lay-off that empties the hand is a Hit: that is the banner to show, not the block.
+        if (e.kind == EventKind::Blocked && round_.phase == Phase::Over) continue;
+        Emit(e, nowMs);
+    }
     SendPlates();
     if (round_.phase == Phase::Over) EndRound(nowMs);
     return true;
@@ -400,11 +416,14 @@ void TableGame::Schedule(std::uint64_t nowMs) {
             continue;
         }
         if (seats_[s].bot) {
-            if (actAt_[s] == 0) actAt_[s] = nowMs + BotThinkMs(botRng_);
-        } else if (!connected_[s]) {
+            if (actAt_[s] == 0) {
+                const std::optional<Play> next = BotPlay(round_, s, config_.botLevel);
+                actAt_[s] = nowMs + BotThinkMs(botRng_, next ? next->kind : PlayKind::Draw);
+            }
+        } else if (!connected_[s] || playedFor_[s]) {
             if (actAt_[s] == 0) actAt_[s] = nowMs + kAwayMs;
         } else {
-            actAt_[s] = round_.phase == Phase::FightAnswer ? fightStart_ + kAnswerMs : turnStart_ + kTurnMs;
+            actAt_[s] = round_.phase == Phase::FightAnswer ? fightStart_ + kAnswerMs : turnStart_ + config_.turnMs;
             actAt_[s] = std::max(actAt_[s], idleStepAt_[s]);
         }
     }
@@ -414,7 +433,12 @@ std::uint64_t TableGame::NextDeadline() const {
     switch (stage_) {
         case Stage::Waiting:
         case Stage::Closed: return 0;
-        case Stage::Dealing: return dealUntil_;
+        // Once every present player has shown the deal, play can begin at once.
+        case Stage::Dealing:
+            // (0 means nothing scheduled, so a deal at time 0 is due at 1.)
+            return std::all_of(dealShown_.begin(), dealShown_.end(), [](bool b) { return b; })
+                       ? std::max<std::uint64_t>(dealStart_, 1)
+                       : dealUntil_;
         case Stage::Results: return nextRoundAt_;
         case Stage::Playing: break;
     }
@@ -442,11 +466,8 @@ void TableGame::Tick(std::uint64_t nowMs) {
         }
         if (due < 0) return;
         const bool bot = seats_[due].bot;
-        const std::optional<Play> play = bot ? BotPlay(round_, due) : IdlePlay(round_, due);
+        const std::optional<Play> play = bot ? BotPlay(round_, due, config_.botLevel) : IdlePlay(round_, due);
         actAt_[due] = 0;
-        // The drawn card flies to the player's hand first: a discard made for the player
-        // at once could name a card its client does not hold yet.
-        if (!bot && play && play->kind == PlayKind::Draw) idleStepAt_[due] = nowMs + kIdleStepMs;
         if (!play || !ApplyPlay(*play, nowMs, true)) {
             // A server play must never be refused; count it and let the seat pass its turn
             // by the idle play so the table cannot stall.
@@ -455,7 +476,7 @@ void TableGame::Tick(std::uint64_t nowMs) {
             const std::optional<Play> fallback = IdlePlay(round_, due);
             if (!fallback || !ApplyPlay(*fallback, nowMs, true)) return;
         }
-        // An idle human who has drawn keeps its expired deadline and discards at once;
+        // An idle human who has drawn discards once the card has landed (idleStepAt_);
         // a bot thinks again before its next play.
     }
 }
@@ -502,7 +523,7 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
                              crownSeat_, hits_, false));
             add(frames::FightButton(FightPending(round_, seat)));
         } else {
-            const std::uint64_t end = turnStart_ + kTurnMs;
+            const std::uint64_t end = turnStart_ + config_.turnMs;
             const std::uint32_t left =
                 stage_ == Stage::Playing && end > nowMs ? static_cast<std::uint32_t>(end - nowMs) : 0;
             add(frames::Turn(round_.turn, left, crownSeat_, hits_, false));

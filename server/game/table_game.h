@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "game/bot.h"
 #include "game/engine.h"
 #include "game/scoring.h"
 
@@ -47,6 +48,8 @@ struct TableConfig {
     std::uint64_t seed = 1;       // shuffles and bot timing
     std::uint8_t currencyMode = 0;
     std::int64_t stake = 0;       // eCoins per stake; 0 = StakeForTableType(tableType)
+    std::uint32_t turnMs = kTurnMs;            // a turn, before the player is played for
+    BotLevel botLevel = BotLevel::Normal;      // how the table's bots play
 };
 
 struct Outgoing {
@@ -74,6 +77,9 @@ public:
     void OnDisconnect(int seat, std::uint64_t nowMs);
     std::vector<Outgoing> Resume(int seat, std::uint64_t nowMs);
     void SetBalance(int seat, std::int64_t balance);   // e.g. after a wallet change between rounds
+    // The player asked to leave during a round: the seat is played for, as if away,
+    // until the round ends (the server then sends the player home). It still sees the table.
+    void PlayFor(int seat, std::uint64_t nowMs);
     // Ends the table: the present humans are sent home (their client clears the table).
     // Best called between rounds; a round still running is dropped without settlement.
     void Close();
@@ -91,6 +97,7 @@ public:
     const RoundState& Round() const { return round_; }
     const SeatInfo& Seat(int seat) const { return seats_[seat]; }
     bool Connected(int seat) const { return connected_[seat]; }
+    std::uint32_t TurnMs() const { return config_.turnMs; }
     int RoundsPlayed() const { return roundsPlayed_; }
     int RefusedRequests() const { return refusedRequests_; }   // illegal requests from humans
     int RefusedServerPlays() const { return refusedServerPlays_; }  // bot or idle plays refused: must stay 0
@@ -131,10 +138,12 @@ private:
     std::array<bool, kSeats> dealShown_{};        // the seat reported the deal as shown
     std::array<int, kSeats> plateSent_{};         // card count last sent on the plates
     std::array<std::uint64_t, kSeats> actAt_{};   // when the server plays for the seat; 0 = not scheduled
-    std::array<std::uint64_t, kSeats> idleStepAt_{};   // a draw was made for the seat: no discard before this
+    std::array<std::uint64_t, kSeats> idleStepAt_{};   // the seat drew: no discard made for it before this
+    std::array<bool, kSeats> playedFor_{};        // leaving at the round's end: played for as if away
 
     Stage stage_ = Stage::Waiting;
     RoundState round_;
+    std::uint64_t dealStart_ = 0;
     std::uint64_t dealUntil_ = 0;
     std::uint64_t turnStart_ = 0;                 // when the current turn began
     std::uint64_t fightStart_ = 0;                // when the current fight call was made
