@@ -23,11 +23,13 @@ std::uint64_t DrawSeed() {
     return seed;
 }
 
-game::TableConfig ConfigFor(const TableType& type, std::uint64_t seed) {
+game::TableConfig ConfigFor(const TableType& type, const GameHostOptions& options) {
     game::TableConfig config;
     config.tableType = type.key;
     config.stake = RoundStake(type);
-    config.seed = seed != 0 ? seed : DrawSeed();
+    config.seed = options.seed != 0 ? options.seed : DrawSeed();
+    config.turnMs = options.turnMs;
+    config.botLevel = options.botLevel;
     return config;
 }
 
@@ -46,7 +48,7 @@ const char* BotName(int seat) { return kBotNames[std::clamp(seat, 0, kSeats - 1)
 std::int64_t GameHost::BotBankroll() const { return RoundStake(type_) * kBotBankrollStakes; }
 
 GameHost::GameHost(const TableType& type, GameHostOptions options)
-    : options_(std::move(options)), type_(type), game_(ConfigFor(type, options_.seed)) {}
+    : options_(std::move(options)), type_(type), game_(ConfigFor(type, options_)) {}
 
 std::uint64_t GameHost::Now() const { return options_.clock ? options_.clock() : Service::NowMs(); }
 
@@ -133,8 +135,11 @@ void GameHost::ApplySettlements(TableContext& ctx) {
         settled = true;
         std::array<std::int64_t, kSeats> deltas{};
         for (int seat = 0; seat < kSeats; ++seat) deltas[seat] = bot_[seat] ? 0 : s.seats[seat].delta;
+        // The master agents' counters tell how bots fare against players: rounds of bots
+        // alone count for nothing.
         const bool withBots = std::any_of(bot_.begin(), bot_.end(), [](bool b) { return b; });
-        if (withBots && s.winner >= 0 && s.winner < kSeats) ctx.CountBotRound(bot_[s.winner]);
+        const bool withPlayer = std::any_of(bot_.begin(), bot_.end(), [](bool b) { return !b; });
+        if (withBots && withPlayer && s.winner >= 0 && s.winner < kSeats) ctx.CountBotRound(bot_[s.winner]);
         if (!ctx.Settle(deltas, kSettlementKind)) {
             ++refusedSettlements_;
             Log(kLogError, "table of type %u: the store refused a round's settlement", type_.key);
@@ -151,6 +156,38 @@ void GameHost::AfterRound(TableContext& ctx) {
         else SyncBalance(ctx, seat, true);
     }
     homeCheckDue_ = true;
+    // Those who asked to leave during the round go now that it is settled.
+    for (int seat = 0; seat < kSeats; ++seat) {
+        if (leaving_[seat]) GoHome(ctx, seat, "left after the round");
+    }
+}
+
+// The seat's player goes home and a bot plays the seat from the next deal.
+void GameHost::GoHome(TableContext& ctx, int seat, const char* why) {
+    leaving_[seat] = false;
+    if (bot_[seat]) return;
+    Log(kLogInfo, "table of type %u: seat %d goes home (%s)", type_.key, seat, why);
+    ctx.SendHome(seat);
+    bot_[seat] = true;
+    game_.Sit(seat, game::SeatInfo{BotName(seat), true, BotBankroll()});
+}
+
+LeaveAnswer GameHost::OnLeave(TableContext& ctx, int seat) {
+    if (!started_ || seat < 0 || seat >= kSeats || bot_[seat]) return LeaveAnswer::Refused;
+    switch (game_.CurrentStage()) {
+        case game::Stage::Results:
+        case game::Stage::Waiting:
+        case game::Stage::Closed:
+            GoHome(ctx, seat, "left between rounds");
+            return LeaveAnswer::Now;
+        case game::Stage::Dealing:
+        case game::Stage::Playing:
+            leaving_[seat] = true;
+            game_.PlayFor(seat, Now());
+            Flush(ctx);
+            return LeaveAnswer::AtEnd;
+    }
+    return LeaveAnswer::Refused;
 }
 
 // Before the next deal: a player still away, or short of the table's entry, goes
@@ -163,10 +200,7 @@ void GameHost::SendHomeWhereDue(TableContext& ctx) {
         const bool short_ = game_.Seat(seat).balance < type_.stake;
         if (!away && !short_) continue;
         if (!away) ctx.SendToSeat(seat, BuildNotice(kStyleShort, EntryNotice(type_.stake)));
-        Log(kLogInfo, "table of type %u: seat %d goes home (%s)", type_.key, seat, away ? "away" : "short of the entry");
-        ctx.SendHome(seat);
-        bot_[seat] = true;
-        game_.Sit(seat, game::SeatInfo{BotName(seat), true, BotBankroll()});
+        GoHome(ctx, seat, away ? "away" : "short of the entry");
     }
 }
 

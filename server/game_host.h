@@ -17,6 +17,8 @@
 //                home and a bot takes the seat; a table left without a player closes
 //   return       a player who dropped keeps the seat and is played for; a token
 //                login while seated replays the table (F2/06 with the resume flag)
+//   leaving      a player who asks to leave between rounds goes home at once; one who
+//                asks during a round is played for and goes home after its settlement
 //
 // A bot-only table (every seat a bot from the first tick) plays rounds for as long
 // as the server runs; its settlements move nothing in the store.
@@ -49,6 +51,8 @@ struct GameHostOptions {
     std::uint32_t botWaitMs = kDefaultBotWaitMs;     // from the first player's seating to the bots
     std::uint64_t seed = 0;                          // 0: each table draws its own from the OS
     bool botOnly = false;                            // every seat a bot, from the first tick
+    std::uint32_t turnMs = game::kTurnMs;            // a player's time for one turn
+    game::BotLevel botLevel = game::BotLevel::Normal;   // how the table's bots play
     std::function<std::uint64_t()> clock;            // steady milliseconds; empty: Service::NowMs
 };
 
@@ -62,6 +66,7 @@ public:
     void OnTick(TableContext& ctx, std::uint64_t nowMs) override;
     void OnDisconnect(TableContext& ctx, int seat) override;
     bool OnReturn(TableContext& ctx, int seat) override;
+    LeaveAnswer OnLeave(TableContext& ctx, int seat) override;
     bool IsPlaying() const override { return started_; }
     bool KeepsOpen() const override { return options_.botOnly; }
 
@@ -78,6 +83,7 @@ private:
     void ApplySettlements(TableContext& ctx);
     void AfterRound(TableContext& ctx);
     void SendHomeWhereDue(TableContext& ctx);
+    void GoHome(TableContext& ctx, int seat, const char* why);
     void SyncBalance(TableContext& ctx, int seat, bool tell);
 
     GameHostOptions options_;
@@ -87,6 +93,7 @@ private:
     std::uint64_t waitingSince_ = 0;      // when the first player sat down; 0 = nobody waits
     bool started_ = false;                // the first round was dealt
     bool homeCheckDue_ = false;           // a round ended: check who goes home before the next deal
+    std::array<bool, kSeats> leaving_{};  // asked to leave during a round: goes home once it is settled
     int refusedSettlements_ = 0;
 };
 

@@ -97,6 +97,13 @@ public:
     virtual void CountBotRound(bool botWon) = 0;
 };
 
+// What a host made of a player's request to leave a table whose game runs.
+enum class LeaveAnswer : std::uint8_t {
+    Refused,   // the player stays
+    Now,       // the player went home (the host sent it there)
+    AtEnd,     // the player goes home when the running round has been settled
+};
+
 class TableHost {
 public:
     virtual ~TableHost() = default;
@@ -107,6 +114,7 @@ public:
     virtual void OnDisconnect(TableContext&, int /*seat*/) {}
     virtual bool IsPlaying() const { return false; }
     virtual bool OnReturn(TableContext&, int /*seat*/) { return false; }
+    virtual LeaveAnswer OnLeave(TableContext&, int /*seat*/) { return LeaveAnswer::Refused; }
     virtual bool KeepsOpen() const { return false; }
 };
 

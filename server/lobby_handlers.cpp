@@ -202,7 +202,14 @@ bool Service::OnLeaveWaiting(Session& s, const wire::FrameReader&) {
     }
     Table* t = lobby_.Find(ref->tableId);
     if (t && t->host->IsPlaying()) {
-        Notice(s, "The game is running: you cannot leave now.");
+        // Between rounds the host sends the player home at once; during a round the seat
+        // is played for and the player goes home after the round's settlement.
+        TableLink link(*this, *t);
+        switch (t->host->OnLeave(link, ref->seat)) {
+            case LeaveAnswer::Now: break;
+            case LeaveAnswer::AtEnd: Notice(s, "You leave the table when this round ends."); break;
+            case LeaveAnswer::Refused: Notice(s, "The game is running: you cannot leave now."); break;
+        }
         return true;
     }
     LeaveTable(s.userId, false);

@@ -43,6 +43,8 @@ const char* UsageText() {
            "  --max-frames-per-second N  drop a client that sends more frames in a second (default 200)\n"
            "  --bot-wait-ms N       bots take a table's empty seats N ms after its first player sat (default 5000)\n"
            "  --bot-tables N        open N tables of bots only, which play for as long as the server runs\n"
+           "  --turn-seconds N      a player's time for one turn, then it is played for (default 30)\n"
+           "  --bot-level LEVEL     how the bots play: easy or normal (default normal)\n"
            "  --help                this text\n";
 }
 
@@ -103,6 +105,19 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
                 return false;
             }
             out.botTables = static_cast<int>(v);
+        } else if (arg == "--turn-seconds" && hasValue) {
+            long v = 0;
+            if (!ParseNumber(argv[++i], kMinTurnSeconds, kMaxTurnSeconds, v)) {
+                error = std::string("bad --turn-seconds: ") + argv[i];
+                return false;
+            }
+            out.turnSeconds = static_cast<std::uint32_t>(v);
+        } else if (arg == "--bot-level" && hasValue) {
+            out.botLevel = argv[++i];
+            if (out.botLevel != "easy" && out.botLevel != "normal") {
+                error = "bad --bot-level (easy or normal): " + out.botLevel;
+                return false;
+            }
         } else {
             error = "unknown option or missing value: " + arg;
             return false;

@@ -14,6 +14,9 @@ inline constexpr const char* kDefaultDb = "korvane.db";
 inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 60000;   // twelve missed keepalives
 inline constexpr std::uint32_t kDefaultBotWaitMs = 5000;        // a lone player's wait for others
 inline constexpr long kMaxBotTables = 100;
+inline constexpr std::uint32_t kDefaultTurnSeconds = 30;       // a turn before the player is played for
+inline constexpr long kMinTurnSeconds = 5;
+inline constexpr long kMaxTurnSeconds = 600;
 
 struct Options {
     std::string host = kDefaultHost;        // IPv4 literal to listen on
@@ -26,6 +29,8 @@ struct Options {
     std::uint32_t maxFramesPerSecond = 200;      // frames a client may send in a second
     std::uint32_t botWaitMs = kDefaultBotWaitMs;   // a lone player waits this long before bots sit down
     int botTables = 0;                      // tables of bots only, playing from the start
+    std::uint32_t turnSeconds = kDefaultTurnSeconds;   // a player's time for one turn
+    std::string botLevel = "normal";        // how the bots play: easy or normal
     bool help = false;
 };
 

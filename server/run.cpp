@@ -15,6 +15,7 @@ namespace server {
 namespace {
 
 constexpr timeval kTickPeriod{0, 250 * 1000};   // table timers, code expiry, counters
+constexpr std::uint32_t kMsPerSecond = 1000;
 
 struct Loop {
     Service* service = nullptr;
@@ -35,10 +36,10 @@ void OnStopSignal(evutil_socket_t sig, short, void* arg) {
 
 // Tables of bots only: public tables of the first public type, full from the start,
 // so no player is ever seated at them.
-void OpenBotTables(Lobby& lobby, int count) {
+void OpenBotTables(Lobby& lobby, int count, const GameHostOptions& game) {
     const TableType* type = FindTableType(kPublicKeyOffset);
     if (!type) return;
-    GameHostOptions botOnly;
+    GameHostOptions botOnly = game;
     botOnly.botOnly = true;
     for (int i = 0; i < count; ++i) {
         Table& t = lobby.Open(*type, false);
@@ -79,8 +80,10 @@ int RunServer(const Options& options) {
         listener.SetService(&service);
         GameHostOptions game;
         game.botWaitMs = options.botWaitMs;
+        game.turnMs = options.turnSeconds * kMsPerSecond;
+        ::game::ParseBotLevel(options.botLevel, game.botLevel);
         service.Tables().SetHostFactory(MakeGameHostFactory(game));
-        OpenBotTables(service.Tables(), options.botTables);
+        OpenBotTables(service.Tables(), options.botTables, game);
         if (!listener.Listen(options.host, options.port)) {
             status = 1;
         } else {

@@ -91,11 +91,37 @@ protected:
     void SetUp() override {
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(std::string(kDb) + suffix);
         ASSERT_TRUE(store.Open(kDb));
+        UseHosts(game::kTurnMs);
+    }
+
+    // Tables opened from now on get hosts with this turn time.
+    void UseHosts(std::uint32_t turnMs) {
         GameHostOptions options;
         options.botWaitMs = kBotWaitMs;
         options.seed = 7;
+        options.turnMs = turnMs;
         options.clock = [this] { return now; };
         service.Tables().SetHostFactory(MakeGameHostFactory(options));
+    }
+
+    // One player at a table with two bots, the first round dealt.
+    GameHost* SeatAnnWithBots(std::int64_t& user) {
+        user = SignIn(1, "09170000001", "Ann");
+        Feed(1, net::BuildTableRequest(kCreate, kClub, kChosen, 0));
+        Advance(kBotWaitMs);
+        GameHost* host = HostOf(user);
+        EXPECT_TRUE(host && host->IsPlaying());
+        return host;
+    }
+
+    // Steps until the seat's own turn has just begun (bots play at tick times, so the
+    // turn began at the current now).
+    bool UntilOwnTurn(GameHost* host, int seat) {
+        return RunUntil([&] {
+            const game::RoundState& r = host->Game().Round();
+            return host->Game().CurrentStage() == game::Stage::Playing && r.turn == seat &&
+                   r.phase == game::Phase::Draw;
+        });
     }
 
     void Feed(ConnId conn, const Frame& frame) {
@@ -319,6 +345,147 @@ TEST_F(GameHostTest, ABotOnlyTablePlaysRoundsStaysOpenAndMovesNoECoins) {
     EXPECT_EQ(host->Game().RefusedServerPlays(), 0);
     // Nobody can be seated there: the picker opens another table.
     EXPECT_EQ(service.Tables().FindOpenPublic(*type), nullptr);
+}
+
+// A player who draws just before the turn runs out: the card is still flying to the
+// hand when the time is up, so the discard made for the player must wait for it to
+// land, as it does after a draw made for the player.
+TEST_F(GameHostTest, ADrawJustBeforeTheTimeOutIsLetLandBeforeTheIdleDiscard) {
+    std::int64_t user = 0;
+    GameHost* host = SeatAnnWithBots(user);
+    ASSERT_NE(host, nullptr);
+    const int seat = service.Tables().SeatOf(user)->seat;
+    ASSERT_TRUE(UntilOwnTurn(host, seat));
+    const std::uint64_t turnEnds = now + game::kTurnMs;
+    now = turnEnds - 50;
+    service.OnTick(now);
+    Feed(1, net::BuildDraw());
+    const std::uint64_t drewAt = now;
+    ASSERT_EQ(host->Game().Round().phase, game::Phase::Play) << "the draw was refused";
+    const std::size_t discardsBefore = CountOf(out.frames[1], op::kPlay, rx::discard::kSub);
+
+    for (now = turnEnds; now < drewAt + game::kIdleStepMs; now += kStepMs / 5) {
+        service.OnTick(now);
+        ASSERT_EQ(host->Game().Round().turn, seat) << "discarded for the player " << now - drewAt
+                                                   << " ms after its draw, before the card landed";
+        ASSERT_EQ(CountOf(out.frames[1], op::kPlay, rx::discard::kSub), discardsBefore);
+    }
+    now = drewAt + game::kIdleStepMs;
+    service.OnTick(now);
+    EXPECT_NE(host->Game().Round().turn, seat) << "the idle discard did not follow";
+    EXPECT_EQ(CountOf(out.frames[1], op::kPlay, rx::discard::kSub), discardsBefore + 1);
+    EXPECT_EQ(host->Game().RefusedServerPlays(), 0);
+}
+
+TEST_F(GameHostTest, TheTurnTimeFollowsTheOption) {
+    constexpr std::uint32_t kShortTurnMs = 12000;
+    UseHosts(kShortTurnMs);
+    std::int64_t user = 0;
+    GameHost* host = SeatAnnWithBots(user);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->Game().TurnMs(), kShortTurnMs);
+    const int seat = service.Tables().SeatOf(user)->seat;
+    ASSERT_TRUE(UntilOwnTurn(host, seat));
+    const std::uint64_t began = now;
+    // The turn bar is told the option's time.
+    const Frame* turn = Last(out.frames[1], op::kLobby, rx::turn::kSub);
+    ASSERT_NE(turn, nullptr);
+    std::uint32_t duration = 0;
+    wire::FrameReader(turn->data(), turn->size()).U32(rx::turn::kDuration, duration);
+    EXPECT_EQ(duration, kShortTurnMs);
+    // Nothing is played for the player before the time is up, and the draw comes then.
+    Advance(kShortTurnMs - kStepMs);
+    EXPECT_EQ(host->Game().Round().phase, game::Phase::Draw);
+    now = began + kShortTurnMs;
+    service.OnTick(now);
+    EXPECT_EQ(host->Game().Round().phase, game::Phase::Play) << "not drawn for at the option's time";
+}
+
+TEST_F(GameHostTest, ALeaveBetweenRoundsFreesTheSeatBeforeTheNextDeal) {
+    const std::int64_t ann = SignIn(1, "09170000001", "Ann");
+    const std::int64_t ben = SignIn(2, "09170000002", "Ben");
+    Feed(1, net::BuildTableRequest(kCreate, kClub, kChosen, 0));
+    const std::int32_t code = service.Tables().Find(service.Tables().SeatOf(ann)->tableId)->friendCode;
+    Feed(2, net::BuildTableRequest(0, 0, kChosen, code));
+    Advance(kBotWaitMs);
+    GameHost* host = HostOf(ann);
+    ASSERT_TRUE(host && host->IsPlaying());
+    ASSERT_TRUE(RunUntil([&] { return host->Game().CurrentStage() == game::Stage::Results; }));
+    const int annSeat = service.Tables().SeatOf(ann)->seat;
+    const int roundsBefore = host->Game().RoundsPlayed();
+
+    out.frames[1].clear();
+    Feed(1, net::BuildLeaveWaiting());
+    EXPECT_EQ(service.Tables().SeatOf(ann), nullptr) << "the seat is still held";
+    EXPECT_NE(Last(out.frames[1], op::kLobby, rx::go_home::kSub), nullptr);
+    EXPECT_EQ(host->Game().CurrentStage(), game::Stage::Results) << "left before the next deal";
+    EXPECT_TRUE(host->Game().Seat(annSeat).bot);
+    // Ben plays the next round with a bot in Ann's seat; Ann gets nothing more.
+    out.frames[1].clear();
+    ASSERT_TRUE(RunUntil([&] { return host->Game().RoundsPlayed() > roundsBefore; }));
+    EXPECT_NE(service.Tables().SeatOf(ben), nullptr);
+    EXPECT_TRUE(out.frames[1].empty());
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
+}
+
+TEST_F(GameHostTest, ALeaveDuringARoundTakesEffectAfterItsSettlement) {
+    std::int64_t user = 0;
+    GameHost* host = SeatAnnWithBots(user);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return host->Game().CurrentStage() == game::Stage::Playing; }));
+    const std::int64_t start = store.ById(user)->eCoins;
+    const int seat = service.Tables().SeatOf(user)->seat;
+
+    Feed(1, net::BuildLeaveWaiting());
+    ASSERT_NE(service.Tables().SeatOf(user), nullptr) << "left in the middle of a round";
+    const Frame* notice = Last(out.frames[1], op::kSignal, rx::notice::kSub);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(TextOf(*notice, rx::notice::kText), "You leave the table when this round ends.");
+    EXPECT_EQ(Last(out.frames[1], op::kLobby, rx::go_home::kSub), nullptr);
+
+    // The seat is played for (well before a turn time runs out) until the round ends.
+    ASSERT_TRUE(RunUntil([&] { return Results(1) >= 1; }));
+    EXPECT_EQ(service.Tables().SeatOf(user), nullptr) << "still seated after the settlement";
+    // The result came first, then home; the round was settled into the store.
+    const std::vector<Frame>& f = out.frames[1];
+    std::size_t resultAt = f.size(), homeAt = f.size();
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (Is(f[i], op::kSignal, rx::round_result::kSub)) resultAt = std::min(resultAt, i);
+        if (Is(f[i], op::kLobby, rx::go_home::kSub)) homeAt = std::min(homeAt, i);
+    }
+    ASSERT_LT(homeAt, f.size());
+    EXPECT_LT(resultAt, homeAt);
+    EXPECT_EQ(store.ById(user)->eCoins, start + DeltaFromResult(*Last(f, op::kSignal, rx::round_result::kSub), seat));
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
+    EXPECT_EQ(host->RefusedSettlements(), 0);
+    // A table of bots alone closes.
+    ASSERT_TRUE(RunUntil([&] { return service.Tables().Tables().empty(); }));
+}
+
+TEST_F(GameHostTest, RoundsOfBotsAloneDoNotCountInTheBotCounters) {
+    std::int64_t user = 0;
+    GameHost* host = SeatAnnWithBots(user);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Results(1) >= 1; }));
+    EXPECT_EQ(service.Tables().BotWins() + service.Tables().BotLosses(), 1);
+
+    const TableType* type = FindTableType(kPublicKeyOffset);
+    ASSERT_NE(type, nullptr);
+    Table& t = service.Tables().Open(*type, false);
+    for (int seat = 0; seat < kSeats; ++seat) service.Tables().SeatBot(t, seat);
+    GameHostOptions botOnly;
+    botOnly.botOnly = true;
+    botOnly.seed = 3;
+    botOnly.clock = [this] { return now; };
+    auto owned = std::make_unique<GameHost>(*type, botOnly);
+    GameHost* bots = owned.get();
+    t.host = std::move(owned);
+    const int counted = service.Tables().BotWins() + service.Tables().BotLosses();
+    const int ownRounds = host->Game().RoundsPlayed();
+    ASSERT_TRUE(RunUntil([&] { return bots->Game().RoundsPlayed() >= 3; }));
+    EXPECT_EQ(service.Tables().BotWins() + service.Tables().BotLosses(),
+              counted + (host->Game().RoundsPlayed() - ownRounds))
+        << "bot-only rounds were counted";
 }
 
 }  // namespace
