@@ -443,6 +443,51 @@ TEST_F(TableGameTest, ALayOffOnAnotherSeatsMeldShowsItBlocked) {
     EXPECT_TRUE(table->Round().blocked[1]);
 }
 
+// A lay-off onto another seat's meld blocks it, but when that lay-off empties the
+// hand the round is over: the players see the Hit, not a block that no longer matters.
+TEST_F(TableGameTest, ALayOffThatEmptiesTheHandShowsTheHitAlone) {
+    SitDown();
+    Take();
+    game::RoundState s = FightTable();
+    s.phase = game::Phase::Play;
+    s.turnHadMeld = true;
+    s.hands[0].loose = Cs("7S");
+    gametest::FillStock(s);
+    table->PlayFrom(s, now);
+    Take();
+    const table::Card seven[1] = {TC(C("7S"))};
+    Send(net::BuildLayOff(1, 2, std::span<const table::Card>(seven, 1)));
+    const auto banners = Only(Take(), op::kPlay, rx::play_banner::kSub);
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0].frame[rx::play_banner::kKind], rx::play_banner::kHit);
+    EXPECT_EQ(table->CurrentStage(), Stage::Results);
+}
+
+// Play starts as soon as every present player has shown the deal: with nobody to
+// wait for (bots, or players away) the next deadline is the deal itself, not 8 s on.
+TEST_F(TableGameTest, TheFirstTurnWaitsForTheDealOnlyWhileSomeoneIsShowingIt) {
+    struct Case {
+        bool humanAtSeat0;
+        bool humanAway;
+        std::uint64_t wait;
+    };
+    const Case cases[] = {{false, false, 0}, {true, true, 0}, {true, false, game::kDealShowMs}};
+    for (const Case& c : cases) {
+        game::TableConfig config;
+        config.seed = 4;
+        TableGame t(config);
+        t.Sit(0, {"Ann", !c.humanAtSeat0, 5000});
+        t.Sit(1, {"Bot1", true, 5000});
+        t.Sit(2, {"Bot2", true, 5000});
+        if (c.humanAway) t.OnDisconnect(0, now);
+        t.Start(now);
+        ASSERT_EQ(t.CurrentStage(), Stage::Dealing);
+        EXPECT_EQ(t.NextDeadline(), now + c.wait) << "human " << c.humanAtSeat0 << " away " << c.humanAway;
+        t.Tick(t.NextDeadline());
+        EXPECT_EQ(t.CurrentStage(), Stage::Playing);
+    }
+}
+
 TEST_F(TableGameTest, ADroppedPlayerIsPlayedForAndResumesTheSameRound) {
     SitDown();
     Send(net::BuildDealDone());
