@@ -216,6 +216,49 @@ TEST(Groups, GroupUngroupAndMove) {
     ExpectRefusedUnchanged(big, move14, "move with fourteen loose cards");
 }
 
+// Arranging one's own hand hurts nobody: group, move and ungroup are accepted from
+// any seat at any point of a running round, out of turn and while a fight is answered.
+TEST(Groups, ArrangingTheOwnHandWorksAtAnyTimeOfTheRound) {
+    struct Case {
+        const char* name;
+        Phase phase;
+        int turn;
+        int seat;
+    };
+    const Case cases[] = {
+        {"another seat's draw step", Phase::Draw, 0, 1},
+        {"another seat's play step", Phase::Play, 2, 1},
+        {"the own draw step", Phase::Draw, 1, 1},
+        {"a fight being answered, the caller", Phase::FightAnswer, 1, 1},
+        {"a fight being answered, a burned seat", Phase::FightAnswer, 0, 1},
+    };
+    for (const Case& c : cases) {
+        RoundState s = Table(c.turn, c.phase, "5D 6D", "2C 3C 4C KD QS", "8H 9H");
+        if (c.phase == Phase::FightAnswer) {
+            AddMeld(s, c.turn, "7C 7D 7H");
+            s.fightCaller = c.turn;
+            s.fight = {FightRole::Burned, FightRole::Burned, FightRole::Pending};
+            s.fight[c.turn] = FightRole::Caller;
+        }
+        FillStock(s);
+        const RoundState before = s;
+        ASSERT_TRUE(game::Apply(s, P(PlayKind::Group, c.seat, "2C 3C 4C")).ok) << c.name;
+        game::Play move = P(PlayKind::Move, c.seat);
+        move.card = C("QS");
+        move.target = C("KD");
+        ASSERT_TRUE(game::Apply(s, move).ok) << c.name;
+        game::Play ungroup = P(PlayKind::Ungroup, c.seat);
+        ungroup.groupId = s.hands[c.seat].groups.at(0).id;
+        ASSERT_TRUE(game::Apply(s, ungroup).ok) << c.name;
+        EXPECT_EQ(s.hands[c.seat].loose, Cs("QS KD 2C 3C 4C")) << c.name;
+        // Nothing else moved: the turn, the phase and the fight are as they were.
+        EXPECT_EQ(s.turn, before.turn) << c.name;
+        EXPECT_EQ(s.phase, before.phase) << c.name;
+        EXPECT_EQ(s.fight, before.fight) << c.name;
+        EXPECT_TRUE(s.Conserved()) << c.name;
+    }
+}
+
 TEST(RoundEnd, HitAndSagasa) {
     struct Case {
         const char* name;
