@@ -123,10 +123,10 @@ TEST_F(LobbyFlow, APrivateTableFillsByFriendCodeWithNamesBalancesProgressAndEmoj
     ASSERT_TRUE(d.conn->Send(loadtest::SendEmoji(1)));
     EXPECT_FALSE(Arrives(*a.conn, op::kPlay, rx::emoji::kSub, 300));
 
-    // The full table plays: Charlie cannot leave, and Bravo's drop keeps the seat, shown
-    // to the others as an absent player's (status 0) rather than emptied.
+    // The full table plays: Charlie's leave waits for the round's end, and Bravo's drop
+    // keeps the seat, shown to the others as an absent player's (status 0) rather than emptied.
     ASSERT_TRUE(c.conn->Send(loadtest::LeaveWaiting()));
-    EXPECT_EQ(NextNotice(*c.conn), "The game is running: you cannot leave now.");
+    EXPECT_EQ(NextNotice(*c.conn), "You leave the table when this round ends.");
     b.conn->Close();
     bool absent = false;
     for (int frames = 0; frames < kSeatBytesFrames && !absent; ++frames) {
