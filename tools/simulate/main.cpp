@@ -5,8 +5,8 @@
 //
 // With --seats (the default easy,easy,easy) each shuffle is played once from every
 // seat per strategy and one line per strategy is printed. --tables plays bot-only
-// tables through the table adaptor on a simulated clock instead (the adaptor check:
-// frames, timers, settlements, balances).
+// tables (bots of the first --seats level) through the table adaptor on a simulated
+// clock instead (the adaptor check: frames, timers, settlements, balances).
 #include <getopt.h>
 
 #include <array>
@@ -33,6 +33,7 @@ const char* kUsage =
     "                  (a player who calls fight whenever it holds a meld and is not blocked);\n"
     "                  default easy,easy,easy\n"
     "  --tables        play N rounds at bot-only tables through the table adaptor instead\n"
+    "                  (all three bots of the first --seats level)\n"
     "  --help          this text\n";
 
 bool ParseLong(const char* text, long min, long max, long& out) {
@@ -56,9 +57,9 @@ bool ParseSeats(const std::string& text, std::array<game::BotLevel, game::kSeats
     return true;
 }
 
-int RunTables(int rounds, std::uint64_t seed, int tableType) {
+int RunTables(int rounds, std::uint64_t seed, int tableType, game::BotLevel level) {
     const auto start = std::chrono::steady_clock::now();
-    const game::SimulationReport r = game::Simulate(rounds, seed, tableType, kRoundsPerTable);
+    const game::SimulationReport r = game::Simulate(rounds, seed, tableType, kRoundsPerTable, level);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("rounds %d on %d tables, %lld plays, %.2f s: %.0f rounds/s\n", r.rounds, r.tables, r.plays, seconds,
                 seconds > 0 ? r.rounds / seconds : 0.0);
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unexpected argument: %s\n%s", argv[optind], kUsage);
         return 2;
     }
-    if (tables) return RunTables(static_cast<int>(rounds), seed, static_cast<int>(tableType));
+    if (tables) return RunTables(static_cast<int>(rounds), seed, static_cast<int>(tableType), seats[0]);
 
     const auto start = std::chrono::steady_clock::now();
     const game::MatchReport m = game::PlayMatch(seats, static_cast<int>(rounds), seed, static_cast<int>(tableType));
