@@ -457,8 +457,7 @@ TEST_F(GameHostTest, ALeaveDuringARoundTakesEffectAfterItsSettlement) {
     EXPECT_LT(resultAt, homeAt);
     EXPECT_EQ(store.ById(user)->eCoins, start + DeltaFromResult(*Last(f, op::kSignal, rx::round_result::kSub), seat));
     EXPECT_EQ(store.TotalBalance(), kHouseStart);
-    EXPECT_EQ(host->RefusedSettlements(), 0);
-    // A table of bots alone closes.
+    // A table of bots alone closes (its host may already be gone: not touched from here on).
     ASSERT_TRUE(RunUntil([&] { return service.Tables().Tables().empty(); }));
 }
 
