@@ -7,6 +7,7 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
+#include "screens/utf8.h"
 
 namespace screens {
 namespace {
@@ -53,7 +54,8 @@ void PushNotice(std::uint8_t kind, std::uint8_t style, const std::string& text) 
     if (list.size() >= kNoticeQueueMax) {
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kNoticeQueueMax + 1));
     }
-    list.push_back(Notice{kind, text.substr(0, kNoticeTextMax), style, platform::TicksMs(), false});
+    // Cut between characters: the line is drawn as UTF-8.
+    list.push_back(Notice{kind, std::string(CutAtCharacter(text, kNoticeTextMax)), style, platform::TicksMs(), false});
 }
 
 void EraseRemovedNotices() {

@@ -57,8 +57,8 @@ struct NoticeStyle {
 // (4 and 9 to 255).
 std::optional<NoticeStyle> NoticeStyleOf(std::uint8_t style);
 
-// Appends a notice created now, its text cut to kNoticeTextMax bytes; drops the
-// oldest notices first when the queue is full.
+// Appends a notice created now, its text cut to at most kNoticeTextMax bytes between
+// characters; drops the oldest notices first when the queue is full.
 void PushNotice(std::uint8_t kind, std::uint8_t style, const std::string& text);
 
 // ---- Layout, without pixels ---------------------------------------------------------
