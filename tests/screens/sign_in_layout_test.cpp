@@ -128,9 +128,12 @@ TEST_F(SignInLayoutTest, SignInScreensAsDrawn) {
     const Shot shots[] = {{core::kScreenMobile, "sign_in_mobile", "0917123"},
                           {core::kScreenOtp, "sign_in_code", "48"},
                           {core::kScreenNickname, "sign_in_nickname", "Mara"}};
-    testsupport::FrameBuilder(0xF2, 0x00, 64).U8(7, 0).U8(8, 1).Raw(9, "Practice server: your one-time code is 4821.")
-        .Dispatch();
     for (const Shot& s : shots) {
+        // The practice server's code notice follows the mobile number.
+        if (s.screen == core::kScreenOtp) {
+            testsupport::FrameBuilder(0xF2, 0x00, 64).U8(7, 0).U8(8, 1)
+                .Raw(9, "Practice server: your one-time code is 4821.").Dispatch();
+        }
         if (s.screen == core::kScreenNickname) {
             testsupport::FrameBuilder(0xF2, 0x0A, 160).Raw(37, "09171234567").Dispatch();
             ASSERT_EQ(core::Screen().CurrentState, core::kScreenNickname);
