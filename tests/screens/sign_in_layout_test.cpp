@@ -119,6 +119,30 @@ TEST_F(SignInLayoutTest, TheNoticesStandClearOfTheForms) {
     }
 }
 
+TEST_F(SignInLayoutTest, TheNoticesLeaveTheNicknameFormAsItWasDrawn) {
+    // The pixels of the nickname form, drawn alone and then under the two notices a
+    // newcomer meets there: the boxes must not change.
+    shell::ChangeScreen(core::kScreenNickname);
+    for (char c : std::string("Mara")) Type(std::string(1, c).c_str());
+    DrawFrames();
+    const std::vector<Uint32> alone = ReadFrame();
+    testsupport::FrameBuilder(0xF2, 0x00, 64).U8(7, 0).U8(8, 1).Raw(9, "Practice server: your one-time code is 4821.")
+        .Dispatch();
+    screens::PushNotice(screens::kOwnNoticeKind, screens::kOwnNoticeStyle, "You need to set your nick name to play.");
+    DrawFrames();
+    const std::vector<Uint32> withNotices = ReadFrame();
+    for (const Rect& r : FieldRects(core::kScreenNickname)) {
+        int changed = 0;
+        for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom); ++y) {
+            for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * kW + x;
+                if (alone[at] != withNotices[at]) ++changed;
+            }
+        }
+        EXPECT_EQ(changed, 0) << "pixels of the box at y " << r.top;
+    }
+}
+
 TEST_F(SignInLayoutTest, SignInScreensAsDrawn) {
     struct Shot {
         std::int32_t screen;
