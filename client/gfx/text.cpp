@@ -64,9 +64,9 @@ SDL_Texture* RenderText(const char* text, std::int32_t size, SDL_Color colour, i
     auto it = Fonts().find(size);
     if (it == Fonts().end()) return nullptr;
 
-    // The Latin-1 call: every byte is one character, so 0xE9 is an e with an acute
-    // accent, never the start of a multi-byte sequence.
-    SDL_Surface* surface = TTF_RenderText_Blended(it->second, text, colour);
+    // Texts are UTF-8 (typed, and the server's): "\xC3\xA9" is one e with an acute
+    // accent, not the two glyphs a byte-per-character call would draw.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(it->second, text, colour);
     if (surface == nullptr) return nullptr;
     // The angle turns the text only together with a zoom.
     if (zoomX != 1.0f || zoomY != 1.0f) {

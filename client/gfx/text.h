@@ -32,7 +32,7 @@ void CloseFonts();
 using FontOpener = std::function<TTF_Font*(const char* path, int size)>;
 void SetFontOpener(FontOpener opener);
 
-// Renders text (Latin-1, one character per byte) into a new texture the caller owns;
+// Renders text (UTF-8) into a new texture the caller owns;
 // writes its size. An empty text gives nullptr and leaves width and height alone.
 SDL_Texture* RenderText(const char* text, std::int32_t size, SDL_Color colour, int& width, int& height,
                         float zoomX = 1.0f, float zoomY = 1.0f, float angle = 0.0f);

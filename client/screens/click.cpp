@@ -1,6 +1,7 @@
 // The click dispatcher and the menus' release actions.
 //
-//   DispatchClick   input lock, drop test, text fields (release), Button search, press, release
+//   DispatchClick   input lock, drop test, HandleClick, then typing kept on a form
+//   HandleClick     text fields (release), Button search, press, release
 //   FindClickHit    the Button search with occlusion and the 254 / 255 rules
 //   RunAction       the action-code table: 'Z' first, then the menus, the table, the emojis
 #include <SDL.h>
@@ -112,9 +113,12 @@ void ToggleAgentPanel() {
 
 // The release action of a code, with the hit Button's sprite.
 void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
-    // A close button works only while the wheel stands still; otherwise the default.
+    // A close button works, except on the wheel's screen while the wheel turns; there
+    // it takes the default.
     if (code == kActClose) {
-        if (Wheel().WheelSpeed == 0.0f) {
+        const bool wheelTurnsHere =
+            core::Screen().CurrentState == core::kScreenSpinWheel && Wheel().WheelSpeed != 0.0f;
+        if (!wheelTurnsHere) {
             if (gfx::Sprite* wheel = gfx::FindSprite(gfx::kSpriteSpinWheel)) wheel->visible = false;
             shell::ChangeScreen(core::kScreenHome);
         } else {
@@ -165,28 +169,18 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
     EmptySelection();
 }
 
-}  // namespace
-
-void SetUrlOpener(UrlOpener opener) { g_urlOpener = opener ? opener : DefaultOpenUrl; }
-
-void DispatchClick(std::int32_t x, std::int32_t y, std::int32_t pressed) {
-    if (core::Screen().InputLock) return;
-    // A dragged hand card dropped on another: the table takes the click.
-    if (table::DropDraggedCard()) return;
-
+// The text fields (release only), then the Button search, the press and the release.
+void HandleClick(std::int32_t x, std::int32_t y, std::int32_t pressed) {
     if (!pressed) {
         if (TextField* field = FieldAt(x, y)) {
             if (field->isButton) {
-                SDL_StopTextInput();
                 SubmitFields();
             } else {
                 Fields().FocusedFieldId = field->focusId;
-                SDL_StartTextInput();
             }
             return;
         }
     }
-    SDL_StopTextInput();
 
     const gfx::Button* hit = FindClickHit(x, y);
     if (hit == nullptr) return;
@@ -198,6 +192,20 @@ void DispatchClick(std::int32_t x, std::int32_t y, std::int32_t pressed) {
     }
     table::Model().drag = table::DragState{};
     RunAction(code, *sprite);
+}
+
+}  // namespace
+
+void SetUrlOpener(UrlOpener opener) { g_urlOpener = opener ? opener : DefaultOpenUrl; }
+
+void DispatchClick(std::int32_t x, std::int32_t y, std::int32_t pressed) {
+    if (core::Screen().InputLock) return;
+    // A dragged hand card dropped on another: the table takes the click.
+    if (table::DropDraggedCard()) return;
+    HandleClick(x, y, pressed);
+    // Whatever the click did (a submit that sent nothing, a click beside the boxes),
+    // the focused field of a form keeps taking typing.
+    KeepTypingTarget();
 }
 
 }  // namespace screens

@@ -4,7 +4,7 @@
 //   kFieldRows        every field in list order, with its box, focus, limit and place
 //   CreateTextFields  builds the list (start-up), placing each below the one it names
 //   DrawField         box, then caption / text and caret, then the placeholder
-//   EditField         append the typed bytes, or remove one (Backspace)
+//   EditField         append the typed characters, or remove one (Backspace)
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -17,6 +17,7 @@
 #include "gfx/video.h"
 #include "platform/clock.h"
 #include "screens/text_field.h"
+#include "screens/utf8.h"
 
 namespace screens {
 namespace {
@@ -27,6 +28,9 @@ constexpr std::uint32_t kCaretOnMs = 500;      // the caret shows for the first 
 constexpr std::uint32_t kCaretCycleMs = 1000;  // one blink cycle
 constexpr char kCaretOn[] = "|";
 constexpr char kCaretOff[] = " ";
+// The fields that once had no limit: ample for any number the server takes, and a
+// bound on what is drawn every frame.
+constexpr std::int32_t kNumberFieldMax = 16;
 
 enum class Place {
     First,         // the screen's first field: two box heights from the top
@@ -54,12 +58,12 @@ constexpr FieldRow kFieldRows[] = {
     {core::kScreenFriendCode, "Join", true, 1, 0, Place::ButtonBelow, 4},                       // 5
     {core::kScreenReferral, "Referral ID", false, 0, 5, Place::First, kNoRef},                  // 6
     {core::kScreenReferral, "Submit", true, 1, 0, Place::ButtonBelow, 6},                       // 7
-    {core::kScreenAddECoins, "Agent User ID.", false, 0, 0, Place::First, kNoRef},              // 8
-    {core::kScreenAddECoins, "Add eCoins", false, 1, 0, Place::SecondBelow, 8},                 // 9
+    {core::kScreenAddECoins, "Agent User ID.", false, 0, kNumberFieldMax, Place::First, kNoRef},              // 8
+    {core::kScreenAddECoins, "Add eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 8},                 // 9
     {core::kScreenCashOut, "E-Wallet Mobile No.", false, 0, 12, Place::First, kNoRef},          // 10
-    {core::kScreenCashOut, "Cashout eCoins", false, 1, 0, Place::SecondBelow, 10},              // 11
+    {core::kScreenCashOut, "Cashout eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 10},              // 11
     {core::kScreenCashIn, "User ID", false, 0, 5, Place::First, kNoRef},                        // 12
-    {core::kScreenCashIn, "Cashin Amount", false, 1, 0, Place::ButtonBelow, 12},                // 13
+    {core::kScreenCashIn, "Cashin Amount", false, 1, kNumberFieldMax, Place::ButtonBelow, 12},                // 13
     {core::kScreenCashIn, "Submit", true, 2, 0, Place::ButtonBelow, 13},                        // 14
     {core::kScreenNickname, "Nick Name", false, 0, 8, Place::First, kNoRef},                    // 15
     {core::kScreenNickname, "Submit", true, 1, 0, Place::ButtonBelow, 15},                      // 16
@@ -86,7 +90,8 @@ TTF_Font* FieldFont(const TextField& f) {
 // centred is set) and vertically centred on the box.
 void DrawFieldText(const TextField& f, TTF_Font* font, const std::string& text, bool centred) {
     if (font == nullptr || text.empty()) return;
-    SDL_Surface* surface = TTF_RenderText_Blended(font, text.c_str(), f.color);
+    // Typed text is UTF-8: drawn as its characters, not one glyph per byte.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), f.color);
     if (surface == nullptr) return;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(gfx::Renderer(), surface);
     SDL_Rect dst;
@@ -164,12 +169,19 @@ void EditField(const char* text) {
     for (auto& f : Fields().TextFields) {
         if (f->screen != current || f->focusId != Fields().FocusedFieldId || f->isButton) continue;
         if (text == nullptr) {
-            if (!f->text.empty()) f->text.pop_back();
-        } else if (f->maxLength == 0 || f->text.size() < static_cast<std::size_t>(f->maxLength)) {
-            // One event's text goes in whole, even when it passes the limit.
-            f->text += text;
+            RemoveLastCharacter(f->text);
+        } else {
+            // Whole characters while they fit: the text never passes its limit nor ends
+            // inside a character.
+            AppendCharacters(f->text, text, static_cast<std::size_t>(f->maxLength));
         }
         return;
+    }
+}
+
+void ClearFieldsOf(std::int32_t screen) {
+    for (auto& f : Fields().TextFields) {
+        if (f->screen == screen) f->text.clear();
     }
 }
 

@@ -1,5 +1,5 @@
 // The notices overlay: the style table, the queue, the erase pass, the layout pass
-// and the drawing of one backdrop and every live line.
+// and the drawing of each row's backdrop and every live line.
 #include "screens/notices.h"
 
 #include <algorithm>
@@ -7,13 +7,14 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
+#include "screens/utf8.h"
 
 namespace screens {
 namespace {
 
 constexpr SDL_Color kGold{248, 211, 25, 220};    // most styles
 constexpr SDL_Color kSand{240, 205, 156, 220};   // styles 1 and 3
-constexpr SDL_Color kBackdrop{10, 10, 10, 200};  // the one box behind every line
+constexpr SDL_Color kBackdrop{10, 10, 10, 200};  // the box behind each row's lines
 constexpr double kLineSpacing = 1.2;             // line heights between the tops of two lines
 constexpr double kTopRowOffset = 1.5;            // the top row starts h / 1.5 below the edge
 constexpr double kBackdropMargin = 1.8;          // the box reaches w / 1.8 and h / 1.8 from a line's centre
@@ -53,7 +54,8 @@ void PushNotice(std::uint8_t kind, std::uint8_t style, const std::string& text) 
     if (list.size() >= kNoticeQueueMax) {
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kNoticeQueueMax + 1));
     }
-    list.push_back(Notice{kind, text.substr(0, kNoticeTextMax), style, platform::TicksMs(), false});
+    // Cut between characters: the line is drawn as UTF-8.
+    list.push_back(Notice{kind, std::string(CutAtCharacter(text, kNoticeTextMax)), style, platform::TicksMs(), false});
 }
 
 void EraseRemovedNotices() {
@@ -61,15 +63,40 @@ void EraseRemovedNotices() {
     list.erase(std::remove_if(list.begin(), list.end(), [](const Notice& n) { return n.removed; }), list.end());
 }
 
+namespace {
+
+// Widens a row's backdrop by a line of w x h centred at (x, y).
+void Widen(NoticeBox& box, double x, double y, double w, double h) {
+    const float minX = static_cast<float>(x - w / kBackdropMargin);
+    const float maxX = static_cast<float>(x + w / kBackdropMargin);
+    const float minY = static_cast<float>(y - h / kBackdropMargin);
+    const float maxY = static_cast<float>(y + h / kBackdropMargin);
+    if (box.lines++ == 0) {
+        box.minX = minX;
+        box.maxX = maxX;
+        box.minY = minY;
+        box.maxY = maxY;
+        return;
+    }
+    box.minX = std::min(box.minX, minX);
+    box.maxX = std::max(box.maxX, maxX);
+    box.minY = std::min(box.minY, minY);
+    box.maxY = std::max(box.maxY, maxY);
+}
+
+void FillBox(SDL_Renderer* r, const NoticeBox& box) {
+    if (box.lines == 0) return;
+    const SDL_Rect rect{static_cast<int>(box.minX), static_cast<int>(box.minY), static_cast<int>(box.maxX - box.minX),
+                        static_cast<int>(box.maxY - box.minY)};
+    SDL_RenderFillRect(r, &rect);
+}
+
+}  // namespace
+
 NoticeLayout LayOutNotices(std::uint64_t nowMs, const MeasureText& measure) {
     constexpr int kW = gfx::kWindowWidth;
     constexpr int kH = gfx::kWindowHeight;
     NoticeLayout layout;
-    layout.minX = static_cast<float>(kW);
-    layout.maxX = 0.0f;
-    layout.minY = static_cast<float>(kH);
-    layout.maxY = 0.0f;
-    int drawn = 0;   // one counter for both rows
     auto& list = Notices().notices;
     // By index: a measure that pushed a notice would move the elements.
     for (std::size_t k = 0; k < list.size(); ++k) {
@@ -82,19 +109,18 @@ NoticeLayout LayOutNotices(std::uint64_t nowMs, const MeasureText& measure) {
         const TextSize size = measure(k, list[k], *style);
         const double w = size.w;
         const double h = size.h;
+        const bool top = style->row == NoticeRow::Top;
+        NoticeBox& box = top ? layout.top : layout.centre;
+        // Each row counts its own lines.
+        const int row = box.lines;
         NoticeLine line;
         line.index = k;
         line.w = size.w;
         line.h = size.h;
         line.x = static_cast<float>(kW / 2);
-        line.y = style->row == NoticeRow::Top
-                     ? static_cast<float>(drawn * h * kLineSpacing + h / kTopRowOffset)
-                     : static_cast<float>((kH / 2 - h) + drawn * h * kLineSpacing);
-        ++drawn;
-        layout.minX = std::min(layout.minX, static_cast<float>(line.x - w / kBackdropMargin));
-        layout.maxX = std::max(layout.maxX, static_cast<float>(line.x + w / kBackdropMargin));
-        layout.minY = std::min(layout.minY, static_cast<float>(line.y - h / kBackdropMargin));
-        layout.maxY = std::max(layout.maxY, static_cast<float>(line.y + h / kBackdropMargin));
+        line.y = top ? static_cast<float>(row * h * kLineSpacing + h / kTopRowOffset)
+                     : static_cast<float>((kH / 2 - h) + row * h * kLineSpacing);
+        Widen(box, line.x, line.y, w, h);
         layout.lines.push_back(line);
     }
     return layout;
@@ -111,10 +137,9 @@ void DrawNotices() {
         });
     if (layout.lines.empty()) return;
     SDL_Renderer* r = gfx::Renderer();
-    const SDL_Rect box{static_cast<int>(layout.minX), static_cast<int>(layout.minY),
-                       static_cast<int>(layout.maxX - layout.minX), static_cast<int>(layout.maxY - layout.minY)};
     SDL_SetRenderDrawColor(r, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
-    SDL_RenderFillRect(r, &box);
+    FillBox(r, layout.top);
+    FillBox(r, layout.centre);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         SDL_Texture* t = textures[i];
         if (t == nullptr) continue;

@@ -1,10 +1,11 @@
 // Notices: one-line messages drawn over every screen until their lifetime passes.
 //
 // A notice is appended to the queue and drawn at the end of every frame as a
-// centred line on one dark translucent backdrop; nothing closes it, it simply
-// drops out once its style's lifetime has passed (marked in one frame, erased in
-// the next). Every live notice takes the next line of one shared counter, whether
-// it sits in the centre row or the top row.
+// centred line on a dark translucent backdrop; nothing closes it, it simply drops
+// out once its style's lifetime has passed (marked in one frame, erased in the
+// next). The top row stacks down from the top edge, the centre row from just above
+// the middle; each row counts its own lines and has its own backdrop, so the top
+// row stays above the forms of the sign-in screens.
 #pragma once
 
 #include <SDL.h>
@@ -57,8 +58,8 @@ struct NoticeStyle {
 // (4 and 9 to 255).
 std::optional<NoticeStyle> NoticeStyleOf(std::uint8_t style);
 
-// Appends a notice created now, its text cut to kNoticeTextMax bytes; drops the
-// oldest notices first when the queue is full.
+// Appends a notice created now, its text cut to at most kNoticeTextMax bytes between
+// characters; drops the oldest notices first when the queue is full.
 void PushNotice(std::uint8_t kind, std::uint8_t style, const std::string& text);
 
 // ---- Layout, without pixels ---------------------------------------------------------
@@ -76,12 +77,21 @@ struct NoticeLine {
     int h = 0;
 };
 
-struct NoticeLayout {
-    std::vector<NoticeLine> lines;   // in queue order
-    float minX = 0.0f;               // the one backdrop around every line
+// The backdrop of one row: the box around every line of that row.
+struct NoticeBox {
+    int lines = 0;                   // lines in the row; no backdrop without any
+    float minX = 0.0f;
     float maxX = 0.0f;
     float minY = 0.0f;
     float maxY = 0.0f;
+};
+
+struct NoticeLayout {
+    std::vector<NoticeLine> lines;   // in queue order
+    // Each row has its own backdrop: one box over both rows would darken everything
+    // between them, the forms of the sign-in screens included.
+    NoticeBox top;
+    NoticeBox centre;
 };
 
 // Renders (or measures) one notice's text in its style.

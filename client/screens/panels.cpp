@@ -251,9 +251,10 @@ void DrawMerchantPanel() {
     }
     y += static_cast<float>(lh + lh / 2);
     int lineH = DrawLabel(c, "Last 5 History:", y);
-    for (const net::HistoryEntry& e : net::Merchant().history) {
+    const std::vector<net::HistoryEntry>& history = net::Merchant().history;
+    for (std::size_t i = 0; i < history.size() && i < kHistoryLinesShown; ++i) {
         y += static_cast<float>(lineH);
-        lineH = DrawLabel(c, HistoryLine(e), y);
+        lineH = DrawLabel(c, HistoryLine(history[i]), y);
     }
     y += static_cast<float>(lineH + lineH / 2);
 

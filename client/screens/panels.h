@@ -5,6 +5,7 @@
 // never open together. Their drawing is DrawProfilePanel / DrawMerchantPanel.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ std::vector<PanelRow> ProfileRows(const net::AccountProfile& a);
 // The merchant panel's value rows in order: the agent's eCoins, and for a master agent
 // the server and bot counters.
 std::vector<PanelRow> MerchantRows(const net::AccountProfile& a, const net::MerchantData& m);
+
+// The merchant panel draws at most this many history lines (the server sends its last
+// five); more would push the panel's buttons off the window.
+inline constexpr std::size_t kHistoryLinesShown = 5;
 
 // One line of the transfer history: "%05d   %05d   %s".
 std::string HistoryLine(const net::HistoryEntry& e);

@@ -94,9 +94,13 @@ void DrawTablePicker() {
     for (std::size_t i = 0; i < captions.size(); ++i) {
         // Slot i is sprite 75 + i, the last five of the eCoins slot pictures.
         const std::int32_t id = gfx::kSpriteECoinSlots + static_cast<std::int32_t>(kPickerSlots + i);
+        const std::uint8_t action = PickerAction(captions[i].key);
         const gfx::Sprite* s = gfx::DrawSprite(id, x0 + static_cast<float>(i) * sw * kSlotSpacing, kHalfH,
-                                               core::kScreenTablePicker, gfx::kCursorHand,
-                                               PickerAction(captions[i].key), kSlotAlpha);
+                                               core::kScreenTablePicker, gfx::kCursorHand, action, kSlotAlpha);
+        // A Button keeps the code of its first draw, but a slot's type moves when the
+        // list of types changes: the slot requests the type its caption names.
+        auto button = gfx::Buttons().find(id);
+        if (button != gfx::Buttons().end()) button->second.action = action;
         Caption& c = captions[i];
         if (c.texture == nullptr) continue;
         if (s != nullptr) {

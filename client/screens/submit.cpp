@@ -1,12 +1,19 @@
 // The submit of each form: the length conditions, the one request it sends, and the
 // fields it empties afterwards. Return and a click on a submit box come here.
+//
+// The user IDs and amounts of the wallet forms are numbers: a submit whose number is
+// not all digits, or is 0 or past the 32-bit range, sends nothing and says so in a
+// notice (the text stays for correction). The codes keep their leading-number reading.
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/screen.h"
 #include "net/packets_out.h"
+#include "screens/notices.h"
 #include "screens/text_field.h"
 #include "shell/screen_state.h"
 
@@ -49,6 +56,42 @@ std::int32_t ToInt32(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
+// A user ID or amount: digits only, from 1 to the largest 32-bit number; nothing else.
+std::optional<std::int32_t> WholeNumber(const std::string& text) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > kMax) return std::nullopt;
+    }
+    if (value == 0) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+constexpr std::size_t kNoticeBufferSize = 100;
+constexpr char kNotANumber[] = "%s: digits only, from 1 to %d.";
+
+// The number of a field, or a notice naming the field when it holds none.
+std::optional<std::int32_t> NumberOf(const TextField& f) {
+    std::optional<std::int32_t> n = WholeNumber(f.text);
+    if (!n) {
+        char text[kNoticeBufferSize];
+        std::snprintf(text, sizeof text, kNotANumber, f.label.c_str(), std::numeric_limits<std::int32_t>::max());
+        PushNotice(kOwnNoticeKind, kOwnNoticeStyle, text);
+    }
+    return n;
+}
+
+// Both numbers of a wallet form; each bad one has its notice.
+struct Numbers {
+    std::optional<std::int32_t> first;
+    std::optional<std::int32_t> second;
+    bool Valid() const { return first && second; }
+};
+Numbers NumbersOf(const TextField& first, const TextField& second) { return {NumberOf(first), NumberOf(second)}; }
+
 // Both fields of a two-input screen, or nothing when the list lacks one.
 struct Pair {
     TextField* first;
@@ -59,7 +102,10 @@ Pair PairOf(std::int32_t screen) { return {FieldOf(screen, 0), FieldOf(screen, 1
 void SubmitAddECoins() {
     const Pair p = PairOf(core::kScreenAddECoins);
     if (p.first && p.second && p.first->text.size() >= kCodeMinLength && !p.second->text.empty()) {
-        net::SendPacket(net::BuildAddECoins(ToInt32(p.first->text), ToInt32(p.second->text)));
+        const Numbers n = NumbersOf(*p.first, *p.second);
+        // A bad number keeps the screen, so it can be mended; Escape still leaves.
+        if (!n.Valid()) return;
+        net::SendPacket(net::BuildAddECoins(*n.first, *n.second));
         p.second->text.clear();
         p.first->text.clear();
     }
@@ -101,7 +147,9 @@ void SubmitFields() {
         case core::kScreenCashIn: {
             const Pair p = PairOf(screen);
             if (p.first && p.second && p.first->text.size() >= kCodeMinLength && !p.second->text.empty()) {
-                net::SendPacket(net::BuildCashIn(ToInt32(p.first->text), ToInt32(p.second->text)));
+                const Numbers n = NumbersOf(*p.first, *p.second);
+                if (!n.Valid()) break;
+                net::SendPacket(net::BuildCashIn(*n.first, *n.second));
                 p.first->text.clear();
                 p.second->text.clear();
             }
@@ -118,7 +166,9 @@ void SubmitFields() {
         case core::kScreenCashOut: {
             const Pair p = PairOf(screen);
             if (p.first && p.second && p.first->text.size() >= kMobileMinLength && !p.second->text.empty()) {
-                net::SendPacket(net::BuildCashOut(p.first->text, ToInt32(p.second->text)));
+                const std::optional<std::int32_t> amount = NumberOf(*p.second);
+                if (!amount) break;
+                net::SendPacket(net::BuildCashOut(p.first->text, *amount));
                 p.first->text.clear();
                 p.second->text.clear();
             }

@@ -46,8 +46,15 @@ TextField* FirstFieldOf(std::int32_t screen);
 
 // Creates every field (start-up).
 void CreateTextFields();
-// Appends text to the focused field of the current screen, or deletes one byte when text is null.
+// Appends text to the focused field of the current screen, whole characters within
+// its limit, or deletes one character when text is null.
 void EditField(const char* text);
+// Empties every field of a screen (entering a form starts it blank).
+void ClearFieldsOf(std::int32_t screen);
+// Main thread, after input that may have stopped typing: on a screen with fields the
+// focus names one of them (the first when it named none) and text input is on; on a
+// screen without fields text input is off.
+void KeepTypingTarget();
 // Runs the submit of the current screen.
 void SubmitFields();
 // Draws one field with an alpha.

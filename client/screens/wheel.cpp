@@ -133,6 +133,12 @@ WheelState& Wheel() {
 
 void ResetWheel() { Wheel() = WheelState{}; }
 
+void StopWheel() {
+    WheelState& w = Wheel();
+    w.WheelSpeed = 0.0f;
+    w.WheelTickAccum = 0.0f;
+}
+
 // ---- The server's answer ------------------------------------------------------------------
 
 void OnSpinResult(const wire::FrameReader& f) {

@@ -27,6 +27,10 @@ struct WheelState {
 };
 WheelState& Wheel();
 
+// Stops a turning wheel without reporting a value: leaving screen 9 while it turns
+// must not leave WheelSpeed above 0, which would hold the close buttons dead.
+void StopWheel();
+
 // Puts the wheel back to its program-start values (tests).
 void ResetWheel();
 

@@ -29,6 +29,7 @@
 #include "platform/log.h"
 #include "screens/input.h"
 #include "screens/text_field.h"
+#include "screens/wheel.h"
 #include "shell/frame.h"
 #include "shell/options.h"
 #include "shell/screen_state.h"
@@ -90,11 +91,20 @@ void OnKeyDown(const SDL_KeyboardEvent& k) {
     core::ScreenState& s = core::Screen();
     switch (k.keysym.sym) {
         case SDLK_ESCAPE:
-            // Back one screen: a plain assignment, no text-input or focus change.
-            if (s.PreviousState != 0) s.CurrentState = s.PreviousState;
+            // Back one screen: a plain assignment that keeps the fields' texts. The wheel
+            // stops when its screen is left, and a form returned to takes typing again.
+            if (s.PreviousState != 0) {
+                if (s.CurrentState == core::kScreenSpinWheel) screens::StopWheel();
+                s.CurrentState = s.PreviousState;
+                screens::KeepTypingTarget();
+            }
             break;
         case SDLK_F8:
-            if (net::Account().masterAgentFlag) ChangeScreen(core::kScreenAddECoins);
+            // Not again from the add-eCoins screen itself: that would make it its own
+            // previous screen, and Escape and Return could never leave it.
+            if (net::Account().masterAgentFlag && s.CurrentState != core::kScreenAddECoins) {
+                ChangeScreen(core::kScreenAddECoins);
+            }
             break;
         default:
             break;
@@ -125,6 +135,7 @@ void RouteToFields(const SDL_Event& event) {
             break;
         }
         case SDLK_RETURN:
+        case SDLK_KP_ENTER:
             Callouts().submitFields();
             break;
         default:

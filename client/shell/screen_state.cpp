@@ -51,8 +51,9 @@ void ChangeScreen(std::int32_t state) {
     core::ScreenState& s = core::Screen();
     s.PreviousState = s.CurrentState;
     s.CurrentState = state;
-    if (screens::TextField* field = screens::FirstFieldOf(state)) {
-        field->text.clear();
+    if (screens::FirstFieldOf(state) != nullptr) {
+        // A form starts blank: every field, not only the first.
+        screens::ClearFieldsOf(state);
         screens::Fields().FocusedFieldId = 0;
         SetTextInput(true);
         return;

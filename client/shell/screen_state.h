@@ -43,7 +43,7 @@ void AddLoadProgress(float amount);
 
 // The one screen change with text-input handling (core::Screen() holds the state):
 // PreviousState takes CurrentState;
-// the first TextField of the new screen is emptied and focused (text input starts),
+// every TextField of the new screen is emptied and the first focused (text input starts),
 // or, when the screen has none, text input stops and InputLock is cleared (except
 // for the card table, 21, which keeps it).
 void ChangeScreen(std::int32_t state);

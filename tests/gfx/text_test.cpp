@@ -1,4 +1,4 @@
-// Text: the font table, RenderText's Latin-1, zoom and angle rules, and the centred
+// Text: the font table, RenderText's UTF-8, zoom and angle rules, and the centred
 // draw's truncation.
 #include <gtest/gtest.h>
 
@@ -77,14 +77,14 @@ TEST_F(TextTest, EmptyTextRendersNothingAndLeavesTheSizesAlone) {
     gfx::DrawTextureCentered(nullptr, 10.0f, 10.0f, 5.0f, 5.0f);
 }
 
-TEST_F(TextTest, BytesAboveAsciiAreLatin1Characters) {
+TEST_F(TextTest, TextIsUtf8) {
     ASSERT_TRUE(gfx::OpenFonts());
     TTF_Font* font = gfx::Fonts().at(30);
 
-    // "\xE9" is one Latin-1 e-acute: the same picture as the UTF-8 spelling of it.
+    // The two UTF-8 bytes of e-acute are one character: the font's own UTF-8 picture.
     int w = 0, h = 0;
-    SDL_Texture* latin = gfx::RenderText("caf\xE9", 30, kWhite, w, h);
-    ASSERT_NE(latin, nullptr);
+    SDL_Texture* text = gfx::RenderText("caf\xC3\xA9", 30, kWhite, w, h);
+    ASSERT_NE(text, nullptr);
     int uw = 0, uh = 0;
     ASSERT_EQ(TTF_SizeUTF8(font, "caf\xC3\xA9", &uw, &uh), 0);
     EXPECT_EQ(w, uw);
@@ -92,18 +92,14 @@ TEST_F(TextTest, BytesAboveAsciiAreLatin1Characters) {
     SDL_Surface* utf8 = TTF_RenderUTF8_Blended(font, "caf\xC3\xA9", kWhite);
     SDL_Texture* utf8Texture = SDL_CreateTextureFromSurface(gfx::Renderer(), utf8);
     SDL_FreeSurface(utf8);
-    EXPECT_EQ(Pixels(latin, w, h), Pixels(utf8Texture, w, h));
-    SDL_DestroyTexture(latin);
+    EXPECT_EQ(Pixels(text, w, h), Pixels(utf8Texture, w, h));
+    SDL_DestroyTexture(text);
     SDL_DestroyTexture(utf8Texture);
 
-    // The two UTF-8 bytes of e-acute, given to RenderText, are two Latin-1 characters.
-    SDL_Texture* two = gfx::RenderText("caf\xC3\xA9", 30, kWhite, w, h);
-    ASSERT_NE(two, nullptr);
+    // Read a byte at a time they would be two characters ("\xC3" and "\xA9"), wider.
     int tw = 0, th = 0;
     ASSERT_EQ(TTF_SizeUTF8(font, "caf\xC3\x83\xC2\xA9", &tw, &th), 0);
-    EXPECT_EQ(w, tw);
-    EXPECT_GT(w, uw);
-    SDL_DestroyTexture(two);
+    EXPECT_LT(uw, tw);
 }
 
 TEST_F(TextTest, ZoomScalesAndOnlyAZoomedTextTurns) {
@@ -169,7 +165,8 @@ TEST_F(TextTest, SampleLinesLookRight) {
     ASSERT_TRUE(gfx::OpenFonts());
     SDL_SetRenderDrawColor(gfx::Renderer(), 20, 30, 50, 255);
     SDL_RenderClear(gfx::Renderer());
-    const char* lines[] = {"Korvane 14 pt", "Caf\xE9 cr\xE8me \xE0 la carte, \xA3" " 5", "\xC5ngstr\xF6m \xD1" "and\xFA", "Hits 12"};
+    const char* lines[] = {"Korvane 14 pt", "Caf\xC3\xA9 cr\xC3\xA8me \xC3\xA0 la carte, \xC2\xA3 5",
+                           "\xC3\x85ngstr\xC3\xB6m \xC3\x91" "and\xC3\xBA", "Hits 12"};
     const int sizes[] = {14, 30, 30, 60};
     float y = 60.0f;
     for (int i = 0; i < 4; ++i) {

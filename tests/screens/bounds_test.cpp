@@ -25,6 +25,11 @@ TEST_F(BoundsTest, ANoticeTextIsCutAtItsBound) {
     EXPECT_EQ(list.back().text, "hello");
     screens::PushNotice(screens::kOwnNoticeKind, screens::kOwnNoticeStyle, std::string(300, 'y'));
     EXPECT_EQ(list.back().text.size(), screens::kNoticeTextMax);
+
+    // The cut falls between characters: a two-byte one that would straddle it goes.
+    const std::string before(screens::kNoticeTextMax - 1, 'z');
+    screens::PushNotice(screens::kOwnNoticeKind, screens::kOwnNoticeStyle, before + "\xC3\xA9");
+    EXPECT_EQ(list.back().text, before);
 }
 
 TEST_F(BoundsTest, AFullQueueDropsItsOldestNotices) {

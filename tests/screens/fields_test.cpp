@@ -7,6 +7,8 @@
 
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
+#include "net/account.h"
+#include "screens/notices.h"
 #include "screens/text_field.h"
 #include "screens_fixture.h"
 #include "shell/screen_state.h"
@@ -36,6 +38,13 @@ protected:
         const screens::TextField& f = Field(screen, focus);
         Click(f.centerX, f.centerY);
     }
+    // Types text the way a window does: it sends text events only while text input
+    // is on. False when the keys were lost that way.
+    bool TypeAsTheWindowDoes(const char* text) {
+        if (!SDL_IsTextInputActive()) return false;
+        Type(text);
+        return true;
+    }
     // Types each character as its own event.
     void TypeEach(const std::string& text) {
         for (char c : text) Type(std::string(1, c).c_str());
@@ -54,9 +63,9 @@ TEST_F(FieldsTest, SeventeenFieldsInListOrderWithTheirPlaces) {
                         {6, "OTP Code", 0, 4, false},             {6, "Submit", 1, 0, true},
                         {15, "Friend Code", 0, 4, false},         {15, "Join", 1, 0, true},
                         {7, "Referral ID", 0, 5, false},          {7, "Submit", 1, 0, true},
-                        {23, "Agent User ID.", 0, 0, false},      {23, "Add eCoins", 1, 0, false},
-                        {24, "E-Wallet Mobile No.", 0, 12, false}, {24, "Cashout eCoins", 1, 0, false},
-                        {8, "User ID", 0, 5, false},              {8, "Cashin Amount", 1, 0, false},
+                        {23, "Agent User ID.", 0, 16, false},     {23, "Add eCoins", 1, 16, false},
+                        {24, "E-Wallet Mobile No.", 0, 12, false}, {24, "Cashout eCoins", 1, 16, false},
+                        {8, "User ID", 0, 5, false},              {8, "Cashin Amount", 1, 16, false},
                         {8, "Submit", 2, 0, true},                {4, "Nick Name", 0, 8, false},
                         {4, "Submit", 1, 0, true}};
     const auto& list = screens::Fields().TextFields;
@@ -228,52 +237,119 @@ TEST_F(FieldsTest, CashOutNeedsElevenDigitsAndAnAmount) {
     }
 }
 
-TEST_F(FieldsTest, OneLongTextEventIsCutToTheFramesRoom) {
-    // One event is appended whole even past the limit; the frame keeps its terminator.
+TEST_F(FieldsTest, TypingStopsAtTheLimitBetweenCharactersAndTheFrameCarriesItWhole) {
+    // A field takes whole characters while they fit its limit, whatever one event
+    // carries, so no request ever ends inside a character.
     struct Case {
         std::int32_t screen;
-        const char* first;    // typed one character at a time
+        const char* first;    // typed one byte at a time
         const char* burst;    // then one event
+        const char* kept;     // what the field holds, and the frame carries
         std::size_t offset;   // text field in the frame
         std::size_t room;     // text bytes that fit before the terminator
     };
-    const Case cases[] = {{core::kScreenMobile, "0917123456", "7890123456", 7, 12},
-                          {core::kScreenNickname, "Mara", "bellaxyzxyz", 7, 8}};
+    const char* eAcute = "\xC3\xA9";
+    const Case cases[] = {
+        {core::kScreenMobile, "0917123456", "7890123456", "091712345678", 7, 12},
+        {core::kScreenNickname, "Mara", "bellaxyzxyz", "Marabell", 7, 8},
+        {core::kScreenNickname, "abcdefg", eAcute, "abcdefg", 7, 8},                              // 9 bytes
+        {core::kScreenNickname, "Mara", "\xC3\xA9\xC3\xA9\xC3\xA9", "Mara\xC3\xA9\xC3\xA9", 7, 8},
+        {core::kScreenNickname, "Mar", "\xE2\x82\xAC\xE2\x82\xAC", "Mar\xE2\x82\xAC", 7, 8},  // euro signs
+        {core::kScreenNickname, "Mara", "\xF0\x9F\x83\x8F\x21", "Mara\xF0\x9F\x83\x8F", 7, 8},  // a card, '!'
+    };
     for (const Case& c : cases) {
         Enter(c.screen);
         TypeEach(c.first);
         Type(c.burst);
-        const std::string typed = std::string(c.first) + c.burst;
-        EXPECT_EQ(Field(c.screen, 0).text, typed);
+        EXPECT_EQ(Field(c.screen, 0).text, c.kept) << c.first << " + " << c.burst;
         Key(SDLK_RETURN);
         const auto sent = Sent();
         ASSERT_EQ(sent.size(), 1u);
         const Frame& f = sent[0];
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + c.offset), c.room), typed.substr(0, c.room));
-        EXPECT_EQ(f[c.offset + c.room], 0) << "the terminator stays inside the frame";
+        const std::string kept = c.kept;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + c.offset), kept.size()), kept);
+        for (std::size_t i = kept.size(); i <= c.room; ++i) EXPECT_EQ(f[c.offset + i], 0) << "byte " << i;
+    }
+
+    // Typed a character at a time, the nickname takes four two-byte ones and no more.
+    Enter(core::kScreenNickname);
+    for (int i = 0; i < 6; ++i) Type(eAcute);
+    EXPECT_EQ(Field(4, 0).text.size(), 8u);
+}
+
+TEST_F(FieldsTest, NumberFieldsTakeDigitsOnlyWithinRange) {
+    // User IDs and amounts: anything but a number from 1 to 2^31 - 1 sends nothing,
+    // says why in a notice and keeps the text for correction.
+    struct Case {
+        std::int32_t screen;
+        const char* first;
+        const char* second;
+        bool sends;
+        std::size_t firstAt;    // where the frame carries each number (0: not a number)
+        std::size_t secondAt;
+        std::int32_t firstValue;
+        std::int32_t secondValue;
+    };
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const Case cases[] = {
+        {core::kScreenCashIn, "10042", "250", true, 8, 12, 10042, 250},
+        {core::kScreenCashIn, "10O42", "250", false, 0, 0, 0, 0},   // a letter O, not a zero
+        {core::kScreenCashIn, "10042", "25O", false, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "0", false, 0, 0, 0, 0},
+        {core::kScreenCashIn, "0000", "5", false, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "-5", false, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "+5", false, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", " 42", false, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "2147483647", true, 8, 12, 10042, kMax},
+        {core::kScreenCashIn, "10042", "2147483648", false, 0, 0, 0, 0},
+        {core::kScreenAddECoins, "10042", "500", true, 8, 12, 10042, 500},
+        {core::kScreenAddECoins, "1004x", "500", false, 0, 0, 0, 0},
+        {core::kScreenAddECoins, "10042", "1e3", false, 0, 0, 0, 0},
+        {core::kScreenAddECoins, "99999999999", "5", false, 0, 0, 0, 0},
+        {core::kScreenAddECoins, "2147483647", "9999999999999999", false, 0, 0, 0, 0},
+        {core::kScreenCashOut, "09171234567", "75", true, 0, 28, 0, 75},
+        {core::kScreenCashOut, "09171234567", "7.5", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.first) + " / " + c.second;
+        core::Screen().CurrentState = core::kScreenHome;
+        Enter(c.screen);
+        screens::ResetNotices();
+        TypeEach(c.first);
+        ClickField(c.screen, 1);
+        TypeEach(c.second);
+        Key(SDLK_RETURN);
+        const auto sent = Sent();
+        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << label;
+        if (c.sends) {
+            if (c.firstAt != 0) {
+                EXPECT_EQ(I32At(sent[0], c.firstAt), c.firstValue) << label;
+            }
+            EXPECT_EQ(I32At(sent[0], c.secondAt), c.secondValue) << label;
+            EXPECT_TRUE(screens::Notices().notices.empty()) << label;
+            continue;
+        }
+        EXPECT_EQ(screens::Notices().notices.size(), 1u) << label << ": one notice says why";
+        EXPECT_EQ(core::Screen().CurrentState, c.screen) << label << ": the form stays for correction";
+        EXPECT_EQ(Field(c.screen, 0).text, c.first) << label;
+        EXPECT_EQ(Field(c.screen, 1).text, c.second) << label;
     }
 }
 
-TEST_F(FieldsTest, NumbersPastThe32BitRangeAreClamped) {
+TEST_F(FieldsTest, TheFieldsThatHadNoLimitStopAtSixteenBytes) {
     struct Case {
-        const char* amount;
-        std::int32_t sent;
+        std::int32_t screen;
+        std::uint8_t focus;
     };
-    const Case cases[] = {{"99999999999", std::numeric_limits<std::int32_t>::max()},
-                          {"2147483648", std::numeric_limits<std::int32_t>::max()},
-                          {"2147483647", std::numeric_limits<std::int32_t>::max()},
-                          {"-99999999999999999999", std::numeric_limits<std::int32_t>::min()},
-                          {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-                          {"  +42x", 42}};
+    const Case cases[] = {{core::kScreenAddECoins, 0},
+                          {core::kScreenAddECoins, 1},
+                          {core::kScreenCashOut, 1},
+                          {core::kScreenCashIn, 1}};
     for (const Case& c : cases) {
-        Enter(core::kScreenCashIn);
-        TypeEach("1234");
-        ClickField(8, 1);
-        Type(c.amount);
-        Key(SDLK_RETURN);
-        const auto sent = Sent();
-        ASSERT_EQ(sent.size(), 1u) << c.amount;
-        EXPECT_EQ(I32At(sent[0], 12), c.sent) << c.amount;
+        Enter(c.screen);
+        ClickField(c.screen, c.focus);
+        for (int i = 0; i < 5000; ++i) Type("1234567890");   // 50,000 bytes
+        EXPECT_EQ(Field(c.screen, c.focus).text, "1234567890123456") << Field(c.screen, c.focus).label;
     }
 }
 
@@ -307,15 +383,121 @@ TEST_F(FieldsTest, TabTogglesOnlyOnTheTwoFieldScreens) {
     EXPECT_EQ(screens::Fields().FocusedFieldId, 0) << "screen 8 always puts the focus on User ID";
 }
 
-TEST_F(FieldsTest, BackspaceRemovesOneByte) {
+TEST_F(FieldsTest, BackspaceRemovesOneWholeCharacter) {
+    Enter(core::kScreenAddECoins);
+    Key(SDLK_BACKSPACE);
+    EXPECT_TRUE(Field(23, 0).text.empty());
+    // 'a', then characters of two, three and four bytes.
+    Type("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x83\x8F");
+    ASSERT_EQ(Field(23, 0).text.size(), 10u);
+    const char* after[] = {"a\xC3\xA9\xE2\x82\xAC", "a\xC3\xA9", "a", ""};
+    for (const char* want : after) {
+        Key(SDLK_BACKSPACE);
+        EXPECT_EQ(Field(23, 0).text, want);
+    }
+}
+
+TEST_F(FieldsTest, TheFocusedFieldTakesTypingAfterASubmitClickThatSentNothing) {
+    // A click on Submit used to stop text input; with too short a number nothing was
+    // sent and the screen stayed, so the next keys were dropped without a sign.
+    Enter(core::kScreenMobile);
+    TypeEach("0917");
+    ClickField(3, 1);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(TypeAsTheWindowDoes("1234567"));
+    EXPECT_EQ(Field(3, 0).text, "09171234567");
+    ClickField(3, 1);
+    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_TRUE(SDL_IsTextInputActive()) << "the screen stays until the server answers";
+
+    // A click beside the boxes does not end typing either.
+    Click(5, 700);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+}
+
+TEST_F(FieldsTest, EscapeBackIntoAFormTakesTypingAgain) {
+    Enter(core::kScreenCashOut);
+    ClickField(24, 1);
+    TypeEach("77");
+    ClickSprite(gfx::kSpriteCloseCashOut);
+    ASSERT_EQ(core::Screen().CurrentState, core::kScreenHome);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Key(SDLK_ESCAPE);
+    ASSERT_EQ(core::Screen().CurrentState, core::kScreenCashOut);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(TypeAsTheWindowDoes("5"));
+    EXPECT_EQ(Field(24, 1).text, "775") << "Escape keeps the texts and the focus";
+}
+
+TEST_F(FieldsTest, EnteringAFormEmptiesEveryField) {
+    struct Case {
+        std::int32_t screen;
+        std::int32_t close;
+    };
+    const Case cases[] = {{core::kScreenCashIn, gfx::kSpriteCloseCashIn}, {core::kScreenCashOut, gfx::kSpriteCloseCashOut}};
+    for (const Case& c : cases) {
+        Enter(c.screen);
+        TypeEach("1234");
+        ClickField(c.screen, 1);
+        TypeEach("5000");
+        ClickSprite(c.close);
+        ASSERT_EQ(core::Screen().CurrentState, core::kScreenHome);
+        Enter(c.screen);
+        EXPECT_TRUE(Field(c.screen, 0).text.empty());
+        EXPECT_TRUE(Field(c.screen, 1).text.empty()) << "the second field is emptied too";
+    }
+}
+
+TEST_F(FieldsTest, KeypadEnterSubmitsLikeReturn) {
+    Enter(core::kScreenMobile);
+    TypeEach("09171234567");
+    Key(SDLK_KP_ENTER);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(IsPacket(sent[0], 0xF1, 0x00));
+}
+
+TEST_F(FieldsTest, F8OnTheAddECoinsScreenDoesNothing) {
+    // A second F8 used to make 23 its own previous screen: no close button, and Escape
+    // and Return both stayed there.
+    net::Account().masterAgentFlag = true;
+    shell::ChangeScreen(core::kScreenHome);
+    Key(SDLK_F8);
+    ASSERT_EQ(core::Screen().CurrentState, core::kScreenAddECoins);
+    Key(SDLK_F8);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenAddECoins);
+    EXPECT_EQ(core::Screen().PreviousState, core::kScreenHome);
+    Key(SDLK_ESCAPE);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+
+    Key(SDLK_F8);
+    Key(SDLK_F8);
+    Key(SDLK_RETURN);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome) << "Return with empty fields goes back";
+}
+
+TEST_F(FieldsTest, FieldTextIsDrawnAsUtf8) {
+    // An e-acute takes the room of an e, not of the two glyphs its bytes would be one
+    // at a time.
     Enter(core::kScreenNickname);
-    Key(SDLK_BACKSPACE);
-    EXPECT_TRUE(Field(4, 0).text.empty());
-    Type("a\xC3\xA9");   // 'a' and a two-byte character
-    Key(SDLK_BACKSPACE);
-    EXPECT_EQ(Field(4, 0).text, "a\xC3");
-    Key(SDLK_BACKSPACE);
-    EXPECT_EQ(Field(4, 0).text, "a");
+    screens::Fields().FocusedFieldId = 1;   // no caret in the box
+    auto rightmostText = [&](const char* text) {
+        Field(4, 0).text = text;
+        DrawFrames();
+        const screens::TextField& f = Field(4, 0);
+        const int left = f.centerX - f.width / 2;
+        for (int x = f.centerX + f.width / 2 - 4; x > left; --x) {
+            for (int y = f.centerY - 8; y <= f.centerY + 8; ++y) {
+                const SDL_Color c = testsupport::ReadPixel(x, y);
+                if (c.r > 200 && c.g > 200 && c.b > 200) return x;
+            }
+        }
+        return left;
+    };
+    const int plain = rightmostText("Rene");
+    const int accented = rightmostText("Ren\xC3\xA9");
+    EXPECT_NEAR(accented, plain, 2);
 }
 
 TEST_F(FieldsTest, ClicksFocusInputsAndSubmitOnTheReleaseOnly) {

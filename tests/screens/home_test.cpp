@@ -314,5 +314,60 @@ TEST_F(HomeTest, PickerShowsAtMostFiveTypesAndNoKeyAboveNine) {
     EXPECT_FALSE(HasButton(gfx::kSpriteJewelSlot)) << "no sixth slot on sprite 80";
 }
 
+TEST_F(HomeTest, ALongHistoryKeepsTheMerchantButtonsWhereFiveLinesPutThem) {
+    // However many entries the server sends, the panel draws the first five lines, so
+    // the cash-in and load buttons stay where five put them, inside the window.
+    net::AccountProfile& a = net::Account();
+    a.agentFlag = true;
+    a.masterAgentFlag = true;
+    screens::OpenAgentPanel();
+    struct Place {
+        float cashInY;
+        float loadY;
+    };
+    auto placesWith = [&](std::size_t entries) {
+        net::Merchant().history.assign(entries, net::HistoryEntry{10042, 250, "load"});
+        DrawFrames();
+        return Place{gfx::Buttons().at(gfx::kSpriteAgentCashIn).centerY,
+                     gfx::Buttons().at(gfx::kSpriteAgentLoad).centerY};
+    };
+    const Place five = placesWith(5);
+    for (std::size_t entries : {std::size_t{6}, std::size_t{25}, std::size_t{255}}) {
+        const Place p = placesWith(entries);
+        EXPECT_FLOAT_EQ(p.cashInY, five.cashInY) << entries << " entries";
+        EXPECT_FLOAT_EQ(p.loadY, five.loadY) << entries << " entries";
+        const gfx::Button& load = gfx::Buttons().at(gfx::kSpriteAgentLoad);
+        EXPECT_LE(load.centerY + load.height / 2, 760.0f) << "the load button stays in the window";
+    }
+    testsupport::SaveScreenshot("home_merchant_255_entries");
+    ClickSprite(gfx::kSpriteAgentLoad);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenAddECoins);
+}
+
+TEST_F(HomeTest, PickerSlotsRequestTheTypeTheyNowShowAfterTheListChanged) {
+    // The picker is drawn with one type, then a type with a lower key arrives: the
+    // first slot now names key 0 and must ask for it, the second names key 2.
+    Announce({{2, "Gold"}});
+    shell::ChangeScreen(core::kScreenTablePicker);
+    DrawFrames();
+    ASSERT_EQ(ActionOf(gfx::kSpriteECoinSlots + 5), 'R');
+    Announce({{0, "Bronze"}});
+    DrawFrames();
+    EXPECT_EQ(ActionOf(gfx::kSpriteECoinSlots + 5), 'P');
+    EXPECT_EQ(ActionOf(gfx::kSpriteECoinSlots + 6), 'R');
+
+    struct Case {
+        std::int32_t slot;
+        std::uint8_t key;
+    };
+    for (const Case c : {Case{gfx::kSpriteECoinSlots + 5, 0}, Case{gfx::kSpriteECoinSlots + 6, 2}}) {
+        ClickSprite(c.slot);
+        const auto sent = Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(IsPacket(sent[0], 0xF1, 0x03));
+        EXPECT_EQ(sent[0][8], c.key) << "slot " << c.slot;
+    }
+}
+
 }  // namespace
 }  // namespace screenstest

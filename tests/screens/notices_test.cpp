@@ -92,10 +92,12 @@ TEST_F(NoticesTest, ThreeTopNoticesStackUnderOneBackdropAndGoTogether) {
         EXPECT_FLOAT_EQ(l.lines[i].y, static_cast<float>(i * 20 * 1.2 + 20 / 1.5));
     }
     EXPECT_LT(l.lines[0].y, l.lines[1].y);
-    EXPECT_FLOAT_EQ(l.minX, static_cast<float>(640 - 200 / 1.8));
-    EXPECT_FLOAT_EQ(l.maxX, static_cast<float>(640 + 200 / 1.8));
-    EXPECT_FLOAT_EQ(l.minY, static_cast<float>(20 / 1.5 - 20 / 1.8));
-    EXPECT_FLOAT_EQ(l.maxY, static_cast<float>(2 * 20 * 1.2 + 20 / 1.5 + 20 / 1.8));
+    EXPECT_EQ(l.top.lines, 3);
+    EXPECT_EQ(l.centre.lines, 0);
+    EXPECT_FLOAT_EQ(l.top.minX, static_cast<float>(640 - 200 / 1.8));
+    EXPECT_FLOAT_EQ(l.top.maxX, static_cast<float>(640 + 200 / 1.8));
+    EXPECT_FLOAT_EQ(l.top.minY, static_cast<float>(20 / 1.5 - 20 / 1.8));
+    EXPECT_FLOAT_EQ(l.top.maxY, static_cast<float>(2 * 20 * 1.2 + 20 / 1.5 + 20 / 1.8));
 
     // After 5000 ms all three are marked in one frame and erased in the next.
     clock.SetMs(55001);
@@ -106,16 +108,23 @@ TEST_F(NoticesTest, ThreeTopNoticesStackUnderOneBackdropAndGoTogether) {
     EXPECT_TRUE(Queue().empty());
 }
 
-TEST_F(NoticesTest, CentreAndTopRowsShareOneLineCounter) {
+TEST_F(NoticesTest, EachRowCountsItsOwnLinesUnderItsOwnBackdrop) {
+    // A centre line before a top line no longer pushes the top row down towards the
+    // forms, and no backdrop spans the gap between the rows.
     screens::PushNotice(0, 0, "centre");
     screens::PushNotice(0, 8, "top");
+    screens::PushNotice(0, 0, "centre two");
     const NoticeLayout l = Lay(50000, 300, 30);
-    ASSERT_EQ(l.lines.size(), 2u);
+    ASSERT_EQ(l.lines.size(), 3u);
     EXPECT_FLOAT_EQ(l.lines[0].y, static_cast<float>(380 - 30));
-    // The only top-row line still takes the second place of the counter.
-    EXPECT_FLOAT_EQ(l.lines[1].y, static_cast<float>(1 * 30 * 1.2 + 30 / 1.5));
-    EXPECT_FLOAT_EQ(l.minY, static_cast<float>(1 * 30 * 1.2 + 30 / 1.5 - 30 / 1.8));
-    EXPECT_FLOAT_EQ(l.maxY, static_cast<float>(380 - 30 + 30 / 1.8));
+    EXPECT_FLOAT_EQ(l.lines[1].y, static_cast<float>(30 / 1.5)) << "the first line of the top row";
+    EXPECT_FLOAT_EQ(l.lines[2].y, static_cast<float>(380 - 30 + 30 * 1.2));
+    EXPECT_EQ(l.top.lines, 1);
+    EXPECT_FLOAT_EQ(l.top.minY, static_cast<float>(30 / 1.5 - 30 / 1.8));
+    EXPECT_FLOAT_EQ(l.top.maxY, static_cast<float>(30 / 1.5 + 30 / 1.8));
+    EXPECT_EQ(l.centre.lines, 2);
+    EXPECT_FLOAT_EQ(l.centre.minY, static_cast<float>(380 - 30 - 30 / 1.8));
+    EXPECT_FLOAT_EQ(l.centre.maxY, static_cast<float>(380 - 30 + 30 * 1.2 + 30 / 1.8));
 }
 
 TEST_F(NoticesTest, StyleFourIsNeverDrawnNorErased) {
@@ -190,7 +199,7 @@ protected:
     bool fontsOpen = false;
 };
 
-TEST_F(DrawnNoticesTest, LinesDrawOverOneTranslucentBackdrop) {
+TEST_F(DrawnNoticesTest, EachRowDrawsOverItsOwnTranslucentBackdrop) {
     if (!fontsOpen) GTEST_SKIP() << "no font to render notices with";
     screens::PushNotice(0, 8, "You need to set your nick name to play.");
     screens::PushNotice(3, 2, "Server maintenance at midnight");
@@ -209,9 +218,9 @@ TEST_F(DrawnNoticesTest, LinesDrawOverOneTranslucentBackdrop) {
     screens::DrawNotices();
     testsupport::SaveScreenshot("notices_two_rows");
 
-    // The top line sits at h0 / 1.5, the centre line second in the shared counter.
+    // The top line sits at h0 / 1.5, the centre line first in its own row.
     const float topY = static_cast<float>(h0 / 1.5);
-    const float centreY = static_cast<float>((380 - h1) + h1 * 1.2);
+    const float centreY = static_cast<float>(380 - h1);
     auto goldIn = [](int x0, int y0, int x1, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
@@ -224,11 +233,15 @@ TEST_F(DrawnNoticesTest, LinesDrawOverOneTranslucentBackdrop) {
     EXPECT_TRUE(goldIn(640 - w0 / 2, static_cast<int>(topY - h0 / 2), 640 + w0 / 2, static_cast<int>(topY + h0 / 2)));
     EXPECT_TRUE(goldIn(640 - w1 / 2, static_cast<int>(centreY - h1 / 2), 640 + w1 / 2,
                        static_cast<int>(centreY + h1 / 2)));
-    // One backdrop spans both lines: the gap between them is darkened too, the
-    // window outside it is not.
-    const SDL_Color gap = testsupport::ReadPixel(640 + w1 / 2 - 2, static_cast<int>((topY + centreY) / 2));
-    EXPECT_LT(gap.r, 60);
-    EXPECT_GT(gap.r, 20);
+    // Each line is darkened behind it; the gap between the rows and the window
+    // outside them are not.
+    const SDL_Color behindTop = testsupport::ReadPixel(640 + w0 / 2 + 2, static_cast<int>(topY));
+    EXPECT_LT(behindTop.r, 60);
+    EXPECT_GT(behindTop.r, 20);
+    const SDL_Color behindCentre = testsupport::ReadPixel(640 + w1 / 2 + 2, static_cast<int>(centreY));
+    EXPECT_LT(behindCentre.r, 60);
+    const SDL_Color gap = testsupport::ReadPixel(640, static_cast<int>((topY + centreY) / 2));
+    EXPECT_EQ(gap.r, 128);
     const SDL_Color outside = testsupport::ReadPixel(5, 700);
     EXPECT_EQ(outside.r, 128);
 }

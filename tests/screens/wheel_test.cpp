@@ -169,6 +169,50 @@ TEST_F(WheelTest, CloseIsHiddenAndDeadWhileTurningAndWorksAfterTheStop) {
     EXPECT_FALSE(gfx::FindSprite(gfx::kSpriteSpinWheel)->visible);
 }
 
+TEST_F(WheelTest, EscapeWhileTurningStopsTheWheelAndLeavesEveryCloseButtonAlive) {
+    // Leaving by Escape while the wheel turns used to keep its speed, and every close
+    // button tested that speed, so none of them worked again.
+    struct Screen {
+        std::int32_t state;
+        std::int32_t close;
+    };
+    net::Account().nickname = "Mara";   // the nickname screen shows its close button only then
+    const Screen screens[] = {{core::kScreenNickname, gfx::kSpriteCloseNickname},
+                              {core::kScreenReferral, gfx::kSpriteCloseReferral},
+                              {core::kScreenCashIn, gfx::kSpriteCloseCashIn},
+                              {core::kScreenJoinMenu, gfx::kSpriteCloseJoinMenu},
+                              {core::kScreenTablePicker, gfx::kSpriteClosePicker},
+                              {core::kScreenFriendCode, gfx::kSpriteCloseFriendCode},
+                              {core::kScreenCashOut, gfx::kSpriteCloseCashOut}};
+    for (const Screen& sc : screens) {
+        shell::ChangeScreen(core::kScreenHome);
+        Open();
+        Swipe(10);
+        const Point w = Wheel();
+        Release(w.x + 100, w.y);
+        DrawFrames();
+        ASSERT_GT(screens::Wheel().WheelSpeed, 0.0f);
+        Key(SDLK_ESCAPE);
+        ASSERT_EQ(core::Screen().CurrentState, core::kScreenHome);
+        EXPECT_FLOAT_EQ(screens::Wheel().WheelSpeed, 0.0f) << "the wheel stops when its screen is left";
+
+        shell::ChangeScreen(sc.state);
+        DrawFrames();
+        ClickSprite(sc.close);
+        EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome) << "close of screen " << sc.state;
+    }
+}
+
+TEST_F(WheelTest, CloseButtonsElsewhereWorkEvenWithASpeedLeftOver) {
+    // However the speed was left above 0 (a screen change from the server while the
+    // wheel turned), only the wheel's own screen holds its close button back.
+    screens::Wheel().WheelSpeed = 3.0f;
+    shell::ChangeScreen(core::kScreenReferral);
+    DrawFrames();
+    ClickSprite(gfx::kSpriteCloseReferral);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+}
+
 TEST_F(WheelTest, TheStopReportsThePixelDrawnUnderTheArrowLessTheOffset) {
     for (std::uint8_t offset : {std::uint8_t{0}, std::uint8_t{200}}) {
         shell::ChangeScreen(core::kScreenHome);

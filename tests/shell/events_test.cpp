@@ -108,10 +108,13 @@ TEST_F(EventsTest, F8NeedsTheMasterAgentFlag) {
     EXPECT_EQ(s.CurrentState, core::kScreenHome);
 
     net::Account().masterAgentFlag = true;
-    s.CurrentState = core::kScreenAddECoins;
     Send(KeyEvent(SDLK_F8));
     EXPECT_EQ(s.CurrentState, core::kScreenAddECoins);
-    EXPECT_EQ(s.PreviousState, core::kScreenAddECoins);
+    EXPECT_EQ(s.PreviousState, core::kScreenHome);
+    // Again on the add-eCoins screen: nothing, so the way back stays.
+    Send(KeyEvent(SDLK_F8));
+    EXPECT_EQ(s.CurrentState, core::kScreenAddECoins);
+    EXPECT_EQ(s.PreviousState, core::kScreenHome);
 }
 
 TEST_F(EventsTest, TabTogglesFocusOnlyWhereAScreenHasTwoInputs) {

@@ -213,31 +213,36 @@ SDL_Surface* MakeMenuBackground() {
   fan(170, 800, 18, 5);
   fan(1110, 800, -18, 9);
 
+  // The logo sits low in the middle, between the card fans: the top of every menu
+  // screen belongs to its forms (the sign-in boxes start about 90 px down), its
+  // buttons and its notices.
+  const float lx = 640, ly = 612;
+  const float rx = 250, ry = 64;
+
   // Scattered suit symbols.
   Rng rng(77);
   for (int i = 0; i < 26; ++i) {
     float x = rng.Uniform(40, 1240), y = rng.Uniform(40, 560);
-    if (std::fabs(x - 640) < 360 && y < 330) continue;  // keep the logo clear
+    if (std::fabs(x - lx) < rx + 50 && std::fabs(y - ly) < ry + 60) continue;  // keep the logo clear
     DrawSuit(c, 1 + int(rng.Next() % 4), x, y, rng.Uniform(20, 44), false, {255, 255, 255, 40});
   }
 
   // The logo.
-  const float ly = 182;
-  c.Ellipse(640, ly, 310, 80);
+  c.Ellipse(lx, ly, rx, ry);
   c.Shadow({0, 0, 0, 180}, 14, 0, 8);
   c.Fill({10, 40, 22, 200});
-  c.MaskFn(320, ly - 84, 960, ly + 84, [=](float x, float y) {
-    float u = (x - 640) / 310, v = (y - ly) / 80;
+  c.MaskFn(lx - rx - 10, ly - ry - 4, lx + rx + 10, ly + ry + 4, [=](float x, float y) {
+    float u = (x - lx) / rx, v = (y - ly) / ry;
     float r = std::sqrt(u * u + v * v);
     return r >= 0.965f && r <= 1.0f;
   });
-  c.Fill(Gold(ly - 80, ly + 80));
-  GoldCaption(c, "KORVANE", 640, ly - 6, 104, 540, "SerifBold");
+  c.Fill(Gold(ly - ry, ly + ry));
+  GoldCaption(c, "KORVANE", lx, ly - 5, 84, 435, "SerifBold");
   TextStyle tag;
   tag.font = "Bold";
-  tag.size = 22;
+  tag.size = 18;
   tag.paint = Solid({240, 240, 230, 255});
-  c.Text("C A R D   R O O M", 640, ly + 58, tag);
+  c.Text("C A R D   R O O M", lx, ly + 46, tag);
   return c.Finish();
 }
 
