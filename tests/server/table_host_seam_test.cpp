@@ -101,7 +101,7 @@ protected:
 
     AccountStore store;
     RecordingOutbox out;
-    Service service{store, out};
+    Service service{store, out, ServiceOptions{.showCodes = true}};
     RecordingHost* host = nullptr;
     std::map<ConnId, std::string> tokens;
 };

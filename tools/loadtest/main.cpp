@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     }
     unlink(s.db.c_str());
     loadtest::ServerProcess server;
-    if (!server.Start(s.server, s.db)) {
+    if (!server.Start(s.server, s.db, {"--show-codes"})) {
         std::fprintf(stderr, "loadtest: the server did not start\n");
         return 1;
     }
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     std::printf("server stopped with status %d\n", stopStatus);
 
     // ---- Phase 2: after a restart every token still signs in -----------------------------------
-    if (!server.Start(s.server, s.db)) {
+    if (!server.Start(s.server, s.db, {"--show-codes"})) {
         std::fprintf(stderr, "loadtest: the server did not restart\n");
         return 1;
     }
