@@ -402,6 +402,7 @@ Transfer AccountStore::SpinWheel(std::int64_t userId, std::int64_t day, std::int
     if (!a) result = Transfer::NoAccount;
     else if (cost == 0 && a->lastFreeSpinDay == day) result = Transfer::NotAllowed;   // the day's free spin is used
     else if (a->eCoins < cost) result = Transfer::Insufficient;
+    else if (prize > cost && Pocket(kHouse) < prize - cost) result = Transfer::HouseShort;
     if (result == Transfer::Done) {
         const std::int64_t net = prize - cost;
         Statement upd(*this,
@@ -412,35 +413,45 @@ Transfer AccountStore::SpinWheel(std::int64_t userId, std::int64_t day, std::int
         if (ok && cost > 0) ok = Record(userId, 0, cost, "spin cost", "");
         if (ok && prize > 0) ok = Record(0, userId, prize, "wheel", "");
         if (ok && Commit()) return Transfer::Done;
-        result = Transfer::Insufficient;
+        result = Transfer::Failed;
     }
     Rollback();
     return result;
 }
 
-Transfer AccountStore::Settle(const std::vector<std::pair<std::int64_t, std::int64_t>>& deltas,
-                              const std::string& kind) {
-    if (!Begin()) return Transfer::NoAccount;
+Transfer AccountStore::Settle(std::vector<std::pair<std::int64_t, std::int64_t>>& deltas, const std::string& kind) {
+    if (!Begin()) return Transfer::Failed;
     std::int64_t sum = 0;
-    Statement upd(*this, "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1 AND ecoins + ?2 >= 0");
-    for (const auto& [user, delta] : deltas) {
+    Statement upd(*this, "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1");
+    for (auto& [user, delta] : deltas) {
+        const std::optional<Account> a = ById(user);
+        if (!a) {
+            Rollback();
+            return Transfer::NoAccount;
+        }
+        // The balance may have changed since the round began: a loss takes what there is.
+        if (delta < 0) delta = std::max(delta, -a->eCoins);
         if (!upd.Bind(1, user).Bind(2, delta).Run() || sqlite3_changes(db_) != 1) {
             Rollback();
-            return Transfer::Insufficient;
+            return Transfer::Failed;
         }
         upd.Reset();
         sum += delta;
         const bool rec = delta >= 0 ? Record(0, user, delta, kind.c_str(), "") : Record(user, 0, -delta, kind.c_str(), "");
         if (!rec) {
             Rollback();
-            return Transfer::NoAccount;
+            return Transfer::Failed;
         }
     }
-    if (!MovePocket(kHouse, -sum) || !Commit()) {
+    if (!MovePocket(kHouse, -sum)) {
         Rollback();
-        return Transfer::Insufficient;
+        return Transfer::HouseShort;
     }
-    return Transfer::Done;
+    return Commit() ? Transfer::Done : Transfer::Failed;
+}
+
+bool AccountStore::RecordVoidRound(const std::string& kind, const std::string& reason) {
+    return Record(0, 0, 0, ("void " + kind).c_str(), reason);
 }
 
 // ---- Reports ---------------------------------------------------------------------------------

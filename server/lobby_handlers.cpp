@@ -47,7 +47,15 @@ bool TableLink::Settle(const std::array<std::int64_t, kSeats>& deltas, const std
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
     for (int seat = 0; seat < kSeats; ++seat)
         if (IsHumanUser(table_.users[seat]) && deltas[seat] != 0) changes.emplace_back(table_.users[seat], deltas[seat]);
-    if (service_.store_.Settle(changes, kind) != Transfer::Done) return false;
+    const Transfer t = service_.store_.Settle(changes, kind);
+    if (t != Transfer::Done) {
+        // Never silently: the players hear it, and the round is on record as void.
+        const char* reason = t == Transfer::HouseShort ? "the house cannot pay" : "the database refused it";
+        Log(kLogError, "table %u: settlement refused (%s); the round is void", table_.id, reason);
+        service_.store_.RecordVoidRound(kind, reason);
+        SendToAll(BuildNotice(kStyleLong, "The server could not settle this round: it counts as void, no eCoins moved."));
+        return false;
+    }
     for (const auto& [user, delta] : changes) service_.SendProfileTo(user);
     return true;
 }

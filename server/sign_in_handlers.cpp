@@ -116,6 +116,10 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
         case CodeCheck::Accepted: {
             const bool isNew = !store_.ByMobile(s.pendingMobile);
             if (isNew && !NewAccountAllowed(s, now)) break;
+            if (isNew && store_.Pocket("house") < kWelcomeECoins) {
+                Notice(s, "The house cannot pay a new account's welcome eCoins. Ask whoever runs the server.");
+                break;
+            }
             const std::optional<Account> a = store_.SignIn(s.pendingMobile);
             if (!a) {
                 Notice(s, "The server cannot sign you in right now. Try again.");
