@@ -116,11 +116,23 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
             return true;
         }
     } else if (flag == kFlagChosen) {
+        // Four digits are quickly tried: a player who keeps missing waits, longer each time.
+        const std::uint64_t now = NowMs();
+        FailureGuard& guard = friendCodeGuards_[a->userId];
+        if (guard.Locked(now)) {
+            const std::uint64_t minutes = (guard.lockedUntilMs - now + 59999) / 60000;
+            Notice(s, Format("Too many wrong friend codes: try again in %lld min.", static_cast<long long>(minutes)));
+            return true;
+        }
         table = lobby_.FindByFriendCode(friendCode);
         if (!table || table->IsFull()) {
+            guard.Fail(now, kFriendCodeTries, options_.lockoutMs);
+            if (guard.Locked(now))
+                Log(kLogWarn, "user %lld: too many wrong friend codes", static_cast<long long>(a->userId));
             Notice(s, Format("No open table has the friend code %lld.", friendCode));
             return true;
         }
+        guard.Succeed();
         type = table->type;
     } else {
         type = key < kPublicKeyOffset ? FindTableType(static_cast<std::uint8_t>(key + kPublicKeyOffset)) : nullptr;
@@ -135,6 +147,10 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
         return true;
     }
     const bool created = table == nullptr;
+    if (created && mode == kModeCreate && lobby_.PrivateTables() >= kFriendCodeSpan) {
+        Notice(s, "Every friend code is in use just now. Try a public table, or again later.");
+        return true;
+    }
     if (created) table = &lobby_.Open(*type, mode == kModeCreate);
     SeatAt(s, *a, *table);
     if (created && table->friendCode != 0) {
