@@ -10,7 +10,11 @@
 namespace server {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;   // another process (a reader, a test) holding the file briefly
+// Another process holding the file's write lock (an operator's sqlite3 in a write
+// transaction, a backup): the one event loop serves every table, so it waits only
+// this long and the one request is refused ("busy") rather than the loop frozen.
+// Readers never block it (WAL).
+constexpr int kBusyTimeoutMs = 100;
 
 // ---- SQL -------------------------------------------------------------------------------
 constexpr const char* kSchema[] = {
@@ -293,7 +297,20 @@ NicknameChange AccountStore::SetNickname(std::int64_t userId, const std::string&
             return NicknameChange::Taken;
         }
     }
-    Statement s(*this, "UPDATE accounts SET nickname = ?2 WHERE user_id = ?1");
+    {
+        // A nickname is chosen once: the other players know the account by it.
+        Statement set(*this, "SELECT nickname IS NOT NULL FROM accounts WHERE user_id = ?1");
+        const int rc = set.Bind(1, userId).Step();
+        if (rc != SQLITE_ROW) {
+            Rollback();
+            return NicknameChange::NoAccount;
+        }
+        if (set.Int(0) != 0) {
+            Rollback();
+            return NicknameChange::AlreadySet;
+        }
+    }
+    Statement s(*this, "UPDATE accounts SET nickname = ?2 WHERE user_id = ?1 AND nickname IS NULL");
     if (!s.Bind(1, userId).Bind(2, nickname).Run() || sqlite3_changes(db_) != 1) {
         Rollback();
         return NicknameChange::NoAccount;
@@ -331,7 +348,7 @@ std::optional<Account> AccountStore::SeedMasterAgent(const std::string& mobile) 
 Transfer AccountStore::CashOut(std::int64_t userId, std::int64_t amount, const std::string& ewallet,
                                std::int64_t nowMs) {
     if (amount <= 0) return Transfer::BadAmount;
-    if (!Begin()) return Transfer::NoAccount;
+    if (!Begin()) return Transfer::Failed;
     const std::optional<Account> a = ById(userId);
     Transfer result = Transfer::Done;
     if (!a) result = Transfer::NoAccount;
@@ -352,7 +369,7 @@ Transfer AccountStore::CashOut(std::int64_t userId, std::int64_t amount, const s
 Transfer AccountStore::CashIn(std::int64_t agentId, std::int64_t targetId, std::int64_t amount) {
     if (amount <= 0) return Transfer::BadAmount;
     if (agentId == targetId) return Transfer::NotAllowed;
-    if (!Begin()) return Transfer::NoAccount;
+    if (!Begin()) return Transfer::Failed;
     const std::optional<Account> agent = ById(agentId);
     const std::optional<Account> target = ById(targetId);
     Transfer result = Transfer::Done;
@@ -374,7 +391,7 @@ Transfer AccountStore::CashIn(std::int64_t agentId, std::int64_t targetId, std::
 Transfer AccountStore::AddAgentECoins(std::int64_t masterId, std::int64_t targetId, std::int64_t amount) {
     if (amount <= 0) return Transfer::BadAmount;
     if (masterId == targetId) return Transfer::NotAllowed;
-    if (!Begin()) return Transfer::NoAccount;
+    if (!Begin()) return Transfer::Failed;
     const std::optional<Account> master = ById(masterId);
     const std::optional<Account> target = ById(targetId);
     Transfer result = Transfer::Done;
@@ -396,7 +413,7 @@ Transfer AccountStore::AddAgentECoins(std::int64_t masterId, std::int64_t target
 
 Transfer AccountStore::SpinWheel(std::int64_t userId, std::int64_t day, std::int64_t cost, std::int64_t prize) {
     if (cost < 0 || prize < 0) return Transfer::BadAmount;
-    if (!Begin()) return Transfer::NoAccount;
+    if (!Begin()) return Transfer::Failed;
     const std::optional<Account> a = ById(userId);
     Transfer result = Transfer::Done;
     if (!a) result = Transfer::NoAccount;

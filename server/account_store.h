@@ -66,7 +66,7 @@ enum class Transfer : std::uint8_t {
     Failed,           // the database refused (busy, full, broken): nothing was done
 };
 
-enum class NicknameChange : std::uint8_t { Done, Taken, NoAccount };
+enum class NicknameChange : std::uint8_t { Done, Taken, AlreadySet, NoAccount };
 
 class AccountStore {
 public:
@@ -89,6 +89,7 @@ public:
     // eCoins) when new, with a fresh session token. nullopt on a database failure.
     std::optional<Account> SignIn(const std::string& mobile);
 
+    // Sets the nickname once; an account that has one keeps it (AlreadySet).
     NicknameChange SetNickname(std::int64_t userId, const std::string& nickname);
     // Records the referrer once: false when either account is missing, it is the
     // account itself, or a referrer is set already.

@@ -144,6 +144,12 @@ private:
     bool OnAddECoins(Session& s, const wire::FrameReader& f);
     void SendMerchantData(const Session& s, const Account& a);
 
+public:
+    struct AgentTransfer;   // what the two agent transfers differ in (wallet_handlers.cpp)
+
+private:
+    void OnAgentTransfer(Session& s, std::int32_t target, std::int32_t amount, const AgentTransfer& kind);
+
     // ---- lobby -------------------------------------------------------------------------------
     bool OnTableRequest(Session& s, const wire::FrameReader& f);
     bool OnLeaveWaiting(Session& s, const wire::FrameReader& f);

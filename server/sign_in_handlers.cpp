@@ -213,6 +213,7 @@ bool Service::OnSetNickname(Session& s, const wire::FrameReader& f) {
     switch (store_.SetNickname(s.userId, nick)) {
         case NicknameChange::Done: break;
         case NicknameChange::Taken: Notice(s, "That nickname is taken. Choose another."); return true;
+        case NicknameChange::AlreadySet: Notice(s, "Your nickname is set already: it stays."); return true;
         case NicknameChange::NoAccount: Notice(s, "The nickname could not be saved. Try again."); return true;
     }
     if (const std::optional<Account> a = store_.ById(s.userId)) SendProfile(s, *a);

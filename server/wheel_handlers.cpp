@@ -68,7 +68,8 @@ bool Service::OnWheelStop(Session& s, const wire::FrameReader& f) {
         case Transfer::HouseShort:
             std::snprintf(text, sizeof text, "The house cannot pay prizes just now. Nothing was charged.");
             break;
-        default: std::snprintf(text, sizeof text, "Your free spin of today is used already."); break;
+        case Transfer::NotAllowed: std::snprintf(text, sizeof text, "Your free spin of today is used already."); break;
+        default: std::snprintf(text, sizeof text, "The server is busy: nothing was charged. Try again."); break;
     }
     Notice(s, text);
     Log(kLogInfo, "user %lld: wheel drew segment %d (the client reported %d), prize %d, cost %lld: %s",

@@ -133,6 +133,21 @@ TEST_F(ConsoleCodes, OneConnectionCannotAskCodesWithoutLimitNorMakeAccountsInBul
     EXPECT_EQ(made, 2);
 }
 
+// A nickname is chosen once: the table knows the player by it, so it cannot change
+// between rounds (or mid-game).
+using NicknameOnce = ServerTest;
+
+TEST_F(NicknameOnce, ASecondNicknameIsRefusedAndTheFirstStays) {
+    Player p = SignIn("09170000031", "First");
+    ASSERT_TRUE(p.conn->Send(loadtest::SetNickname("Second")));
+    EXPECT_EQ(NextNotice(*p.conn), "Your nickname is set already: it stays.");
+    auto again = Connect();
+    ASSERT_TRUE(again->Send(loadtest::TokenLogin(p.token)));
+    const std::optional<Frame> profile = again->WaitFor(op::kSignal, rx::account_profile::kSub, kWaitMs);
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(loadtest::TextAt(*profile, rx::account_profile::kNickname, rx::account_profile::kNicknameWidth), "First");
+}
+
 // The server refuses to show codes anywhere but on loopback, with a one-line reason.
 TEST(ShowCodesOption, IsRefusedWithAnAddressOtherThanLoopback) {
     const std::string command = ServerBinary() + " --listen 0.0.0.0:0 --db refused_show_codes.db --show-codes 2>&1";

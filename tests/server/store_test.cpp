@@ -71,7 +71,8 @@ TEST_F(StoreTest, NicknamesAreUniqueWhateverTheirCase) {
     const Account b = Make("09170000002");
     EXPECT_EQ(store.SetNickname(a.userId, "Mira"), NicknameChange::Done);
     EXPECT_EQ(store.SetNickname(b.userId, "mira"), NicknameChange::Taken);
-    EXPECT_EQ(store.SetNickname(a.userId, "Mira"), NicknameChange::Done) << "its own nickname again";
+    EXPECT_EQ(store.SetNickname(a.userId, "Mira"), NicknameChange::AlreadySet) << "set once";
+    EXPECT_EQ(store.SetNickname(a.userId, "Other"), NicknameChange::AlreadySet) << "set once";
     EXPECT_EQ(store.SetNickname(99999, "Other"), NicknameChange::NoAccount);
     EXPECT_EQ(store.ById(a.userId)->nickname, "Mira");
 }

@@ -173,6 +173,24 @@ TEST_F(TableHostSeam, ASettlementTheStoreRefusesIsToldToThePlayersAndRecordedAsV
     EXPECT_EQ(store.TotalBalance(), kHouseStart);
 }
 
+// Every four-digit friend code taken: opening them all ends (the draw is bounded),
+// and one more private table is refused with a notice rather than hanging the loop.
+TEST_F(TableHostSeam, AFullSetOfFriendCodesIsRefusedNotHung) {
+    SignIn(1, "09170000001", "Ann");
+    const TableType* type = FindTableType(0);
+    ASSERT_NE(type, nullptr);
+    std::set<std::int32_t> codes;
+    for (int i = 0; i < kFriendCodeSpan; ++i) codes.insert(service.Tables().Open(*type, true).friendCode);
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(kFriendCodeSpan)) << "two tables share a code";
+    EXPECT_EQ(service.Tables().PrivateTables(), kFriendCodeSpan);
+    Take(1);
+    Feed(1, net::BuildTableRequest(1, 0, 1, 0));
+    const std::vector<Frame> got = Take(1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(loadtest::NoticeText(got.back()), "Every friend code is in use just now. Try a public table, or again later.");
+    EXPECT_EQ(service.Tables().PrivateTables(), kFriendCodeSpan);
+}
+
 TEST_F(TableHostSeam, ARunningGameKeepsTheSeatOfAPlayerWhoDropsAndTakesThemBackToTheTable) {
     for (ConnId c = 1; c <= 3; ++c) SignIn(c, "0917000000" + std::to_string(c), "P" + std::to_string(c) + "x");
     for (ConnId c = 1; c <= 3; ++c) Feed(c, net::BuildTableRequest(0, 0, 0, 0));
