@@ -17,7 +17,7 @@ inline constexpr std::uint32_t kDefaultBotWaitMs = 5000;        // a lone player
 inline constexpr std::uint32_t kDefaultCloseTimeoutMs = 10000;  // a closing connection's last replies, a stalled write
 inline constexpr std::uint32_t kDefaultLockoutMs = 60000;       // the first lock-out after too many wrong codes
 inline constexpr std::uint32_t kDefaultRateWindowMs = 60000;    // the window of the sign-in request limits
-inline constexpr long kMaxBotTables = 100;
+inline constexpr long kMaxBotTables = 5000;   // room to find where one process breaks (docs/capacity.md)
 inline constexpr long kMaxConnectionsLimit = 100000;
 
 struct Options {

@@ -98,7 +98,7 @@ std::vector<OptionsCase> Cases() {
         {"UnknownOption", {"--fast"}, false, {}, "unknown option or missing value: --fast"},
         {"StrayWord", {"extra"}, false, {}, "unknown option or missing value: extra"},
         {"BadLogLevel", {"--log-level", "high"}, false, {}, "bad --log-level: high"},
-        {"BotTablesAboveTheMost", {"--bot-tables=101"}, false, {}, "bad --bot-tables: 101"},
+        {"BotTablesAboveTheMost", {"--bot-tables=5001"}, false, {}, "bad --bot-tables: 5001"},
         {"NoConnections", {"--max-connections", "0"}, false, {}, "bad --max-connections: 0"},
         {"ShowCodesAwayFromLoopback", {"--show-codes", "--listen", "0.0.0.0:34300"}, false, {}, "--show-codes"},
         {"ShowCodesOnALanAddress", {"--listen=192.168.1.5", "--show-codes"}, false, {}, "--show-codes"},
