@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <string>
 
+#include <sqlite3.h>
+
+#include <chrono>
+
 #include "account_store.h"
 
 namespace server {
@@ -180,6 +184,26 @@ TEST_F(StoreTest, TheDaysFreeSpinIsTakenOnceAndTheHistoryListsTheLastTransfersNe
     EXPECT_EQ(h[0].otherUserId, a.userId);
     EXPECT_EQ(h[0].kind, "cash-in");
     EXPECT_EQ(h[4].amount, 2);
+}
+
+// Another process holding the write lock (an operator's sqlite3 in a transaction):
+// the store gives up on the one change quickly, says so, and changes nothing; a
+// reader does not stand in its way.
+TEST_F(StoreTest, AWriteLockHeldElsewhereRefusesTheOneChangeQuicklyAndAReaderBlocksNothing) {
+    const Account a = Make("09170000001");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(kDb, &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT COUNT(*) FROM accounts;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(store.CashOut(a.userId, 100, "09181234567", 1), Transfer::Done) << "a reader blocked the writer";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT; BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(store.CashOut(a.userId, 100, "09181234567", 2), Transfer::Failed);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(3)) << "the event loop would have stood still this long";
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(store.ById(a.userId)->eCoins, kWelcomeECoins - 100);
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
 }
 
 TEST_F(StoreTest, ARestartKeepsEveryAccountBalanceAndToken) {
