@@ -107,7 +107,7 @@ bool Apply(int id, const char* value, Options& out, std::string& error) {
             return Number("max-connections", value, 1, kMaxConnectionsLimit, out.maxConnections, error);
         case kOptCloseTimeout: return Number("close-timeout-ms", value, 100, kMaxMs, out.closeTimeoutMs, error);
         case kOptLockout: return Number("lockout-ms", value, 100, kMaxMs, out.lockoutMs, error);
-        case kOptRateWindow: return Number("rate-window-ms", value, 100, kMaxMs, out.rateWindowMs, error);
+        case kOptRateWindow: return Number("rate-window-ms", value, 1, kMaxMs, out.rateWindowMs, error);
         default: break;
     }
     error = "unknown option";

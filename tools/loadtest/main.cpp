@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     loadtest::ServerProcess server;
     const bool running = s.port > 0;
     if (!running) unlink(s.db.c_str());
-    if (!running && !server.Start(s.server, s.db, {"--show-codes", "--rate-window-ms", "100"})) {
+    if (!running && !server.Start(s.server, s.db, {"--show-codes", "--rate-window-ms", "1"})) {
         std::fprintf(stderr, "loadtest: the server did not start\n");
         return 1;
     }
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     std::printf("server stopped with status %d\n", stopStatus);
 
     // ---- Phase 2: after a restart every token still signs in -----------------------------------
-    if (!server.Start(s.server, s.db, {"--show-codes", "--rate-window-ms", "100"})) {
+    if (!server.Start(s.server, s.db, {"--show-codes", "--rate-window-ms", "1"})) {
         std::fprintf(stderr, "loadtest: the server did not restart\n");
         return 1;
     }
