@@ -47,6 +47,7 @@ bool TableLink::Settle(const std::array<std::int64_t, kSeats>& deltas, const std
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
     for (int seat = 0; seat < kSeats; ++seat)
         if (IsHumanUser(table_.users[seat]) && deltas[seat] != 0) changes.emplace_back(table_.users[seat], deltas[seat]);
+    if (changes.empty()) return true;   // bots only: nothing moves, no transaction
     const Transfer t = service_.store_.Settle(changes, kind);
     if (t != Transfer::Done) {
         // Never silently: the players hear it, and the round is on record as void.
