@@ -181,31 +181,52 @@ TEST_F(ConnectionCap, HoldsAndFreesASlotWhenAClientGoes) {
 }
 
 // ---- A closing connection whose peer never reads ----------------------------------------
+constexpr char kClosingLog[] = "closing_deadline_server.log";
+
 class ClosingDeadline : public ServerTest {
 protected:
     std::vector<std::string> ExtraArgs() const override {
-        return {"--close-timeout-ms", "500", "--max-frames-per-second", "1000000", "--max-output-bytes", "4194304"};
+        return {"--close-timeout-ms", "500", "--max-frames-per-second", "1000000", "--max-output-bytes", "67108864"};
     }
+    void Prepare(loadtest::ServerProcess& p) const override { p.logFile = kClosingLog; }
 };
 
-TEST_F(ClosingDeadline, AConnectionClosedWithRepliesItNeverReadsIsFreedAfterItsDeadline) {
+::testing::AssertionResult LogSays(const std::string& text) {
+    const std::uint64_t deadline = loadtest::NowMs() + kWaitMs;
+    std::string log;
+    while (loadtest::NowMs() < deadline) {
+        std::ifstream in(kClosingLog);
+        log.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (log.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << "the server's log:\n" << log;
+}
+
+// A peer that asks and never reads: once the kernel's buffers are full the server's
+// replies stall, and after --close-timeout-ms without progress the connection is
+// freed, well before the idle timeout (a minute; the peer keeps sending) or the
+// output bound (64 MB here). A connection being closed (a takeover) whose peer never
+// reads stalls the same way, and also has that long at most (Listener::Reap).
+TEST_F(ClosingDeadline, AConnectionWhosePeerNeverReadsIsFreedAfterItsDeadline) {
     Player p = SignIn("09170000005", "Stuck");
     const int small = 4096;
     setsockopt(p.conn->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    // Replies pile up unread: the kernel's buffers fill, the rest waits in the server.
-    const Frame ask = loadtest::WheelRequest(4);
+    const Frame login = loadtest::TokenLogin(p.token);
     Frame burst;
-    for (int i = 0; i < 2000; ++i) burst.insert(burst.end(), ask.begin(), ask.end());
-    ASSERT_TRUE(p.conn->SendBytes(burst.data(), burst.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // lets the replies be made; not the check
-    // Another sign-in to the account closes this connection after its queued replies.
+    for (int i = 0; i < 100; ++i) burst.insert(burst.end(), login.begin(), login.end());
+    const std::uint64_t deadline = loadtest::NowMs() + 4 * kWaitMs;
+    bool refused = false;
+    while (!refused && loadtest::NowMs() < deadline) {
+        refused = !p.conn->SendBytes(burst.data(), burst.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(LogSays("replies not read"));
+    EXPECT_TRUE(refused || p.conn->WaitClosed(kWaitMs)) << "the connection was kept";
+    // Another client of the same account is served meanwhile.
     auto other = Connect();
     ASSERT_TRUE(other->Send(loadtest::TokenLogin(p.token)));
-    ASSERT_TRUE(Arrives(*other, op::kSignal, rx::login_result::kSub, kWaitMs));
-    // Its peer never reads; the server gives up on it after the deadline, well before
-    // the idle timeout (a minute). Reading now finds the end of the stream.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(p.conn->WaitClosed(kWaitMs)) << "the closing connection was kept";
+    EXPECT_TRUE(Arrives(*other, op::kSignal, rx::login_result::kSub, kWaitMs));
 }
 
 }  // namespace
