@@ -98,6 +98,8 @@ constexpr long kSmallFdLimit = 64;
 constexpr int kFloodConnections = 300;
 constexpr int kFloodSeconds = 3;
 constexpr double kNearIdleCpuSeconds = 1.0;   // of kFloodSeconds: before, a whole core
+constexpr char kFloodLog[] = "connection_flood_server.log";
+constexpr std::uintmax_t kMostLogBytes = 1024 * 1024;   // before: 100 MB in 3 s
 
 class ConnectionFlood : public ServerTest, public ::testing::WithParamInterface<FloodCase> {
 protected:
@@ -106,7 +108,10 @@ protected:
         a.insert(a.end(), GetParam().args.begin(), GetParam().args.end());
         return a;
     }
-    void Prepare(loadtest::ServerProcess& p) const override { p.fdLimit = kSmallFdLimit; }
+    void Prepare(loadtest::ServerProcess& p) const override {
+        p.fdLimit = kSmallFdLimit;
+        p.logFile = kFloodLog;
+    }
 };
 
 TEST_P(ConnectionFlood, TheServerStaysNearIdleAndAnHonestClientSignsIn) {
@@ -126,6 +131,8 @@ TEST_P(ConnectionFlood, TheServerStaysNearIdleAndAnHonestClientSignsIn) {
     const double cpu = CpuSeconds(server.Pid()) - cpuBefore;
     EXPECT_LT(cpu, kNearIdleCpuSeconds) << "the server spun under the flood";
     EXPECT_LE(peak, GetParam().maxDescriptors) << "descriptors";
+    // Repeated lines (refused connections, failed accepts) are held back.
+    EXPECT_LT(std::filesystem::file_size(kFloodLog), kMostLogBytes) << "the log flooded";
     // The silent ones go at their idle time; an honest client keeps trying until it is in.
     Player p;
     const std::uint64_t deadline = loadtest::NowMs() + 4 * kWaitMs;
