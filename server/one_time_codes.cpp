@@ -65,7 +65,8 @@ CodeCheck OneTimeCodes::Check(const std::string& mobile, std::int32_t code, std:
     // The last try: the code dies and the number rests, longer each time.
     codes_.erase(it);
     guard.wrongTries = 0;
-    const int doublings = std::min(guard.lockouts, 40);
+    constexpr int kMaxDoublings = 20;   // the cap of a day comes first; this keeps the shift in range
+    const int doublings = std::min(guard.lockouts, kMaxDoublings);
     const std::uint64_t lockout = std::min(kMaxLockoutMs, firstLockoutMs_ << doublings);
     guard.lockedUntilMs = nowMs + lockout;
     ++guard.lockouts;
