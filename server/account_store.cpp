@@ -10,7 +10,11 @@
 namespace server {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;   // another process (a reader, a test) holding the file briefly
+// Another process holding the file's write lock (an operator's sqlite3 in a write
+// transaction, a backup): the one event loop serves every table, so it waits only
+// this long and the one request is refused ("busy") rather than the loop frozen.
+// Readers never block it (WAL).
+constexpr int kBusyTimeoutMs = 100;
 
 // ---- SQL -------------------------------------------------------------------------------
 constexpr const char* kSchema[] = {
@@ -293,7 +297,20 @@ NicknameChange AccountStore::SetNickname(std::int64_t userId, const std::string&
             return NicknameChange::Taken;
         }
     }
-    Statement s(*this, "UPDATE accounts SET nickname = ?2 WHERE user_id = ?1");
+    {
+        // A nickname is chosen once: the other players know the account by it.
+        Statement set(*this, "SELECT nickname IS NOT NULL FROM accounts WHERE user_id = ?1");
+        const int rc = set.Bind(1, userId).Step();
+        if (rc != SQLITE_ROW) {
+            Rollback();
+            return NicknameChange::NoAccount;
+        }
+        if (set.Int(0) != 0) {
+            Rollback();
+            return NicknameChange::AlreadySet;
+        }
+    }
+    Statement s(*this, "UPDATE accounts SET nickname = ?2 WHERE user_id = ?1 AND nickname IS NULL");
     if (!s.Bind(1, userId).Bind(2, nickname).Run() || sqlite3_changes(db_) != 1) {
         Rollback();
         return NicknameChange::NoAccount;
@@ -331,7 +348,7 @@ std::optional<Account> AccountStore::SeedMasterAgent(const std::string& mobile) 
 Transfer AccountStore::CashOut(std::int64_t userId, std::int64_t amount, const std::string& ewallet,
                                std::int64_t nowMs) {
     if (amount <= 0) return Transfer::BadAmount;
-    if (!Begin()) return Transfer::NoAccount;
+    if (!Begin()) return Transfer::Failed;
     const std::optional<Account> a = ById(userId);
     Transfer result = Transfer::Done;
     if (!a) result = Transfer::NoAccount;
@@ -352,7 +369,7 @@ Transfer AccountStore::CashOut(std::int64_t userId, std::int64_t amount, const s
 Transfer AccountStore::CashIn(std::int64_t agentId, std::int64_t targetId, std::int64_t amount) {
     if (amount <= 0) return Transfer::BadAmount;
     if (agentId == targetId) return Transfer::NotAllowed;
-    if (!Begin()) return Transfer::NoAccount;
+    if (!Begin()) return Transfer::Failed;
     const std::optional<Account> agent = ById(agentId);
     const std::optional<Account> target = ById(targetId);
     Transfer result = Transfer::Done;
@@ -374,7 +391,7 @@ Transfer AccountStore::CashIn(std::int64_t agentId, std::int64_t targetId, std::
 Transfer AccountStore::AddAgentECoins(std::int64_t masterId, std::int64_t targetId, std::int64_t amount) {
     if (amount <= 0) return Transfer::BadAmount;
     if (masterId == targetId) return Transfer::NotAllowed;
-    if (!Begin()) return Transfer::NoAccount;
+    if (!Begin()) return Transfer::Failed;
     const std::optional<Account> master = ById(masterId);
     const std::optional<Account> target = ById(targetId);
     Transfer result = Transfer::Done;
@@ -396,12 +413,13 @@ Transfer AccountStore::AddAgentECoins(std::int64_t masterId, std::int64_t target
 
 Transfer AccountStore::SpinWheel(std::int64_t userId, std::int64_t day, std::int64_t cost, std::int64_t prize) {
     if (cost < 0 || prize < 0) return Transfer::BadAmount;
-    if (!Begin()) return Transfer::NoAccount;
+    if (!Begin()) return Transfer::Failed;
     const std::optional<Account> a = ById(userId);
     Transfer result = Transfer::Done;
     if (!a) result = Transfer::NoAccount;
     else if (cost == 0 && a->lastFreeSpinDay == day) result = Transfer::NotAllowed;   // the day's free spin is used
     else if (a->eCoins < cost) result = Transfer::Insufficient;
+    else if (prize > cost && Pocket(kHouse) < prize - cost) result = Transfer::HouseShort;
     if (result == Transfer::Done) {
         const std::int64_t net = prize - cost;
         Statement upd(*this,
@@ -412,35 +430,45 @@ Transfer AccountStore::SpinWheel(std::int64_t userId, std::int64_t day, std::int
         if (ok && cost > 0) ok = Record(userId, 0, cost, "spin cost", "");
         if (ok && prize > 0) ok = Record(0, userId, prize, "wheel", "");
         if (ok && Commit()) return Transfer::Done;
-        result = Transfer::Insufficient;
+        result = Transfer::Failed;
     }
     Rollback();
     return result;
 }
 
-Transfer AccountStore::Settle(const std::vector<std::pair<std::int64_t, std::int64_t>>& deltas,
-                              const std::string& kind) {
-    if (!Begin()) return Transfer::NoAccount;
+Transfer AccountStore::Settle(std::vector<std::pair<std::int64_t, std::int64_t>>& deltas, const std::string& kind) {
+    if (!Begin()) return Transfer::Failed;
     std::int64_t sum = 0;
-    Statement upd(*this, "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1 AND ecoins + ?2 >= 0");
-    for (const auto& [user, delta] : deltas) {
+    Statement upd(*this, "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1");
+    for (auto& [user, delta] : deltas) {
+        const std::optional<Account> a = ById(user);
+        if (!a) {
+            Rollback();
+            return Transfer::NoAccount;
+        }
+        // The balance may have changed since the round began: a loss takes what there is.
+        if (delta < 0) delta = std::max(delta, -a->eCoins);
         if (!upd.Bind(1, user).Bind(2, delta).Run() || sqlite3_changes(db_) != 1) {
             Rollback();
-            return Transfer::Insufficient;
+            return Transfer::Failed;
         }
         upd.Reset();
         sum += delta;
         const bool rec = delta >= 0 ? Record(0, user, delta, kind.c_str(), "") : Record(user, 0, -delta, kind.c_str(), "");
         if (!rec) {
             Rollback();
-            return Transfer::NoAccount;
+            return Transfer::Failed;
         }
     }
-    if (!MovePocket(kHouse, -sum) || !Commit()) {
+    if (!MovePocket(kHouse, -sum)) {
         Rollback();
-        return Transfer::Insufficient;
+        return Transfer::HouseShort;
     }
-    return Transfer::Done;
+    return Commit() ? Transfer::Done : Transfer::Failed;
+}
+
+bool AccountStore::RecordVoidRound(const std::string& kind, const std::string& reason) {
+    return Record(0, 0, 0, ("void " + kind).c_str(), reason);
 }
 
 // ---- Reports ---------------------------------------------------------------------------------

@@ -62,9 +62,11 @@ enum class Transfer : std::uint8_t {
     NotAllowed,       // the sender lacks the role, or sends to itself
     BadAmount,        // zero or negative
     Insufficient,     // the paying pocket holds less
+    HouseShort,       // the house cannot pay (a prize, a welcome, a table's winnings): nothing was done
+    Failed,           // the database refused (busy, full, broken): nothing was done
 };
 
-enum class NicknameChange : std::uint8_t { Done, Taken, NoAccount };
+enum class NicknameChange : std::uint8_t { Done, Taken, AlreadySet, NoAccount };
 
 class AccountStore {
 public:
@@ -87,6 +89,7 @@ public:
     // eCoins) when new, with a fresh session token. nullopt on a database failure.
     std::optional<Account> SignIn(const std::string& mobile);
 
+    // Sets the nickname once; an account that has one keeps it (AlreadySet).
     NicknameChange SetNickname(std::int64_t userId, const std::string& nickname);
     // Records the referrer once: false when either account is missing, it is the
     // account itself, or a referrer is set already.
@@ -106,9 +109,14 @@ public:
     // the house, the prize from the house, together.
     Transfer SpinWheel(std::int64_t userId, std::int64_t day, std::int64_t cost, std::int64_t prize);
     // A table's result: each (user, delta) applied to the player's eCoins, the house
-    // taking the opposite of their sum; refused whole when any balance would go
-    // below 0.
-    Transfer Settle(const std::vector<std::pair<std::int64_t, std::int64_t>>& deltas, const std::string& kind);
+    // taking the opposite of their sum. A loss larger than the balance read inside
+    // this transaction takes the whole balance and no more (the house pays the
+    // rest of the winnings), so no balance makes it fail; the applied deltas replace
+    // the asked ones in deltas. Refused whole only when the house cannot pay or the
+    // database fails.
+    Transfer Settle(std::vector<std::pair<std::int64_t, std::int64_t>>& deltas, const std::string& kind);
+    // A round whose settlement was refused, recorded as void (amount 0) with the reason.
+    bool RecordVoidRound(const std::string& kind, const std::string& reason);
 
     std::vector<TransferLine> History(std::int64_t userId, int limit);
     // Every pocket added up: players' eCoins and promo eCoins, agents' eCoins, the

@@ -33,11 +33,21 @@ std::size_t DeclaredLength(const std::uint8_t* data, std::size_t avail) {
     return 0;
 }
 
+timeval Timeval(std::uint32_t ms) {
+    return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
+}
+
 }  // namespace
+
+std::size_t DefaultMaxConnections(long descriptorLimit) {
+    const long spare = std::max(4L, descriptorLimit - kReservedDescriptors);
+    return std::min<std::size_t>(kDefaultMaxConnections, static_cast<std::size_t>(std::max(1L, spare / 4)));
+}
 
 Listener::~Listener() {
     CloseAll();
     Sweep();
+    if (acceptPause_) event_free(acceptPause_);
     if (listener_) evconnlistener_free(listener_);
 }
 
@@ -55,10 +65,8 @@ bool Listener::Listen(const std::string& host, std::uint16_t port) {
         Log(kLogError, "cannot listen on %s:%u: %s", host.c_str(), port, std::strerror(errno));
         return false;
     }
-    evconnlistener_set_error_cb(listener_, [](evconnlistener*, void*) {
-        // Out of descriptors or a similar passing failure: say so and keep listening.
-        Log(kLogWarn, "accept failed: %s", std::strerror(errno));
-    });
+    evconnlistener_set_error_cb(listener_, &Listener::OnAcceptError);
+    acceptPause_ = evtimer_new(base_, &Listener::OnAcceptPauseOver, this);
     sockaddr_in bound{};
     socklen_t len = sizeof bound;
     getsockname(evconnlistener_get_fd(listener_), reinterpret_cast<sockaddr*>(&bound), &len);
@@ -66,8 +74,30 @@ bool Listener::Listen(const std::string& host, std::uint16_t port) {
     return true;
 }
 
+// Out of descriptors or a similar passing failure. The connection that could not
+// be accepted is still waiting, so an armed listener would wake at once, again and
+// again: it rests a moment instead, and the clients that go meanwhile free theirs.
+void Listener::OnAcceptError(evconnlistener* l, void* arg) {
+    auto* self = static_cast<Listener*>(arg);
+    Log(kLogWarn, "accept failed: %s; not accepting for %u ms", std::strerror(errno), kAcceptPauseMs);
+    evconnlistener_disable(l);
+    const timeval pause = Timeval(kAcceptPauseMs);
+    evtimer_add(self->acceptPause_, &pause);
+}
+
+void Listener::OnAcceptPauseOver(int, short, void* arg) {
+    auto* self = static_cast<Listener*>(arg);
+    if (self->listener_) evconnlistener_enable(self->listener_);
+}
+
 void Listener::OnAccept(evconnlistener*, int fd, sockaddr*, int, void* arg) {
     auto* self = static_cast<Listener*>(arg);
+    if (self->conns_.size() >= self->limits_.maxConnections) {
+        ++self->refused_;
+        Log(kLogWarn, "connection refused: %zu clients already (--max-connections)", self->conns_.size());
+        evutil_closesocket(fd);
+        return;
+    }
     bufferevent* bev = bufferevent_socket_new(self->base_, fd, BEV_OPT_CLOSE_ON_FREE);
     if (!bev) {
         evutil_closesocket(fd);
@@ -84,9 +114,9 @@ void Listener::OnAccept(evconnlistener*, int fd, sockaddr*, int, void* arg) {
     self->conns_[c->id] = std::move(conn);
     bufferevent_setcb(bev, &Listener::OnRead, &Listener::OnWrite, &Listener::OnEvent, c);
     bufferevent_setwatermark(bev, EV_READ, 0, self->limits_.maxInput);
-    const timeval idle{static_cast<time_t>(self->limits_.idleMs / 1000),
-                       static_cast<suseconds_t>(self->limits_.idleMs % 1000 * 1000)};
-    bufferevent_set_timeouts(bev, &idle, nullptr);
+    const timeval idle = Timeval(self->limits_.idleMs);
+    const timeval stalled = Timeval(self->limits_.closeMs);
+    bufferevent_set_timeouts(bev, &idle, &stalled);
     bufferevent_enable(bev, EV_READ | EV_WRITE);
     Log(kLogDetail, "conn %llu opened", static_cast<unsigned long long>(c->id));
     if (self->service_) self->service_->OnOpen(c->id);
@@ -145,7 +175,7 @@ void Listener::OnWrite(bufferevent* bev, void* arg) {
 void Listener::OnEvent(bufferevent*, short events, void* arg) {
     Conn* c = static_cast<Conn*>(arg);
     Listener* self = c->owner;
-    if (events & BEV_EVENT_TIMEOUT) self->Drop(*c, "idle");
+    if (events & BEV_EVENT_TIMEOUT) self->Drop(*c, (events & BEV_EVENT_WRITING) ? "replies not read" : "idle");
     else if (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR)) self->Drop(*c, nullptr);
     self->FlushClosed();
 }
@@ -163,8 +193,23 @@ void Listener::Close(ConnId id) {
     auto it = conns_.find(id);
     if (it == conns_.end()) return;
     Conn& c = *it->second;
+    if (c.dead || c.closing) return;
     c.closing = true;
-    if (evbuffer_get_length(bufferevent_get_output(c.bev)) == 0) Drop(c, nullptr);
+    c.closeByMs = Service::NowMs() + limits_.closeMs;
+    if (evbuffer_get_length(bufferevent_get_output(c.bev)) == 0) {
+        Drop(c, nullptr);
+        return;
+    }
+    // Nothing more is read from a closing connection.
+    bufferevent_disable(c.bev, EV_READ);
+}
+
+void Listener::Reap(std::uint64_t nowMs) {
+    std::vector<Conn*> late;
+    for (auto& [id, c] : conns_)
+        if (c->closing && !c->dead && nowMs >= c->closeByMs) late.push_back(c.get());
+    for (Conn* c : late) Drop(*c, "closing, replies not read in time");
+    FlushClosed();
 }
 
 void Listener::Drop(Conn& c, const char* why) {

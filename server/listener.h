@@ -6,7 +6,13 @@
 // cannot be framed, a frame the Service calls malformed, more than
 // maxFramesPerSecond frames in a second, or more than maxOutput bytes of replies
 // waiting to be sent drops that client alone. A client silent for idleMs is
-// dropped too (the client's keepalive comes every five seconds).
+// dropped too (the client's keepalive comes every five seconds), and so is one
+// whose replies make no progress for closeMs (a peer that never reads). A
+// connection being closed after its last replies gets closeMs for them, no more.
+//
+// At most maxConnections clients at once: a connection beyond them is closed as it
+// is accepted. When accepting fails (out of descriptors) the listener rests for
+// kAcceptPauseMs rather than spin on the connection still waiting.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,7 @@ struct event_base;
 struct bufferevent;
 struct evconnlistener;
 struct sockaddr;
+struct event;
 
 namespace server {
 
@@ -30,7 +37,17 @@ struct Limits {
     std::size_t maxOutput = 256 * 1024;        // replies a client may leave unread
     std::uint32_t maxFramesPerSecond = 200;    // a client sends a few a second
     std::uint32_t idleMs = 60000;
+    std::uint32_t closeMs = 10000;             // a stalled write, a closing connection's last replies
+    std::size_t maxConnections = 1000;
 };
+
+inline constexpr std::uint32_t kAcceptPauseMs = 250;
+// Descriptors kept for everything but clients (the database and its log, the
+// listener, libevent's own), when the default connection cap is chosen.
+inline constexpr long kReservedDescriptors = 32;
+inline constexpr std::size_t kDefaultMaxConnections = 1000;
+// The default cap for a descriptor limit: a quarter of what is left, at most the default.
+std::size_t DefaultMaxConnections(long descriptorLimit);
 
 class Listener : public Outbox {
 public:
@@ -42,6 +59,7 @@ public:
     bool Listen(const std::string& host, std::uint16_t port);
     std::uint16_t Port() const { return port_; }
     std::size_t Connections() const { return conns_.size(); }
+    std::uint64_t Refused() const { return refused_; }
     std::uint64_t Dropped() const { return dropped_; }
 
     // Drops every client (shutdown).
@@ -50,6 +68,8 @@ public:
     void Sweep() { graveyard_.clear(); }
     // Tells the Service of every connection dropped since the last call.
     void FlushClosed();
+    // Drops closing connections whose time for their last replies has passed (tick).
+    void Reap(std::uint64_t nowMs);
 
     void Send(ConnId conn, const Frame& frame) override;
     void Close(ConnId conn) override;
@@ -61,6 +81,7 @@ public:
         std::uint64_t windowStartMs = 0;   // start of the current rate window
         std::uint32_t framesInWindow = 0;
         bool closing = false;              // close once the output is sent
+        std::uint64_t closeByMs = 0;       // ... or at this time, sent or not
         bool dead = false;                 // dropped; waiting for Sweep
     };
 
@@ -69,6 +90,8 @@ private:
     static void OnRead(bufferevent* bev, void* arg);
     static void OnWrite(bufferevent* bev, void* arg);
     static void OnEvent(bufferevent* bev, short events, void* arg);
+    static void OnAcceptError(evconnlistener* l, void* arg);
+    static void OnAcceptPauseOver(int, short, void* arg);
     void ReadFrames(Conn& c);
     void Drop(Conn& c, const char* why);
 
@@ -79,6 +102,8 @@ private:
     std::uint16_t port_ = 0;
     ConnId nextId_ = 1;
     std::uint64_t dropped_ = 0;
+    std::uint64_t refused_ = 0;
+    ::event* acceptPause_ = nullptr;
     std::unordered_map<ConnId, std::unique_ptr<Conn>> conns_;
     std::vector<std::unique_ptr<Conn>> graveyard_;
     std::vector<ConnId> closed_;   // dropped, not yet told to the Service

@@ -1,5 +1,7 @@
 #include "lobby.h"
 
+#include <unordered_set>
+
 #include <iterator>
 
 #include "random.h"
@@ -54,12 +56,33 @@ Table& Lobby::Open(const TableType& type, bool withFriendCode) {
     Table& t = tables_[id];
     t.id = id;
     t.type = &type;
-    if (withFriendCode) {
-        do t.friendCode = kFriendCodeMin + static_cast<std::int32_t>(RandomBelow(kFriendCodeSpan));
-        while (FindByFriendCode(t.friendCode) != &t);
-    }
+    if (withFriendCode) t.friendCode = FreeFriendCode();
     t.host = factory_ ? factory_(type) : std::make_unique<WaitingHost>();
     return t;
+}
+
+// A few random draws, then every code from a random start: bounded either way. With
+// all codes taken (callers check PrivateTables() first) the last one is shared.
+std::int32_t Lobby::FreeFriendCode() {
+    for (int i = 0; i < kFriendCodeDraws; ++i) {
+        const std::int32_t code = kFriendCodeMin + static_cast<std::int32_t>(RandomBelow(kFriendCodeSpan));
+        if (!FindByFriendCode(code)) return code;
+    }
+    std::unordered_set<std::int32_t> taken;
+    for (const auto& [id, t] : tables_)
+        if (t.friendCode != 0) taken.insert(t.friendCode);
+    const std::int32_t start = static_cast<std::int32_t>(RandomBelow(kFriendCodeSpan));
+    for (std::int32_t i = 0; i < kFriendCodeSpan; ++i) {
+        const std::int32_t code = kFriendCodeMin + (start + i) % kFriendCodeSpan;
+        if (!taken.contains(code)) return code;
+    }
+    return kFriendCodeMin + start;
+}
+
+int Lobby::PrivateTables() const {
+    int n = 0;
+    for (const auto& [id, t] : tables_) n += t.friendCode != 0 ? 1 : 0;
+    return n;
 }
 
 Table* Lobby::Find(std::uint32_t id) {

@@ -54,6 +54,7 @@ inline constexpr int kSeats = 3;
 inline constexpr std::uint8_t kPublicKeyOffset = 5;     // picker keys 5..9 are the public tables of types 0..4
 inline constexpr std::int32_t kFriendCodeMin = 1000;    // friend codes have four digits
 inline constexpr std::int32_t kFriendCodeSpan = 9000;
+inline constexpr int kFriendCodeDraws = 32;           // random draws before the codes are searched in order
 
 struct TableType {
     std::uint8_t key;        // 0..4 private (made with a friend code), 5..9 public
@@ -148,8 +149,12 @@ public:
 
     // A new table of the type; private tables get a friend code no open table has.
     Table& Open(const TableType& type, bool withFriendCode);
+    // A code no open table has (bounded work; see PrivateTables()).
+    std::int32_t FreeFriendCode();
     Table* Find(std::uint32_t id);
     Table* FindByFriendCode(std::int32_t code);
+    // Open tables with a friend code; at kFriendCodeSpan every code is taken.
+    int PrivateTables() const;
     // A public table of the type with a free seat, if any.
     Table* FindOpenPublic(const TableType& type);
 

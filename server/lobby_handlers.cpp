@@ -47,7 +47,16 @@ bool TableLink::Settle(const std::array<std::int64_t, kSeats>& deltas, const std
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
     for (int seat = 0; seat < kSeats; ++seat)
         if (IsHumanUser(table_.users[seat]) && deltas[seat] != 0) changes.emplace_back(table_.users[seat], deltas[seat]);
-    if (service_.store_.Settle(changes, kind) != Transfer::Done) return false;
+    if (changes.empty()) return true;   // bots only: nothing moves, no transaction
+    const Transfer t = service_.store_.Settle(changes, kind);
+    if (t != Transfer::Done) {
+        // Never silently: the players hear it, and the round is on record as void.
+        const char* reason = t == Transfer::HouseShort ? "the house cannot pay" : "the database refused it";
+        Log(kLogError, "table %u: settlement refused (%s); the round is void", table_.id, reason);
+        service_.store_.RecordVoidRound(kind, reason);
+        SendToAll(BuildNotice(kStyleLong, "The server could not settle this round: it counts as void, no eCoins moved."));
+        return false;
+    }
     for (const auto& [user, delta] : changes) service_.SendProfileTo(user);
     return true;
 }
@@ -108,11 +117,23 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
             return true;
         }
     } else if (flag == kFlagChosen) {
+        // Four digits are quickly tried: a player who keeps missing waits, longer each time.
+        const std::uint64_t now = NowMs();
+        FailureGuard& guard = friendCodeGuards_[a->userId];
+        if (guard.Locked(now)) {
+            const std::uint64_t minutes = (guard.lockedUntilMs - now + 59999) / 60000;
+            Notice(s, Format("Too many wrong friend codes: try again in %lld min.", static_cast<long long>(minutes)));
+            return true;
+        }
         table = lobby_.FindByFriendCode(friendCode);
         if (!table || table->IsFull()) {
+            guard.Fail(now, kFriendCodeTries, options_.lockoutMs);
+            if (guard.Locked(now))
+                Log(kLogWarn, "user %lld: too many wrong friend codes", static_cast<long long>(a->userId));
             Notice(s, Format("No open table has the friend code %lld.", friendCode));
             return true;
         }
+        guard.Succeed();
         type = table->type;
     } else {
         type = key < kPublicKeyOffset ? FindTableType(static_cast<std::uint8_t>(key + kPublicKeyOffset)) : nullptr;
@@ -127,6 +148,10 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
         return true;
     }
     const bool created = table == nullptr;
+    if (created && mode == kModeCreate && lobby_.PrivateTables() >= kFriendCodeSpan) {
+        Notice(s, "Every friend code is in use just now. Try a public table, or again later.");
+        return true;
+    }
     if (created) table = &lobby_.Open(*type, mode == kModeCreate);
     SeatAt(s, *a, *table);
     if (created && table->friendCode != 0) {

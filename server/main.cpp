@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         std::fputs(server::UsageText(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("%s\n", server::kServerVersion);
+        return 0;
+    }
     server::SetLogLevel(options.logLevel);
     return server::RunServer(options);
 }

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <arpa/inet.h>
+#include <getopt.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,6 +9,53 @@
 
 namespace server {
 namespace {
+
+constexpr std::uint32_t kLoopbackNet = 0x7F000000u;   // 127.0.0.0/8
+constexpr std::uint32_t kLoopbackMask = 0xFF000000u;
+constexpr long kMaxMs = 24L * 3600 * 1000;
+
+// The long options; the values above 255 are ours (no short form).
+enum OptionId : int {
+    kOptListen = 256,
+    kOptDb,
+    kOptLogLevel,
+    kOptSeedAgent,
+    kOptIdleTimeout,
+    kOptMaxOutput,
+    kOptMaxFrames,
+    kOptBotWait,
+    kOptBotTables,
+    kOptShowCodes,
+    kOptMaxConnections,
+    kOptCloseTimeout,
+    kOptLockout,
+    kOptRateWindow,
+    kOptTurnSeconds,
+    kOptBotLevel,
+    kOptVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"listen", required_argument, nullptr, kOptListen},
+    {"db", required_argument, nullptr, kOptDb},
+    {"log-level", required_argument, nullptr, kOptLogLevel},
+    {"seed-agent", required_argument, nullptr, kOptSeedAgent},
+    {"idle-timeout-ms", required_argument, nullptr, kOptIdleTimeout},
+    {"max-output-bytes", required_argument, nullptr, kOptMaxOutput},
+    {"max-frames-per-second", required_argument, nullptr, kOptMaxFrames},
+    {"bot-wait-ms", required_argument, nullptr, kOptBotWait},
+    {"bot-tables", required_argument, nullptr, kOptBotTables},
+    {"show-codes", no_argument, nullptr, kOptShowCodes},
+    {"max-connections", required_argument, nullptr, kOptMaxConnections},
+    {"close-timeout-ms", required_argument, nullptr, kOptCloseTimeout},
+    {"lockout-ms", required_argument, nullptr, kOptLockout},
+    {"rate-window-ms", required_argument, nullptr, kOptRateWindow},
+    {"turn-seconds", required_argument, nullptr, kOptTurnSeconds},
+    {"bot-level", required_argument, nullptr, kOptBotLevel},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kOptVersion},
+    {nullptr, 0, nullptr, 0},
+};
 
 bool ParseNumber(const char* text, long min, long max, long& out) {
     char* end = nullptr;
@@ -30,7 +78,60 @@ bool ParseListen(const std::string& text, Options& out) {
     return true;
 }
 
+// A numeric option's value into target; false with "bad --name: value" in error.
+template <typename T>
+bool Number(const char* name, const char* text, long min, long max, T& target, std::string& error) {
+    long v = 0;
+    if (!ParseNumber(text, min, max, v)) {
+        error = std::string("bad --") + name + ": " + text;
+        return false;
+    }
+    target = static_cast<T>(v);
+    return true;
+}
+
+bool Apply(int id, const char* value, Options& out, std::string& error) {
+    switch (id) {
+        case 'h': out.help = true; return true;
+        case kOptVersion: out.version = true; return true;
+        case kOptShowCodes: out.showCodes = true; return true;
+        case kOptListen:
+            if (ParseListen(value, out)) return true;
+            error = std::string("bad --listen address: ") + value;
+            return false;
+        case kOptDb: out.db = value; return true;
+        case kOptSeedAgent: out.seedAgents.push_back(value); return true;
+        case kOptLogLevel: return Number("log-level", value, 0, 9, out.logLevel, error);
+        case kOptIdleTimeout: return Number("idle-timeout-ms", value, 100, kMaxMs, out.idleTimeoutMs, error);
+        case kOptMaxOutput: return Number("max-output-bytes", value, 1024, 64L * 1024 * 1024, out.maxOutputBytes, error);
+        case kOptMaxFrames: return Number("max-frames-per-second", value, 1, 1000000, out.maxFramesPerSecond, error);
+        case kOptBotWait: return Number("bot-wait-ms", value, 0, kMaxMs, out.botWaitMs, error);
+        case kOptBotTables: return Number("bot-tables", value, 0, kMaxBotTables, out.botTables, error);
+        case kOptMaxConnections:
+            return Number("max-connections", value, 1, kMaxConnectionsLimit, out.maxConnections, error);
+        case kOptCloseTimeout: return Number("close-timeout-ms", value, 100, kMaxMs, out.closeTimeoutMs, error);
+        case kOptLockout: return Number("lockout-ms", value, 100, kMaxMs, out.lockoutMs, error);
+        case kOptRateWindow: return Number("rate-window-ms", value, 1, kMaxMs, out.rateWindowMs, error);
+        case kOptTurnSeconds:
+            return Number("turn-seconds", value, kMinTurnSeconds, kMaxTurnSeconds, out.turnSeconds, error);
+        case kOptBotLevel:
+            out.botLevel = value;
+            if (out.botLevel == "easy" || out.botLevel == "normal") return true;
+            error = "bad --bot-level (easy or normal): " + out.botLevel;
+            return false;
+        default: break;
+    }
+    error = "unknown option";
+    return false;
+}
+
 }  // namespace
+
+bool IsLoopback(const std::string& host) {
+    in_addr addr{};
+    if (inet_pton(AF_INET, host.c_str(), &addr) != 1) return false;
+    return (ntohl(addr.s_addr) & kLoopbackMask) == kLoopbackNet;
+}
 
 const char* UsageText() {
     return "usage: korvane-server [options]\n"
@@ -43,85 +144,42 @@ const char* UsageText() {
            "  --max-frames-per-second N  drop a client that sends more frames in a second (default 200)\n"
            "  --bot-wait-ms N       bots take a table's empty seats N ms after its first player sat (default 5000)\n"
            "  --bot-tables N        open N tables of bots only, which play for as long as the server runs\n"
-           "  --turn-seconds N      a player's time for one turn, then it is played for (default 30)\n"
-           "  --bot-level LEVEL     how the bots play: easy or normal (default normal)\n"
-           "  --help                this text\n";
+           "  --show-codes          show each one-time code in the client's own notice: for playing alone on\n"
+           "                        one machine (loopback addresses only); otherwise the code is printed\n"
+           "                        here, on the server's console, for whoever runs the server to read out\n"
+           "  --max-connections N   clients at once (default: a quarter of the descriptor limit, at most 1000)\n"
+           "  --close-timeout-ms N  a closing connection, or a write that makes no progress, ends after N ms\n"
+           "                        (default 10000)\n"
+           "  --lockout-ms N        the first lock-out after too many wrong sign-in or friend codes; each\n"
+           "                        further one is twice as long (default 60000)\n"
+           "  --rate-window-ms N    the window of the code-request and new-account limits (default 60000)\n"
+           "  --help                this text\n"
+           "  --version             the server's version\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            out.help = true;
-        } else if (arg == "--listen" && hasValue) {
-            if (!ParseListen(argv[++i], out)) {
-                error = std::string("bad --listen address: ") + argv[i];
-                return false;
-            }
-        } else if (arg == "--db" && hasValue) {
-            out.db = argv[++i];
-        } else if (arg == "--log-level" && hasValue) {
-            long v = 0;
-            if (!ParseNumber(argv[++i], 0, 9, v)) {
-                error = std::string("bad --log-level: ") + argv[i];
-                return false;
-            }
-            out.logLevel = static_cast<int>(v);
-        } else if (arg == "--seed-agent" && hasValue) {
-            out.seedAgents.push_back(argv[++i]);
-        } else if (arg == "--idle-timeout-ms" && hasValue) {
-            long v = 0;
-            if (!ParseNumber(argv[++i], 100, 24L * 3600 * 1000, v)) {
-                error = std::string("bad --idle-timeout-ms: ") + argv[i];
-                return false;
-            }
-            out.idleTimeoutMs = static_cast<std::uint32_t>(v);
-        } else if (arg == "--max-output-bytes" && hasValue) {
-            long v = 0;
-            if (!ParseNumber(argv[++i], 1024, 64L * 1024 * 1024, v)) {
-                error = std::string("bad --max-output-bytes: ") + argv[i];
-                return false;
-            }
-            out.maxOutputBytes = static_cast<std::size_t>(v);
-        } else if (arg == "--max-frames-per-second" && hasValue) {
-            long v = 0;
-            if (!ParseNumber(argv[++i], 1, 1000000, v)) {
-                error = std::string("bad --max-frames-per-second: ") + argv[i];
-                return false;
-            }
-            out.maxFramesPerSecond = static_cast<std::uint32_t>(v);
-        } else if (arg == "--bot-wait-ms" && hasValue) {
-            long v = 0;
-            if (!ParseNumber(argv[++i], 0, 24L * 3600 * 1000, v)) {
-                error = std::string("bad --bot-wait-ms: ") + argv[i];
-                return false;
-            }
-            out.botWaitMs = static_cast<std::uint32_t>(v);
-        } else if (arg == "--bot-tables" && hasValue) {
-            long v = 0;
-            if (!ParseNumber(argv[++i], 0, kMaxBotTables, v)) {
-                error = std::string("bad --bot-tables: ") + argv[i];
-                return false;
-            }
-            out.botTables = static_cast<int>(v);
-        } else if (arg == "--turn-seconds" && hasValue) {
-            long v = 0;
-            if (!ParseNumber(argv[++i], kMinTurnSeconds, kMaxTurnSeconds, v)) {
-                error = std::string("bad --turn-seconds: ") + argv[i];
-                return false;
-            }
-            out.turnSeconds = static_cast<std::uint32_t>(v);
-        } else if (arg == "--bot-level" && hasValue) {
-            out.botLevel = argv[++i];
-            if (out.botLevel != "easy" && out.botLevel != "normal") {
-                error = "bad --bot-level (easy or normal): " + out.botLevel;
-                return false;
-            }
-        } else {
-            error = "unknown option or missing value: " + arg;
+    optind = 0;   // a fresh scan (GNU): the parser may run more than once in a process
+    opterr = 0;   // the messages are ours
+    for (;;) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int id = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
+        if (id == -1) break;
+        if (id == '?' || id == ':') {
+            // The word that failed: the one getopt just stepped over.
+            const int at = optind > previous ? optind - 1 : previous;
+            error = std::string("unknown option or missing value: ") + (at < argc ? argv[at] : "");
             return false;
         }
+        if (!Apply(id, optarg, out, error)) return false;
+    }
+    if (optind < argc) {
+        error = std::string("unknown option or missing value: ") + argv[optind];
+        return false;
+    }
+    if (out.showCodes && !IsLoopback(out.host)) {
+        error = "--show-codes puts every sign-in code on the requesting client's screen; it is refused with --listen " +
+                out.host + " (use a loopback address such as 127.0.0.1)";
+        return false;
     }
     return true;
 }

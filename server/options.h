@@ -8,12 +8,17 @@
 
 namespace server {
 
+inline constexpr const char* kServerVersion = "korvane-server 1.0";
 inline constexpr const char* kDefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultPort = 34300;
 inline constexpr const char* kDefaultDb = "korvane.db";
 inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 60000;   // twelve missed keepalives
 inline constexpr std::uint32_t kDefaultBotWaitMs = 5000;        // a lone player's wait for others
-inline constexpr long kMaxBotTables = 100;
+inline constexpr std::uint32_t kDefaultCloseTimeoutMs = 10000;  // a closing connection's last replies, a stalled write
+inline constexpr std::uint32_t kDefaultLockoutMs = 60000;       // the first lock-out after too many wrong codes
+inline constexpr std::uint32_t kDefaultRateWindowMs = 60000;    // the window of the sign-in request limits
+inline constexpr long kMaxBotTables = 5000;   // room to find where one process breaks (docs/capacity.md)
+inline constexpr long kMaxConnectionsLimit = 100000;
 inline constexpr std::uint32_t kDefaultTurnSeconds = 30;       // a turn before the player is played for
 inline constexpr long kMinTurnSeconds = 5;
 inline constexpr long kMaxTurnSeconds = 600;
@@ -29,15 +34,25 @@ struct Options {
     std::uint32_t maxFramesPerSecond = 200;      // frames a client may send in a second
     std::uint32_t botWaitMs = kDefaultBotWaitMs;   // a lone player waits this long before bots sit down
     int botTables = 0;                      // tables of bots only, playing from the start
+    bool showCodes = false;                 // one-time codes in the client's notice (loopback only)
+    std::size_t maxConnections = 0;         // 0 = chosen from the descriptor limit at start
+    std::uint32_t closeTimeoutMs = kDefaultCloseTimeoutMs;
+    std::uint32_t lockoutMs = kDefaultLockoutMs;
+    std::uint32_t rateWindowMs = kDefaultRateWindowMs;
     std::uint32_t turnSeconds = kDefaultTurnSeconds;   // a player's time for one turn
     std::string botLevel = "normal";        // how the bots play: easy or normal
     bool help = false;
+    bool version = false;
 };
 
-// Parses argv; false with a message in error for a bad command line.
+// Parses argv; false with a one-line message in error for a bad command line
+// (a bad value, an unknown option, a missing value, --show-codes away from loopback).
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
 
 // The --help text.
 const char* UsageText();
+
+// Whether the IPv4 literal is a loopback address (127.0.0.0/8).
+bool IsLoopback(const std::string& host);
 
 }  // namespace server

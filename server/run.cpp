@@ -1,9 +1,12 @@
 #include "run.h"
 
 #include <event2/event.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include "account_store.h"
 #include "game_host.h"
@@ -14,19 +17,64 @@
 namespace server {
 namespace {
 
-constexpr timeval kTickPeriod{0, 250 * 1000};   // table timers, code expiry, counters
 constexpr std::uint32_t kMsPerSecond = 1000;
+constexpr std::uint64_t kTickMs = 250;
+constexpr timeval kTickPeriod{0, kTickMs * 1000};   // table timers, code expiry, counters
+constexpr std::uint64_t kLoadReportMs = 10000;      // how often the tick's lateness is logged (level 4)
+constexpr double kP99 = 0.99;
 
 struct Loop {
     Service* service = nullptr;
     Listener* listener = nullptr;
+    std::uint64_t lastTickMs = 0;
+    std::uint64_t reportStartMs = 0;
+    std::vector<std::uint64_t> lateness;   // how late each tick of the report period ran, ms
 };
+
+// The tick's lateness is what a busy loop costs every table: a line at level 4 with
+// its median, 99th percentile and worst over the period.
+void ReportLoad(Loop& loop, std::uint64_t now) {
+    if (loop.lateness.empty()) return;
+    std::sort(loop.lateness.begin(), loop.lateness.end());
+    const std::size_t n = loop.lateness.size();
+    const std::size_t p99 = std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * kP99));
+    Log(kLogInfo, "load: %zu ticks, late by median %llu ms, p99 %llu ms, worst %llu ms; %zu connections, %zu tables",
+        n, static_cast<unsigned long long>(loop.lateness[n / 2]), static_cast<unsigned long long>(loop.lateness[p99]),
+        static_cast<unsigned long long>(loop.lateness[n - 1]), loop.listener->Connections(),
+        loop.service->Tables().Tables().size());
+    loop.lateness.clear();
+    loop.reportStartMs = now;
+}
 
 void OnTick(evutil_socket_t, short, void* arg) {
     auto* loop = static_cast<Loop*>(arg);
-    loop->service->OnTick(Service::NowMs());
+    const std::uint64_t now = Service::NowMs();
+    if (loop->lastTickMs != 0) {
+        const std::uint64_t gap = now - loop->lastTickMs;
+        loop->lateness.push_back(gap > kTickMs ? gap - kTickMs : 0);
+    }
+    loop->lastTickMs = now;
+    if (loop->reportStartMs == 0) loop->reportStartMs = now;
+    if (now - loop->reportStartMs >= kLoadReportMs) ReportLoad(*loop, now);
+    loop->service->OnTick(now);
     loop->listener->FlushClosed();
+    loop->listener->Reap(now);
     loop->listener->Sweep();
+}
+
+// The cap on clients: the option, or a default well below the descriptor limit.
+std::size_t ConnectionCap(const Options& options) {
+    rlimit limit{};
+    const long descriptors = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                 ? static_cast<long>(limit.rlim_cur)
+                                 : static_cast<long>(kDefaultMaxConnections) * 4;
+    const std::size_t cap = options.maxConnections != 0 ? options.maxConnections : DefaultMaxConnections(descriptors);
+    if (static_cast<long>(cap) + kReservedDescriptors > descriptors) {
+        Log(kLogWarn, "--max-connections %zu is above what the descriptor limit %ld leaves for clients", cap,
+            descriptors);
+    }
+    Log(kLogInfo, "at most %zu connections (descriptor limit %ld)", cap, descriptors);
+    return cap;
 }
 
 void OnStopSignal(evutil_socket_t sig, short, void* arg) {
@@ -75,8 +123,14 @@ int RunServer(const Options& options) {
         limits.idleMs = options.idleTimeoutMs;
         limits.maxOutput = options.maxOutputBytes;
         limits.maxFramesPerSecond = options.maxFramesPerSecond;
+        limits.closeMs = options.closeTimeoutMs;
+        limits.maxConnections = ConnectionCap(options);
         Listener listener(base, limits);
-        Service service(store, listener);
+        ServiceOptions serviceOptions;
+        serviceOptions.showCodes = options.showCodes;
+        serviceOptions.lockoutMs = options.lockoutMs;
+        serviceOptions.rateWindowMs = options.rateWindowMs;
+        Service service(store, listener, serviceOptions);
         listener.SetService(&service);
         GameHostOptions game;
         game.botWaitMs = options.botWaitMs;
@@ -89,7 +143,10 @@ int RunServer(const Options& options) {
         } else {
             std::printf("korvane-server listening on %s:%u\n", options.host.c_str(), listener.Port());
             std::fflush(stdout);
-            Loop loop{&service, &listener};
+            if (options.showCodes) Log(kLogWarn, "--show-codes: every one-time code is shown to the client that asks");
+            Loop loop;
+            loop.service = &service;
+            loop.listener = &listener;
             event* tick = event_new(base, -1, EV_PERSIST, &OnTick, &loop);
             event* sigint = evsignal_new(base, SIGINT, &OnStopSignal, base);
             event* sigterm = evsignal_new(base, SIGTERM, &OnStopSignal, base);

@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "log.h"
@@ -21,7 +22,16 @@ constexpr std::int64_t kMsPerDay = 24LL * 60 * 60 * 1000;
 
 }  // namespace
 
-Service::Service(AccountStore& store, Outbox& out) : store_(store), out_(out) {}
+Service::Service(AccountStore& store, Outbox& out, ServiceOptions options)
+    : store_(store), out_(out), options_(options), codes_(options.lockoutMs, options.rateWindowMs) {}
+
+void FailureGuard::Fail(std::uint64_t nowMs, int tries, std::uint64_t firstLockoutMs) {
+    if (++failures < tries) return;
+    failures = 0;
+    constexpr int kMaxDoublings = 20;
+    lockedUntilMs = nowMs + std::min(kMaxLockoutMs, firstLockoutMs << std::min(lockouts, kMaxDoublings));
+    ++lockouts;
+}
 
 std::uint64_t Service::NowMs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

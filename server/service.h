@@ -34,6 +34,47 @@ inline constexpr std::size_t kMobileMin = 11;
 inline constexpr std::size_t kMobileMax = 12;
 inline constexpr int kHistoryLines = 5;
 inline constexpr std::uint64_t kCountersPeriodMs = 10000;     // master agents' counters refresh
+// Sign-in limits, per window of ServiceOptions::rateWindowMs.
+inline constexpr int kCodeRequestsPerConnection = 5;   // one connection asking codes, any numbers
+inline constexpr int kNewAccountsPerConnection = 2;    // accounts one connection may create
+inline constexpr int kNewAccountsPerWindow = 60;       // accounts the whole server creates (each is paid by the house)
+// Friend codes: wrong ones in a row before a player is refused for a while.
+inline constexpr int kFriendCodeTries = 5;
+
+// What the process's options decide for the protocol.
+struct ServiceOptions {
+    bool showCodes = false;                          // one-time codes in the client's notice too
+    std::uint64_t lockoutMs = kFirstLockoutMs;       // the first lock-out (codes and friend codes)
+    std::uint64_t rateWindowMs = kCodeWindowMs;      // the window of the request limits
+};
+
+// A count of events in a fixed window of time.
+struct RateWindow {
+    std::uint64_t startMs = 0;
+    int count = 0;
+    bool Full(std::uint64_t nowMs, std::uint64_t windowMs, int limit) {
+        if (count == 0 || nowMs - startMs >= windowMs) {
+            startMs = nowMs;
+            count = 0;
+        }
+        return count >= limit;
+    }
+    void Count(std::uint64_t nowMs, std::uint64_t windowMs) {
+        Full(nowMs, windowMs, 0);
+        ++count;
+    }
+};
+
+// A lock-out that lengthens: after `tries` failures in a row, a rest of the first
+// lock-out doubled for every earlier one.
+struct FailureGuard {
+    int failures = 0;
+    int lockouts = 0;
+    std::uint64_t lockedUntilMs = 0;
+    bool Locked(std::uint64_t nowMs) const { return nowMs < lockedUntilMs; }
+    void Fail(std::uint64_t nowMs, int tries, std::uint64_t firstLockoutMs);
+    void Succeed() { failures = 0; }
+};
 
 // Where replies go. Send queues one frame for the connection; Close drops it after
 // what is queued.
@@ -53,11 +94,13 @@ struct Session {
     bool wheelSpinning = false;        // F2/07 kind 8 came; F2/08 may follow
     std::uint8_t wheelMode = 0;        // free or paid, as offered
     std::uint8_t wheelOffset = 0;      // what the client subtracts from its report
+    RateWindow codeRequests;           // codes asked on this connection
+    RateWindow newAccounts;            // accounts created on this connection
 };
 
 class Service {
 public:
-    Service(AccountStore& store, Outbox& out);
+    Service(AccountStore& store, Outbox& out, ServiceOptions options = {});
 
     void OnOpen(ConnId conn);
     // One whole frame; false when it is malformed and the connection must go.
@@ -92,12 +135,20 @@ private:
     bool OnSetNickname(Session& s, const wire::FrameReader& f);
     bool OnReferralId(Session& s, const wire::FrameReader& f);
     void Welcome(Session& s, const Account& a, bool newToken);
+    bool NewAccountAllowed(Session& s, std::uint64_t nowMs);
+    void LockedNotice(Session& s, const std::string& mobile, std::uint64_t nowMs);
 
     // ---- wallet -----------------------------------------------------------------------------
     bool OnCashOut(Session& s, const wire::FrameReader& f);
     bool OnCashIn(Session& s, const wire::FrameReader& f);
     bool OnAddECoins(Session& s, const wire::FrameReader& f);
     void SendMerchantData(const Session& s, const Account& a);
+
+public:
+    struct AgentTransfer;   // what the two agent transfers differ in (wallet_handlers.cpp)
+
+private:
+    void OnAgentTransfer(Session& s, std::int32_t target, std::int32_t amount, const AgentTransfer& kind);
 
     // ---- lobby -------------------------------------------------------------------------------
     bool OnTableRequest(Session& s, const wire::FrameReader& f);
@@ -115,7 +166,10 @@ private:
 
     AccountStore& store_;
     Outbox& out_;
+    ServiceOptions options_;
     OneTimeCodes codes_;
+    RateWindow newAccounts_;                              // accounts created server-wide
+    std::unordered_map<std::int64_t, FailureGuard> friendCodeGuards_;   // by user
     Lobby lobby_;
     std::unordered_map<ConnId, Session> sessions_;
     std::unordered_map<std::int64_t, ConnId> online_;   // signed-in users

@@ -1,5 +1,6 @@
 // Sign-in: the mobile number and its one-time code, the token login, and the two
 // things a signed-in player sets once (nickname, referrer).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -52,15 +53,51 @@ bool Service::OnMobileSignIn(Session& s, const wire::FrameReader& f) {
         Notice(s, "Enter a mobile number of 11 or 12 digits.");
         return true;
     }
-    const std::int32_t code = codes_.Issue(mobile, NowMs());
+    const std::uint64_t now = NowMs();
+    if (s.codeRequests.Full(now, options_.rateWindowMs, kCodeRequestsPerConnection)) {
+        Notice(s, "Too many codes asked for. Wait a minute, then try again.");
+        return true;
+    }
+    s.codeRequests.Count(now, options_.rateWindowMs);
+    if (!store_.ByMobile(mobile) && !NewAccountAllowed(s, now)) return true;
+    std::int32_t code = 0;
+    switch (codes_.Issue(mobile, now, code)) {
+        case CodeIssue::Issued: break;
+        case CodeIssue::Locked: LockedNotice(s, mobile, now); return true;
+        case CodeIssue::TooMany: Notice(s, "Too many codes for this number. Wait a minute, then try again."); return true;
+        case CodeIssue::Full: Notice(s, "The server is busy. Try again in a minute."); return true;
+    }
     s.pendingMobile = mobile;
-    // The practice server shows the code on screen anyway; the log carries it too so a
-    // script driving a real client can read it.
-    Log(kLogInfo, "code %04d sent for a mobile number on conn %llu", static_cast<int>(code),
-        static_cast<unsigned long long>(s.conn));
+    // The code reaches the player through whoever runs the server: its console (the
+    // default log level shows it). Only a server for one machine shows it to the
+    // client that asked, which lets that client sign in as any number.
+    LogConsole("code %04d sent for a mobile number %s on conn %llu", static_cast<int>(code), mobile.c_str(),
+               static_cast<unsigned long long>(s.conn));
     Send(s, BuildCodePrompt());
-    Notice(s, Format("Practice server: your one-time code is %04lld.", code), kStyleLong);
+    if (options_.showCodes) {
+        Notice(s, Format("Practice server: your one-time code is %04lld.", code), kStyleLong);
+    } else {
+        Notice(s, "Ask whoever runs the practice server for your one-time code.", kStyleLong);
+    }
     return true;
+}
+
+// A code for a number without an account: the account would be new, and each is
+// paid from the house, so they are limited per connection and server-wide.
+bool Service::NewAccountAllowed(Session& s, std::uint64_t nowMs) {
+    if (s.newAccounts.Full(nowMs, options_.rateWindowMs, kNewAccountsPerConnection) ||
+        newAccounts_.Full(nowMs, options_.rateWindowMs, kNewAccountsPerWindow)) {
+        Notice(s, "Too many new accounts just now. Try again in a few minutes.");
+        return false;
+    }
+    return true;
+}
+
+void Service::LockedNotice(Session& s, const std::string& mobile, std::uint64_t nowMs) {
+    constexpr std::uint64_t kMsPerMinute = 60000;
+    const std::uint64_t minutes = (codes_.LockedForMs(mobile, nowMs) + kMsPerMinute - 1) / kMsPerMinute;
+    Notice(s, Format("Too many wrong codes for this number: it is locked for %lld min.",
+                     static_cast<long long>(std::max<std::uint64_t>(1, minutes))));
 }
 
 bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
@@ -73,19 +110,35 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
         Send(s, BuildTokenClear());   // back to the mobile number screen
         return true;
     }
-    const CodeCheck check = codes_.Check(s.pendingMobile, code, NowMs());
+    const std::uint64_t now = NowMs();
+    const CodeCheck check = codes_.Check(s.pendingMobile, code, now);
     switch (check) {
         case CodeCheck::Accepted: {
+            const bool isNew = !store_.ByMobile(s.pendingMobile);
+            if (isNew && !NewAccountAllowed(s, now)) break;
+            if (isNew && store_.Pocket("house") < kWelcomeECoins) {
+                Notice(s, "The house cannot pay a new account's welcome eCoins. Ask whoever runs the server.");
+                break;
+            }
             const std::optional<Account> a = store_.SignIn(s.pendingMobile);
             if (!a) {
                 Notice(s, "The server cannot sign you in right now. Try again.");
-                return true;
+                break;
+            }
+            if (isNew) {
+                s.newAccounts.Count(now, options_.rateWindowMs);
+                newAccounts_.Count(now, options_.rateWindowMs);
             }
             Welcome(s, *a, true);
             return true;
         }
         case CodeCheck::Wrong: Notice(s, "Wrong code. Try again."); return true;
-        case CodeCheck::TooManyTries: Notice(s, "Too many wrong codes. Enter your mobile number again."); break;
+        case CodeCheck::TooManyTries:
+            Log(kLogWarn, "mobile number %s locked after wrong codes on conn %llu", s.pendingMobile.c_str(),
+                static_cast<unsigned long long>(s.conn));
+            Notice(s, "Too many wrong codes. Enter your mobile number again.");
+            break;
+        case CodeCheck::Locked: LockedNotice(s, s.pendingMobile, now); break;
         case CodeCheck::Expired:
         case CodeCheck::NoCode: Notice(s, "The code has expired. Enter your mobile number again."); break;
     }
@@ -160,6 +213,7 @@ bool Service::OnSetNickname(Session& s, const wire::FrameReader& f) {
     switch (store_.SetNickname(s.userId, nick)) {
         case NicknameChange::Done: break;
         case NicknameChange::Taken: Notice(s, "That nickname is taken. Choose another."); return true;
+        case NicknameChange::AlreadySet: Notice(s, "Your nickname is set already: it stays."); return true;
         case NicknameChange::NoAccount: Notice(s, "The nickname could not be saved. Try again."); return true;
     }
     if (const std::optional<Account> a = store_.ById(s.userId)) SendProfile(s, *a);

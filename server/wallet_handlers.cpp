@@ -58,6 +58,7 @@ bool Service::OnCashOut(Session& s, const wire::FrameReader& f) {
     const std::optional<Account> after = store_.ById(a->userId);
     const float balance = static_cast<float>(after ? after->eCoins : a->eCoins);
     Send(s, BuildCashOutReply(t == Transfer::Done ? kDone : kFailed, amount, balance, minimum));
+    if (t == Transfer::Failed) Notice(s, "The server is busy. Try again.");
     if (t == Transfer::Done) {
         Log(kLogInfo, "user %lld cashed out %d", static_cast<long long>(a->userId), amount);
         if (after) SendProfile(s, *after);
@@ -65,24 +66,32 @@ bool Service::OnCashOut(Session& s, const wire::FrameReader& f) {
     return true;
 }
 
+// The two agent transfers: an agent's cash-in for a player, a master agent's agent
+// eCoins for another account. One body; what differs is named here.
+struct Service::AgentTransfer {
+    Transfer (AccountStore::*move)(std::int64_t from, std::int64_t to, std::int64_t amount);
+    std::uint8_t replyTarget;      // F4/01's target kind
+    const char* logFormat;         // sender, amount, receiver
+    const char* noticeFormat;      // to the receiver: sender, amount
+    bool receiverIsAgent;          // the receiver's merchant panel and the sender's profile change too
+};
+
+namespace {
+
+constexpr Service::AgentTransfer kCashIn{&AccountStore::CashIn, rx::add_ecoins_reply::kTargetPlayer,
+                                         "agent %lld cashed in %d for user %d",
+                                         "Agent %lld added %lld eCoins to your balance.", false};
+constexpr Service::AgentTransfer kAddAgentECoins{&AccountStore::AddAgentECoins, rx::add_ecoins_reply::kTargetAgent,
+                                                 "master agent %lld added %d agent eCoins to user %d",
+                                                 "Master agent %lld added %lld agent eCoins to your account.", true};
+
+}  // namespace
+
 bool Service::OnCashIn(Session& s, const wire::FrameReader& f) {
     using namespace tx::cash_in;
     std::int32_t target = 0, amount = 0;
     if (!f.I32(kUserId, target) || !f.I32(kAmount, amount)) return false;
-    using namespace rx::add_ecoins_reply;
-    const std::optional<Account> agent = SignedInAccount(s);
-    const Transfer t = agent ? store_.CashIn(agent->userId, target, amount) : Transfer::NotAllowed;
-    const std::optional<Account> after = agent ? store_.ById(agent->userId) : std::nullopt;
-    const float agentBalance = static_cast<float>(after ? after->agentECoins : 0);
-    Send(s, BuildAddECoinsReply(t == Transfer::Done ? kDone : kFailed, kTargetPlayer, amount, agentBalance,
-                                static_cast<std::uint32_t>(target)));
-    if (t != Transfer::Done) return true;
-    Log(kLogInfo, "agent %lld cashed in %d for user %d", static_cast<long long>(agent->userId), amount, target);
-    if (after) SendMerchantData(s, *after);
-    if (Session* other = SessionOf(target)) {
-        SendProfileTo(target);
-        Notice(*other, Format("Agent %lld added %lld eCoins to your balance.", agent->userId, amount));
-    }
+    OnAgentTransfer(s, target, amount, kCashIn);
     return true;
 }
 
@@ -90,29 +99,33 @@ bool Service::OnAddECoins(Session& s, const wire::FrameReader& f) {
     using namespace tx::add_ecoins;
     std::int32_t target = 0, amount = 0;
     if (!f.I32(kUserId, target) || !f.I32(kAmount, amount)) return false;
+    OnAgentTransfer(s, target, amount, kAddAgentECoins);
+    return true;
+}
+
+void Service::OnAgentTransfer(Session& s, std::int32_t target, std::int32_t amount, const AgentTransfer& kind) {
     using namespace rx::add_ecoins_reply;
-    const std::optional<Account> master = SignedInAccount(s);
-    const Transfer t = master ? store_.AddAgentECoins(master->userId, target, amount) : Transfer::NotAllowed;
-    const std::optional<Account> after = master ? store_.ById(master->userId) : std::nullopt;
+    const std::optional<Account> sender = SignedInAccount(s);
+    const Transfer t = sender ? (store_.*kind.move)(sender->userId, target, amount) : Transfer::NotAllowed;
+    const std::optional<Account> after = sender ? store_.ById(sender->userId) : std::nullopt;
     const float agentBalance = static_cast<float>(after ? after->agentECoins : 0);
-    Send(s, BuildAddECoinsReply(t == Transfer::Done ? kDone : kFailed, kTargetAgent, amount, agentBalance,
+    Send(s, BuildAddECoinsReply(t == Transfer::Done ? kDone : kFailed, kind.replyTarget, amount, agentBalance,
                                 static_cast<std::uint32_t>(target)));
-    if (t != Transfer::Done) return true;
-    Log(kLogInfo, "master agent %lld added %d agent eCoins to user %d", static_cast<long long>(master->userId), amount,
-        target);
-    // The reply leaves the master's own balance as it was on screen: the profile brings the new one.
+    if (t == Transfer::Failed) Notice(s, "The server is busy. Try again.");
+    if (t != Transfer::Done) return;
+    Log(kLogInfo, kind.logFormat, static_cast<long long>(sender->userId), amount, target);
+    // The reply leaves the sender's own balance as it was on screen: the profile brings the new one.
     if (after) {
-        SendProfile(s, *after);
+        if (kind.receiverIsAgent) SendProfile(s, *after);
         SendMerchantData(s, *after);
     }
     if (Session* other = SessionOf(target)) {
         if (const std::optional<Account> a = store_.ById(target)) {
             SendProfile(*other, *a);
-            SendMerchantData(*other, *a);
+            if (kind.receiverIsAgent) SendMerchantData(*other, *a);
         }
-        Notice(*other, Format("Master agent %lld added %lld agent eCoins to your account.", master->userId, amount));
+        Notice(*other, Format(kind.noticeFormat, sender->userId, amount));
     }
-    return true;
 }
 
 void Service::SendMerchantData(const Session& s, const Account& a) {

@@ -1,5 +1,6 @@
 #include "wheel.h"
 
+#include "random.h"
 #include "wire/wheel.h"
 
 namespace server {
@@ -28,6 +29,15 @@ std::optional<int> SegmentOfPixel(std::uint32_t argb) {
 std::int32_t SegmentPrize(int segment) {
     if (segment < 0 || segment >= wire::kWheelSegments) return 0;
     return wire::kWheelSegmentList[segment].prize;
+}
+
+int DrawSegment() {
+    std::int64_t pick = static_cast<std::int64_t>(RandomBelow(static_cast<std::uint32_t>(wire::kWheelWeightTotal)));
+    for (int i = 0; i < wire::kWheelSegments; ++i) {
+        pick -= wire::kWheelSegmentList[i].weight;
+        if (pick < 0) return i;
+    }
+    return wire::kWheelSegments - 1;
 }
 
 std::uint8_t SpinMode(std::int64_t lastFreeSpinDay, std::int64_t today, std::int64_t eCoins) {

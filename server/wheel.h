@@ -1,10 +1,12 @@
-// The prize wheel: who may spin, what a spin costs, and which prize the colour the
-// client reports stands for. The colours are the generated wheel picture's own
-// (wire/wheel.h, shared with the asset generator).
+// The prize wheel: who may spin, what a spin costs, and the prize, which the
+// server draws by the weights of wire/wheel.h (shared with the asset generator).
+// The colour the client reports is mapped to a segment only for the log.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+
+#include "wire/wheel.h"
 
 namespace server {
 
@@ -30,6 +32,13 @@ constexpr std::uint32_t PixelFromReport(std::int32_t value, std::uint8_t offset)
 
 // The prize of a segment in eCoins.
 std::int32_t SegmentPrize(int segment);
+
+// A spin's segment, drawn by the weights.
+int DrawSegment();
+
+// A paid spin returns less than it costs, on average.
+static_assert(wire::kWheelMeanPrizeTimesTotal < kSpinCost * wire::kWheelWeightTotal,
+              "the wheel must not pay more than a paid spin costs");
 
 // The wheel's mode for a player: the day's free spin, a paid spin, or none.
 std::uint8_t SpinMode(std::int64_t lastFreeSpinDay, std::int64_t today, std::int64_t eCoins);

@@ -24,6 +24,11 @@ bool Service::OnWheelRequest(Session& s, const wire::FrameReader& f) {
     const std::optional<Account> a = SignedInAccount(s);
     if (!a) return true;
     if (kind == kOpen) {
+        if (IsPlaying(a->userId)) {
+            // A spin lowers the balance a table's settlement counts on.
+            Notice(s, "You cannot spin the wheel while seated at a table.");
+            return true;
+        }
         s.wheelMode = SpinMode(a->lastFreeSpinDay, Today(), a->eCoins);
         s.wheelOffset = static_cast<std::uint8_t>(kWheelOffsetMin + RandomBelow(kWheelOffsetSpan));
         s.wheelOpen = s.wheelMode != kSpinNotEligible;
@@ -43,28 +48,33 @@ bool Service::OnWheelStop(Session& s, const wire::FrameReader& f) {
     if (!a || !s.wheelSpinning) return true;   // a stop without a spin the server offered
     s.wheelSpinning = false;
     s.wheelOpen = false;
-    const std::optional<int> segment = SegmentOfPixel(PixelFromReport(value, s.wheelOffset));
-    if (!segment) {
-        Notice(s, "The wheel stopped on a line. Nothing was charged: spin again.");
-        Log(kLogInfo, "user %lld: wheel value %08X names no segment", static_cast<long long>(a->userId),
-            PixelFromReport(value, s.wheelOffset));
+    if (IsPlaying(a->userId)) {
+        Notice(s, "You cannot spin the wheel while seated at a table.");
         return true;
     }
-    const std::int32_t prize = SegmentPrize(*segment);
+    // The prize is the server's draw; what the client says it landed on is only logged.
+    const int segment = DrawSegment();
+    const std::optional<int> reported = SegmentOfPixel(PixelFromReport(value, s.wheelOffset));
+    const std::int32_t prize = SegmentPrize(segment);
     const std::int64_t cost = s.wheelMode == kSpinFree ? 0 : kSpinCost;
     const Transfer t = store_.SpinWheel(a->userId, Today(), cost, prize);
     char text[kMaxNoticeText];
-    if (t == Transfer::Done) {
-        std::snprintf(text, sizeof text, "The wheel gives you %d eCoins!", prize);
-    } else if (t == Transfer::Insufficient) {
-        std::snprintf(text, sizeof text, "A spin costs %lld eCoins: your balance is too low.",
-                      static_cast<long long>(kSpinCost));
-    } else {
-        std::snprintf(text, sizeof text, "Your free spin of today is used already.");
+    switch (t) {
+        case Transfer::Done: std::snprintf(text, sizeof text, "The wheel gives you %d eCoins!", prize); break;
+        case Transfer::Insufficient:
+            std::snprintf(text, sizeof text, "A spin costs %lld eCoins: your balance is too low.",
+                          static_cast<long long>(kSpinCost));
+            break;
+        case Transfer::HouseShort:
+            std::snprintf(text, sizeof text, "The house cannot pay prizes just now. Nothing was charged.");
+            break;
+        case Transfer::NotAllowed: std::snprintf(text, sizeof text, "Your free spin of today is used already."); break;
+        default: std::snprintf(text, sizeof text, "The server is busy: nothing was charged. Try again."); break;
     }
     Notice(s, text);
-    Log(kLogInfo, "user %lld: wheel segment %d, prize %d, cost %lld: %s", static_cast<long long>(a->userId), *segment,
-        prize, static_cast<long long>(cost), t == Transfer::Done ? "paid" : "refused");
+    Log(kLogInfo, "user %lld: wheel drew segment %d (the client reported %d), prize %d, cost %lld: %s",
+        static_cast<long long>(a->userId), segment, reported.value_or(-1), prize, static_cast<long long>(cost),
+        t == Transfer::Done ? "paid" : "refused");
     if (t == Transfer::Done)
         if (const std::optional<Account> after = store_.ById(a->userId)) SendProfile(s, *after);
     return true;

@@ -80,7 +80,7 @@ protected:
         });
         net::SetDispatchHook(&WatchAndDispatch);
         const std::string db = (fs::current_path() / "korvane.db").string();
-        ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, db, {"--bot-wait-ms", "300"})) << server.LogText();
+        ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, db, {"--bot-wait-ms", "300", "--show-codes"})) << server.LogText();
         net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
         net::SetTickPeriodMs(3600u * 1000u);
         ASSERT_TRUE(net::StartNetworkThreadJoinable());

@@ -66,7 +66,7 @@ protected:
         });
         net::SetDispatchHook(&WatchAndDispatch);
         dbPath = (std::filesystem::current_path() / "korvane.db").string();
-        ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, dbPath, {"--bot-wait-ms", kBotWaitMs, "--log-level", "4"}))
+        ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, dbPath, {"--bot-wait-ms", kBotWaitMs, "--log-level", "4", "--show-codes"}))
             << server.LogText();
         net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
         // The test ticks the timer itself, so it decides when a lost connection comes back.

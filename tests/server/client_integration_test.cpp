@@ -140,7 +140,7 @@ protected:
         EXPECT_EQ(server.Stop(), 0);
     }
 
-    void StartServer() { ASSERT_TRUE(server.Start(ServerBinary(), kDbFile)) << "the server did not start"; }
+    void StartServer() { ASSERT_TRUE(server.Start(ServerBinary(), kDbFile, {"--show-codes"})) << "the server did not start"; }
 
     // A fresh client process, as far as the network goes: clean state, the token
     // file read as at start-up, the network thread connecting to the server.

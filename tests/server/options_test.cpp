@@ -1,6 +1,8 @@
-// The server's command line: each option, its defaults, and what it refuses.
+// The server's command line: every option in both spellings (--opt value and
+// --opt=value), its defaults, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,59 +16,116 @@ struct OptionsCase {
     const char* name;
     std::vector<std::string> args;
     bool ok;
-    std::string host;
-    std::uint16_t port;
-    std::string db;
+    std::function<bool(const Options&)> holds;   // checked when ok
+    const char* error = "";                      // the start of the message when not ok
 };
 
 void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
+
+bool Parse(std::vector<std::string> args, Options& o, std::string& error) {
+    args.insert(args.begin(), "korvane-server");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return ParseOptions(static_cast<int>(args.size()), argv.data(), o, error);
+}
 
 class OptionsTest : public ::testing::TestWithParam<OptionsCase> {};
 
 TEST_P(OptionsTest, Parses) {
     const OptionsCase& c = GetParam();
-    std::vector<std::string> args = {"korvane-server"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
     Options o;
     std::string error;
-    ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error), c.ok) << error;
+    ASSERT_EQ(Parse(c.args, o, error), c.ok) << error;
     if (!c.ok) {
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
         return;
     }
-    EXPECT_EQ(o.host, c.host);
-    EXPECT_EQ(o.port, c.port);
-    EXPECT_EQ(o.db, c.db);
+    EXPECT_TRUE(c.holds(o));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OptionsTest,
-    ::testing::Values(OptionsCase{"Defaults", {}, true, "127.0.0.1", 34300, "korvane.db"},
-                      OptionsCase{"ListenHostAndPort", {"--listen", "127.0.0.1:4000"}, true, "127.0.0.1", 4000, "korvane.db"},
-                      OptionsCase{"AnyFreePort", {"--listen", "127.0.0.1:0"}, true, "127.0.0.1", 0, "korvane.db"},
-                      OptionsCase{"HostOnlyKeepsThePort", {"--listen", "0.0.0.0"}, true, "0.0.0.0", 34300, "korvane.db"},
-                      OptionsCase{"Database", {"--db", "/tmp/x.db"}, true, "127.0.0.1", 34300, "/tmp/x.db"},
-                      OptionsCase{"NameIsNoAddress", {"--listen", "localhost:34300"}, false, "", 0, ""},
-                      OptionsCase{"PortTooLarge", {"--listen", "127.0.0.1:65536"}, false, "", 0, ""},
-                      OptionsCase{"PortNotANumber", {"--listen", "127.0.0.1:80x"}, false, "", 0, ""},
-                      OptionsCase{"MissingValue", {"--db"}, false, "", 0, ""},
-                      OptionsCase{"UnknownOption", {"--fast"}, false, "", 0, ""},
-                      OptionsCase{"BadLogLevel", {"--log-level", "high"}, false, "", 0, ""}),
-    [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+// Every option with a value, in both spellings.
+struct ValueOption {
+    const char* name;
+    const char* value;
+    std::function<bool(const Options&)> holds;
+};
 
-TEST(Options, SeedAgentsRepeatAndHelpIsNoted) {
-    std::vector<std::string> args = {"korvane-server", "--seed-agent", "09990000000", "--seed-agent", "09990000001",
-                                     "--log-level", "5", "--help"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    Options o;
+const std::vector<ValueOption>& ValueOptions() {
+    static const std::vector<ValueOption> all = {
+        {"listen", "127.0.0.2:4000", [](const Options& o) { return o.host == "127.0.0.2" && o.port == 4000; }},
+        {"db", "/tmp/x.db", [](const Options& o) { return o.db == "/tmp/x.db"; }},
+        {"log-level", "5", [](const Options& o) { return o.logLevel == 5; }},
+        {"seed-agent", "09990000000", [](const Options& o) { return o.seedAgents == std::vector<std::string>{"09990000000"}; }},
+        {"idle-timeout-ms", "1500", [](const Options& o) { return o.idleTimeoutMs == 1500; }},
+        {"max-output-bytes", "65536", [](const Options& o) { return o.maxOutputBytes == 65536; }},
+        {"max-frames-per-second", "50", [](const Options& o) { return o.maxFramesPerSecond == 50; }},
+        {"bot-wait-ms", "0", [](const Options& o) { return o.botWaitMs == 0; }},
+        {"bot-tables", "7", [](const Options& o) { return o.botTables == 7; }},
+        {"max-connections", "12", [](const Options& o) { return o.maxConnections == 12; }},
+        {"close-timeout-ms", "500", [](const Options& o) { return o.closeTimeoutMs == 500; }},
+        {"lockout-ms", "2000", [](const Options& o) { return o.lockoutMs == 2000; }},
+        {"rate-window-ms", "3000", [](const Options& o) { return o.rateWindowMs == 3000; }},
+    };
+    return all;
+}
+
+std::vector<OptionsCase> Cases() {
+    std::vector<OptionsCase> cases = {
+        {"Defaults", {}, true,
+         [](const Options& o) {
+             return o.host == "127.0.0.1" && o.port == 34300 && o.db == "korvane.db" && o.logLevel == 3 &&
+                    o.idleTimeoutMs == 60000 && o.maxOutputBytes == 262144 && o.maxFramesPerSecond == 200 &&
+                    o.botWaitMs == 5000 && o.botTables == 0 && !o.showCodes && o.maxConnections == 0 &&
+                    o.closeTimeoutMs == kDefaultCloseTimeoutMs && o.lockoutMs == kDefaultLockoutMs &&
+                    o.rateWindowMs == kDefaultRateWindowMs && !o.help && !o.version;
+         }},
+        {"AnyFreePort", {"--listen", "127.0.0.1:0"}, true, [](const Options& o) { return o.port == 0; }},
+        {"HostOnlyKeepsThePort", {"--listen", "0.0.0.0"}, true,
+         [](const Options& o) { return o.host == "0.0.0.0" && o.port == 34300; }},
+        {"SeedAgentsRepeat", {"--seed-agent", "09990000000", "--seed-agent=09990000001"}, true,
+         [](const Options& o) { return o.seedAgents == std::vector<std::string>{"09990000000", "09990000001"}; }},
+        {"ShowCodesOnLoopback", {"--show-codes", "--listen", "127.0.0.1:0"}, true,
+         [](const Options& o) { return o.showCodes; }},
+        {"Help", {"--help"}, true, [](const Options& o) { return o.help; }},
+        {"HelpShort", {"-h"}, true, [](const Options& o) { return o.help; }},
+        {"Version", {"--version"}, true, [](const Options& o) { return o.version; }},
+        {"NameIsNoAddress", {"--listen", "localhost:34300"}, false, {}, "bad --listen address: localhost:34300"},
+        {"PortTooLarge", {"--listen=127.0.0.1:65536"}, false, {}, "bad --listen address"},
+        {"PortNotANumber", {"--listen", "127.0.0.1:80x"}, false, {}, "bad --listen address"},
+        {"MissingValue", {"--db"}, false, {}, "unknown option or missing value: --db"},
+        {"UnknownOption", {"--fast"}, false, {}, "unknown option or missing value: --fast"},
+        {"StrayWord", {"extra"}, false, {}, "unknown option or missing value: extra"},
+        {"BadLogLevel", {"--log-level", "high"}, false, {}, "bad --log-level: high"},
+        {"BotTablesAboveTheMost", {"--bot-tables=5001"}, false, {}, "bad --bot-tables: 5001"},
+        {"NoConnections", {"--max-connections", "0"}, false, {}, "bad --max-connections: 0"},
+        {"ShowCodesAwayFromLoopback", {"--show-codes", "--listen", "0.0.0.0:34300"}, false, {}, "--show-codes"},
+        {"ShowCodesOnALanAddress", {"--listen=192.168.1.5", "--show-codes"}, false, {}, "--show-codes"},
+    };
+    for (const ValueOption& v : ValueOptions()) {
+        cases.push_back({v.name, {std::string("--") + v.name, v.value}, true, v.holds});
+        cases.push_back({v.name, {std::string("--") + v.name + "=" + v.value}, true, v.holds});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<OptionsCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             const bool joined = !info.param.args.empty() &&
+                                                 info.param.args[0].find('=') != std::string::npos;
+                             return name + (joined ? "Joined" : "") + "_" + std::to_string(info.index);
+                         });
+
+TEST(Options, ParsingTwiceInOneProcessStartsAfresh) {
+    Options first, second;
     std::string error;
-    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error));
-    EXPECT_EQ(o.seedAgents, (std::vector<std::string>{"09990000000", "09990000001"}));
-    EXPECT_EQ(o.logLevel, 5);
-    EXPECT_TRUE(o.help);
+    ASSERT_TRUE(Parse({"--db", "a.db"}, first, error)) << error;
+    ASSERT_TRUE(Parse({"--db", "b.db"}, second, error)) << error;
+    EXPECT_EQ(second.db, "b.db");
 }
 
 }  // namespace

@@ -17,7 +17,10 @@ void RemoveDatabase(const std::string& path) {
 
 void ServerTest::SetUp() {
     RemoveDatabase(kDbFile);
-    ASSERT_TRUE(server.Start(ServerBinary(), kDbFile, ExtraArgs())) << "the server did not start";
+    std::vector<std::string> args = ExtraArgs();
+    if (ShowCodes()) args.push_back("--show-codes");
+    Prepare(server);
+    ASSERT_TRUE(server.Start(ServerBinary(), kDbFile, args)) << "the server did not start";
 }
 
 void ServerTest::TearDown() { EXPECT_EQ(server.Stop(), 0) << "the server did not stop cleanly"; }

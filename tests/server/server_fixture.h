@@ -34,8 +34,13 @@ class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Arguments beyond --listen and --db.
+    // Arguments beyond --listen and --db (and --show-codes, unless ShowCodes() says no).
     virtual std::vector<std::string> ExtraArgs() const { return {}; }
+    // Whether the server shows each one-time code in the client's notice, as for
+    // playing alone on one machine; the helpers below read it from there.
+    virtual bool ShowCodes() const { return true; }
+    // Set up before ServerTest::SetUp: the child's descriptor limit, a file for its log.
+    virtual void Prepare(loadtest::ServerProcess&) const {}
 
     std::unique_ptr<ProtoClient> Connect();
     // A new client signs in from nothing: mobile number, the code from the notice,

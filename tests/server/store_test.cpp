@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <string>
 
+#include <sqlite3.h>
+
+#include <chrono>
+
 #include "account_store.h"
 
 namespace server {
@@ -71,7 +75,8 @@ TEST_F(StoreTest, NicknamesAreUniqueWhateverTheirCase) {
     const Account b = Make("09170000002");
     EXPECT_EQ(store.SetNickname(a.userId, "Mira"), NicknameChange::Done);
     EXPECT_EQ(store.SetNickname(b.userId, "mira"), NicknameChange::Taken);
-    EXPECT_EQ(store.SetNickname(a.userId, "Mira"), NicknameChange::Done) << "its own nickname again";
+    EXPECT_EQ(store.SetNickname(a.userId, "Mira"), NicknameChange::AlreadySet) << "set once";
+    EXPECT_EQ(store.SetNickname(a.userId, "Other"), NicknameChange::AlreadySet) << "set once";
     EXPECT_EQ(store.SetNickname(99999, "Other"), NicknameChange::NoAccount);
     EXPECT_EQ(store.ById(a.userId)->nickname, "Mira");
 }
@@ -131,7 +136,11 @@ TEST_P(TransferTest, KeepsTheSumOfAllPocketsAndMovesOnlyWhatItReports) {
         case Op::AddAgent: got = store.AddAgentECoins(ids[c.from], ids[c.to], c.amount); break;
         case Op::SpinFree: got = store.SpinWheel(ids[c.from], 20000, 0, c.amount); break;
         case Op::SpinPaid: got = store.SpinWheel(ids[c.from], 20000, 20, c.amount); break;
-        case Op::Settle: got = store.Settle({{ids[c.from], -c.amount}, {ids[c.to], c.amount / 2}}, "round"); break;
+        case Op::Settle: {
+            std::vector<std::pair<std::int64_t, std::int64_t>> deltas{{ids[c.from], -c.amount}, {ids[c.to], c.amount / 2}};
+            got = store.Settle(deltas, "round");
+            break;
+        }
     }
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(store.TotalBalance(), kHouseStart) << "the sum of all pockets changed";
@@ -157,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"FreeSpinPrize", Op::SpinFree, 1, 0, 500, Transfer::Done},
         TransferCase{"PaidSpinPrize", Op::SpinPaid, 1, 0, 5, Transfer::Done},
         TransferCase{"SettleWithinBalances", Op::Settle, 1, 2, 400, Transfer::Done},
-        TransferCase{"SettleBeyondABalance", Op::Settle, 1, 2, kWelcomeECoins + 2, Transfer::Insufficient}),
+        // The loss stops at the balance; the settlement is not refused.
+        TransferCase{"SettleBeyondABalance", Op::Settle, 1, 2, kWelcomeECoins + 2, Transfer::Done}),
     [](const ::testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, TheDaysFreeSpinIsTakenOnceAndTheHistoryListsTheLastTransfersNewestFirst) {
@@ -174,6 +184,26 @@ TEST_F(StoreTest, TheDaysFreeSpinIsTakenOnceAndTheHistoryListsTheLastTransfersNe
     EXPECT_EQ(h[0].otherUserId, a.userId);
     EXPECT_EQ(h[0].kind, "cash-in");
     EXPECT_EQ(h[4].amount, 2);
+}
+
+// Another process holding the write lock (an operator's sqlite3 in a transaction):
+// the store gives up on the one change quickly, says so, and changes nothing; a
+// reader does not stand in its way.
+TEST_F(StoreTest, AWriteLockHeldElsewhereRefusesTheOneChangeQuicklyAndAReaderBlocksNothing) {
+    const Account a = Make("09170000001");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(kDb, &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT COUNT(*) FROM accounts;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(store.CashOut(a.userId, 100, "09181234567", 1), Transfer::Done) << "a reader blocked the writer";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT; BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(store.CashOut(a.userId, 100, "09181234567", 2), Transfer::Failed);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(3)) << "the event loop would have stood still this long";
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(store.ById(a.userId)->eCoins, kWelcomeECoins - 100);
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
 }
 
 TEST_F(StoreTest, ARestartKeepsEveryAccountBalanceAndToken) {
@@ -204,6 +234,7 @@ TEST_F(StoreTest, ARestartKeepsEveryAccountBalanceAndToken) {
 TEST_F(StoreTest, AProcessKilledMidWorkLosesNoCommittedChange) {
     const std::optional<Account> master = store.SeedMasterAgent("09990000000");
     const Account a = Make("09170000001");
+    const Account b = Make("09170000002");
     store.Close();
 
     int pipeFds[2];
@@ -211,7 +242,8 @@ TEST_F(StoreTest, AProcessKilledMidWorkLosesNoCommittedChange) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Transfers of one eCoin as fast as possible, reporting each commit.
+        // Cash-ins of one eCoin, each reported once committed, with spins, table
+        // settlements (a loss beyond a balance among them) and cash-outs in between.
         close(pipeFds[0]);
         AccountStore s;
         if (!s.Open(kDb)) _exit(3);
@@ -219,6 +251,10 @@ TEST_F(StoreTest, AProcessKilledMidWorkLosesNoCommittedChange) {
             if (s.CashIn(master->userId, a.userId, 1) != Transfer::Done) _exit(4);
             const char done = 'c';
             if (write(pipeFds[1], &done, 1) != 1) _exit(5);
+            s.SpinWheel(b.userId, 20000 + i, i % 2 == 0 ? 0 : 20, 5 * (i % 7));
+            std::vector<std::pair<std::int64_t, std::int64_t>> round{{b.userId, -(i % 1500)}, {a.userId, 7}};
+            if (s.Settle(round, "round") != Transfer::Done) _exit(6);
+            s.CashOut(b.userId, 1, "09181234567", i);
         }
     }
     close(pipeFds[1]);
@@ -234,12 +270,15 @@ TEST_F(StoreTest, AProcessKilledMidWorkLosesNoCommittedChange) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
 
     ASSERT_TRUE(store.Open(kDb));
-    const std::int64_t moved = store.ById(a.userId)->eCoins - kWelcomeECoins;
+    const std::int64_t moved = kSeedAgentECoins - store.ById(master->userId)->agentECoins;
     EXPECT_GE(moved, reported) << "a committed transfer was lost";
     EXPECT_LE(moved, reported + 1) << "at most the one commit not yet reported";
-    EXPECT_EQ(store.ById(master->userId)->agentECoins, kSeedAgentECoins - moved);
-    EXPECT_EQ(store.TotalBalance(), kHouseStart);
-    EXPECT_EQ(static_cast<std::int64_t>(store.History(a.userId, 1000).size()), moved + 1) << "one record per transfer";
+    EXPECT_EQ(store.TotalBalance(), kHouseStart) << "the sum of all pockets changed";
+    EXPECT_GE(store.ById(b.userId)->eCoins, 0);
+    // Every cash-in is on record exactly once.
+    std::int64_t cashIns = 0;
+    for (const TransferLine& l : store.History(master->userId, 100000)) cashIns += l.kind == "cash-in" ? l.amount : 0;
+    EXPECT_EQ(cashIns, moved);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ protected:
 
     AccountStore store;
     RecordingOutbox out;
-    Service service{store, out};
+    Service service{store, out, ServiceOptions{.showCodes = true}};
     RecordingHost* host = nullptr;
     std::map<ConnId, std::string> tokens;
 };
@@ -128,13 +128,67 @@ TEST_F(TableHostSeam, TheHostHearsTheTableAndSettlesThroughTheStoreInOneTransact
     // Every seat got its new balance in a profile.
     for (ConnId c = 1; c <= 3; ++c) EXPECT_NE(Find(Take(c), op::kSignal, rx::account_profile::kSub), nullptr);
 
-    // A settlement that would take a balance below zero is refused whole.
+    // A balance lowered between the deal and the settlement (the store's own cash-out
+    // here) still settles: the loser's loss stops at what is left, the house pays the
+    // rest of the win, and the winner gets what the table showed.
     ASSERT_EQ(store.CashOut(users[0], kWelcomeECoins - 15, "09181234567", 0), Transfer::Done);
     Feed(2, net::BuildDraw());
-    EXPECT_FALSE(host->lastSettle);
-    EXPECT_EQ(store.ById(users[1])->eCoins, kWelcomeECoins + 20);
-    EXPECT_EQ(store.ById(users[0])->eCoins, 5);
+    EXPECT_TRUE(host->lastSettle);
+    EXPECT_EQ(store.ById(users[1])->eCoins, kWelcomeECoins + 40);
+    EXPECT_EQ(store.ById(users[0])->eCoins, 0);
+    EXPECT_EQ(store.ById(users[2])->eCoins, kWelcomeECoins - 20);
     EXPECT_EQ(store.TotalBalance(), kHouseStart);
+}
+
+// The house that cannot pay a table's winnings: the settlement is refused whole, the
+// players are told, and the round is on record as void.
+TEST_F(TableHostSeam, ASettlementTheStoreRefusesIsToldToThePlayersAndRecordedAsVoid) {
+    for (ConnId c = 1; c <= 3; ++c) SignIn(c, "0917000000" + std::to_string(c), "P" + std::to_string(c) + "x");
+    for (ConnId c = 1; c <= 3; ++c) Feed(c, net::BuildTableRequest(0, 0, 0, 0));
+    ASSERT_NE(host, nullptr);
+    const std::int64_t winner = store.ByMobile("09170000002")->userId;
+    // Empty the house: everything it holds goes to one player.
+    std::vector<std::pair<std::int64_t, std::int64_t>> drain{{winner, store.Pocket("house")}};
+    ASSERT_EQ(store.Settle(drain, "drain"), Transfer::Done);
+    ASSERT_EQ(store.Pocket("house"), 0);
+    const std::int64_t before = store.ById(winner)->eCoins;
+    for (ConnId c = 1; c <= 3; ++c) Take(c);
+    // The others have nothing left to lose: the win would come from the house.
+    for (const char* m : {"09170000001", "09170000003"}) {
+        const std::int64_t id = store.ByMobile(m)->userId;
+        ASSERT_EQ(store.CashOut(id, store.ById(id)->eCoins, "09181234567", 0), Transfer::Done);
+    }
+    Feed(2, net::BuildDraw());
+    EXPECT_FALSE(host->lastSettle);
+    EXPECT_EQ(store.ById(winner)->eCoins, before);
+    for (ConnId c = 1; c <= 3; ++c) {
+        bool told = false;
+        for (const Frame& f : Take(c))
+            told = told || loadtest::NoticeText(f).find("counts as void") != std::string::npos;
+        EXPECT_TRUE(told) << "conn " << c;
+    }
+    const std::vector<TransferLine> h = store.History(0, 1);
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h[0].kind, "void round");
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
+}
+
+// Every four-digit friend code taken: opening them all ends (the draw is bounded),
+// and one more private table is refused with a notice rather than hanging the loop.
+TEST_F(TableHostSeam, AFullSetOfFriendCodesIsRefusedNotHung) {
+    SignIn(1, "09170000001", "Ann");
+    const TableType* type = FindTableType(0);
+    ASSERT_NE(type, nullptr);
+    std::set<std::int32_t> codes;
+    for (int i = 0; i < kFriendCodeSpan; ++i) codes.insert(service.Tables().Open(*type, true).friendCode);
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(kFriendCodeSpan)) << "two tables share a code";
+    EXPECT_EQ(service.Tables().PrivateTables(), kFriendCodeSpan);
+    Take(1);
+    Feed(1, net::BuildTableRequest(1, 0, 1, 0));
+    const std::vector<Frame> got = Take(1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(loadtest::NoticeText(got.back()), "Every friend code is in use just now. Try a public table, or again later.");
+    EXPECT_EQ(service.Tables().PrivateTables(), kFriendCodeSpan);
 }
 
 TEST_F(TableHostSeam, ARunningGameKeepsTheSeatOfAPlayerWhoDropsAndTakesThemBackToTheTable) {
@@ -143,8 +197,10 @@ TEST_F(TableHostSeam, ARunningGameKeepsTheSeatOfAPlayerWhoDropsAndTakesThemBackT
     ASSERT_NE(host, nullptr);
     host->playing = true;
 
-    // While the game runs, cash-out is refused and leaving is not possible.
+    // While the game runs, cash-out and the wheel are refused and leaving is not possible.
     Take(3);
+    Feed(3, net::BuildWheelRequest(4));
+    EXPECT_EQ(loadtest::NoticeText(Take(3).back()), "You cannot spin the wheel while seated at a table.");
     Feed(3, net::BuildCashOut("09181234567", 200));
     const std::vector<Frame> answer = Take(3);
     const Frame* reply = Find(answer, op::kWallet, rx::cash_out_reply::kSub);

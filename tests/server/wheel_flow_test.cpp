@@ -1,6 +1,9 @@
 // The prize wheel against the real server process: the offer, the spin, the stop
-// reported as a colour minus the server's offset, the prize credited and told.
+// reported as a colour minus the server's offset (which decides nothing), the
+// prize the server drew credited and told.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "net/packets.h"
 #include "server_fixture.h"
@@ -44,48 +47,103 @@ float ECoinsInNextProfile(ProtoClient& c) {
     return f ? loadtest::F32At(*f, rx::account_profile::kECoins) : -1.0f;
 }
 
+// The prize in "The wheel gives you N eCoins!", or -1.
+int PrizeIn(const std::string& notice) {
+    int prize = -1;
+    return std::sscanf(notice.c_str(), "The wheel gives you %d eCoins!", &prize) == 1 ? prize : -1;
+}
+
+bool IsAPrize(int prize) {
+    for (const wire::WheelSegment& s : wire::kWheelSegmentList)
+        if (s.prize == prize) return true;
+    return false;
+}
+
+// One spin reporting the segment's colour; the prize the notice names.
+int Spin(ProtoClient& c, int reportedSegment) {
+    const Offer offer = AskForTheWheel(c);
+    EXPECT_NE(offer.mode, 0) << "no spin offered";
+    EXPECT_TRUE(c.Send(loadtest::WheelRequest(kSpin)));
+    EXPECT_TRUE(c.Send(loadtest::WheelStop(Report(reportedSegment, offer.offset))));
+    const std::optional<Frame> f = c.WaitFor(op::kSignal, rx::notice::kSub, kWaitMs);
+    const std::string notice = f ? loadtest::NoticeText(*f) : std::string();
+    const int prize = PrizeIn(notice);
+    EXPECT_TRUE(IsAPrize(prize)) << notice;
+    return prize;
+}
+
+constexpr int kJackpotSegment = 11;
+
 using WheelFlow = ServerTest;
 
-TEST_F(WheelFlow, TheFreeSpinPaysTheSegmentUnderThePointerThenSpinsCostTheirPrice) {
+TEST_F(WheelFlow, TheFreeSpinPaysWhatTheServerDrawsAndTellsItThenSpinsCostTheirPrice) {
+    ASSERT_EQ(wire::kWheelSegmentList[kJackpotSegment].prize, wire::kWheelJackpot);
     Player p = SignIn("09170000001", "Spinner");
     Offer offer = AskForTheWheel(*p.conn);
     EXPECT_EQ(offer.mode, 1) << "the day's free spin";
     EXPECT_GE(offer.offset, 1);
     EXPECT_EQ(offer.cost, 20u);
 
-    ASSERT_TRUE(p.conn->Send(loadtest::WheelRequest(kSpin)));
-    ASSERT_TRUE(p.conn->Send(loadtest::WheelStop(Report(8, offer.offset))));   // the 1000 segment
-    EXPECT_EQ(NextNotice(*p.conn), "The wheel gives you 1000 eCoins!");
-    EXPECT_EQ(ECoinsInNextProfile(*p.conn), 2000.0f);
+    const int free = Spin(*p.conn, kJackpotSegment);
+    EXPECT_EQ(ECoinsInNextProfile(*p.conn), 1000.0f + static_cast<float>(free));
 
     // A stop without a spin the server offered pays nothing.
-    ASSERT_TRUE(p.conn->Send(loadtest::WheelStop(Report(8, offer.offset))));
+    ASSERT_TRUE(p.conn->Send(loadtest::WheelStop(Report(kJackpotSegment, offer.offset))));
     offer = AskForTheWheel(*p.conn);
     EXPECT_EQ(offer.mode, 2) << "paid from now on";
     for (const Frame& f : p.conn->Skipped()) EXPECT_FALSE(loadtest::IsPacket(f, op::kSignal, rx::notice::kSub));
 
-    // The paid spin lands on 5: 20 paid, 5 won.
-    ASSERT_TRUE(p.conn->Send(loadtest::WheelRequest(kSpin)));
-    ASSERT_TRUE(p.conn->Send(loadtest::WheelStop(Report(5, offer.offset))));
-    EXPECT_EQ(NextNotice(*p.conn), "The wheel gives you 5 eCoins!");
-    EXPECT_EQ(ECoinsInNextProfile(*p.conn), 1985.0f);
-
-    // A colour that is no segment's charges nothing.
-    offer = AskForTheWheel(*p.conn);
+    // A paid spin: 20 paid, the drawn prize won, whatever colour is reported (here none at all).
     ASSERT_TRUE(p.conn->Send(loadtest::WheelRequest(kSpin)));
     ASSERT_TRUE(p.conn->Send(loadtest::WheelStop(static_cast<std::int32_t>(0xFFFFFFFFu - offer.offset))));
-    EXPECT_EQ(NextNotice(*p.conn), "The wheel stopped on a line. Nothing was charged: spin again.");
+    const int paid = PrizeIn(NextNotice(*p.conn));
+    ASSERT_TRUE(IsAPrize(paid));
+    EXPECT_EQ(ECoinsInNextProfile(*p.conn), 1000.0f + static_cast<float>(free) - 20.0f + static_cast<float>(paid));
 }
 
 TEST_F(WheelFlow, APlayerWithoutTheFreeSpinOrThePriceIsNotEligible) {
     Player p = SignIn("09170000001", "Broke");
-    Offer offer = AskForTheWheel(*p.conn);
-    ASSERT_TRUE(p.conn->Send(loadtest::WheelRequest(kSpin)));
-    ASSERT_TRUE(p.conn->Send(loadtest::WheelStop(Report(5, offer.offset))));   // free spin: +5
-    ASSERT_EQ(ECoinsInNextProfile(*p.conn), 1005.0f);
-    ASSERT_TRUE(p.conn->Send(loadtest::CashOut("09181234567", 1000)));
+    const int free = Spin(*p.conn, 5);
+    ASSERT_EQ(ECoinsInNextProfile(*p.conn), 1000.0f + static_cast<float>(free));
+    ASSERT_TRUE(p.conn->Send(loadtest::CashOut("09181234567", 1000 + free)));
     ASSERT_TRUE(p.conn->WaitFor(op::kWallet, rx::cash_out_reply::kSub, kWaitMs).has_value());
     EXPECT_EQ(AskForTheWheel(*p.conn).mode, 0);
+}
+
+// A hostile client reporting the jackpot's colour every time: the server draws the
+// prize itself, and a thousand paid spins cost more than they return.
+class WheelOdds : public ServerTest {
+protected:
+    std::vector<std::string> ExtraArgs() const override {
+        return {"--seed-agent", "09990000000", "--max-frames-per-second", "100000"};
+    }
+};
+
+TEST_F(WheelOdds, TheReportedColourDecidesNothingAndPaidSpinsEndBelowTheStart) {
+    Player agent = SignIn("09990000000", "Banker");
+    Player p = SignIn("09170000001", "Greedy");
+    constexpr int kPaidSpins = 1000;
+    constexpr std::int32_t kStake = kPaidSpins * 20;   // enough for every paid spin whatever they win
+    ASSERT_TRUE(agent.conn->Send(loadtest::CashIn(p.userId, kStake)));
+    ASSERT_TRUE(agent.conn->WaitFor(op::kWallet, rx::add_ecoins_reply::kSub, kWaitMs).has_value());
+    Spin(*p.conn, kJackpotSegment);   // the day's free spin first
+    const float start = ECoinsInNextProfile(*p.conn);
+    ASSERT_GE(start, static_cast<float>(kStake));
+
+    int jackpots = 0;
+    std::int64_t won = 0;
+    for (int i = 0; i < kPaidSpins; ++i) {
+        const int prize = Spin(*p.conn, kJackpotSegment);
+        ASSERT_TRUE(IsAPrize(prize)) << "spin " << i;
+        won += prize;
+        if (prize == wire::kWheelJackpot) ++jackpots;
+        if (i == 99) {
+            EXPECT_LE(jackpots, 2) << "the reported colour decided the prize";
+        }
+    }
+    const float end = ECoinsInNextProfile(*p.conn);
+    EXPECT_LT(end, start) << "a thousand paid spins won " << won;
+    EXPECT_EQ(end, start - static_cast<float>(kStake) + static_cast<float>(won));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The colour map against the generated wheel picture itself: every pixel of the
 // band under the pointer, all round the wheel, names the segment drawn there, so
-// whatever angle the wheel stops at, the server pays the prize the player sees.
+// the segment the client reports (which the server logs; it draws the prize itself)
+// is the one under the pointer.
 #include <gtest/gtest.h>
 
 #include <SDL.h>

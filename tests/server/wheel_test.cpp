@@ -1,8 +1,10 @@
-// The wheel's colour-to-prize map: every segment's own colour, reported the way the
-// client reports it (ARGB minus the server's offset, wrapping), names its prize;
-// colours that are no segment's name none.
+// The wheel's colour map (for the log): every segment's own colour, reported the way
+// the client reports it (ARGB minus the server's offset, wrapping), names its
+// segment; colours that are no segment's name none. And the server's draw follows
+// the weights.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 
 #include "wheel.h"
@@ -65,6 +67,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PixelCase{"GoldRimIsNoSegment", 0xFFD4A017, -1, 0},
                       PixelCase{"BlackIsNoSegment", 0xFF000000, -1, 0}),
     [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+
+// The draw follows the weights: the common prizes as often as their weight says
+// (generous bounds, 200,000 draws), the rare ones rarely, and every draw a segment.
+TEST(WheelDraw, FollowsTheWeightsAndReturnsLessThanASpinCosts) {
+    constexpr int kDraws = 200000;
+    std::array<int, wire::kWheelSegments> seen{};
+    std::int64_t paid = 0;
+    for (int i = 0; i < kDraws; ++i) {
+        const int s = DrawSegment();
+        ASSERT_GE(s, 0);
+        ASSERT_LT(s, wire::kWheelSegments);
+        ++seen[s];
+        paid += SegmentPrize(s);
+    }
+    for (int i = 0; i < wire::kWheelSegments; ++i) {
+        const double expected = static_cast<double>(wire::kWheelSegmentList[i].weight) / wire::kWheelWeightTotal;
+        const double got = static_cast<double>(seen[i]) / kDraws;
+        EXPECT_NEAR(got, expected, 0.01 + expected * 0.1) << "segment " << i;
+    }
+    EXPECT_LE(seen[11], 10) << "the crown";
+    EXPECT_LT(paid, static_cast<std::int64_t>(kDraws) * kSpinCost);
+}
 
 TEST(WheelMap, TheReportWrapsAroundLikeThe32BitClientValue) {
     // A pixel value below the offset wraps in the client's subtraction; the server undoes it.

@@ -36,6 +36,7 @@ using wire::kWheelBandOuter;
 using wire::kWheelSegmentList;
 using wire::kWheelSegments;
 using wire::WheelSegment;
+using wire::WheelSymbol;
 
 // ---- Sounds ------------------------------------------------------------------------
 inline const std::vector<std::string>& SoundFiles() {

@@ -32,6 +32,42 @@ int SegmentAt(float x, float y) {
   return std::min(kWheelSegments - 1, int(a / (360.0f / kWheelSegments)));
 }
 
+// A point at (dx, dy) from the centre, turned by the segment's angle (degrees
+// clockwise), so every symbol stands upright when its segment is at the top.
+Vec2 Turned(float cx, float cy, float dx, float dy, float deg) {
+  const float t = deg * kPi / 180, cs = std::cos(t), sn = std::sin(t);
+  return {cx + dx * cs - dy * sn, cy + dx * sn + dy * cs};
+}
+
+void DrawSymbol(Canvas& c, WheelSymbol symbol, float x, float y, float deg, Rgba ink) {
+  constexpr float S = 24;  // the symbols' half size
+  auto poly = [&](std::initializer_list<Vec2> pts) {
+    std::vector<Vec2> v;
+    for (const Vec2& p : pts) v.push_back(Turned(x, y, p.x, p.y, deg));
+    c.Poly(v);
+  };
+  switch (symbol) {
+    case WheelSymbol::Crown:
+      poly({{-S, S * 0.6f}, {S, S * 0.6f}, {S, -S * 0.7f}, {S * 0.5f, 0}, {0, -S}, {-S * 0.5f, 0}, {-S, -S * 0.7f}});
+      c.Shadow({0, 0, 0, 140}, 2, 0, 1);
+      c.Fill(Gold(y - S, y + S));
+      return;
+    case WheelSymbol::Star: IconStar(c, x, y, S, {0, 0, 0, 0}); break;
+    case WheelSymbol::Diamond: poly({{0, -S}, {S * 0.7f, 0}, {0, S}, {-S * 0.7f, 0}}); break;
+    case WheelSymbol::Heart:
+      c.Disc(Turned(x, y, -S * 0.45f, -S * 0.3f, deg).x, Turned(x, y, -S * 0.45f, -S * 0.3f, deg).y, S * 0.5f);
+      c.Disc(Turned(x, y, S * 0.45f, -S * 0.3f, deg).x, Turned(x, y, S * 0.45f, -S * 0.3f, deg).y, S * 0.5f);
+      poly({{-S * 0.93f, -S * 0.12f}, {S * 0.93f, -S * 0.12f}, {0, S * 0.95f}});
+      break;
+    case WheelSymbol::Disc: c.Disc(x, y, S * 0.8f); break;
+    case WheelSymbol::Triangle: poly({{0, -S}, {S * 0.9f, S * 0.7f}, {-S * 0.9f, S * 0.7f}}); break;
+    case WheelSymbol::Square: poly({{-S * 0.7f, -S * 0.7f}, {S * 0.7f, -S * 0.7f}, {S * 0.7f, S * 0.7f}, {-S * 0.7f, S * 0.7f}}); break;
+    case WheelSymbol::Ring: c.Ring(x, y, S * 0.45f, S * 0.85f); break;
+  }
+  c.Shadow({0, 0, 0, 110}, 1.5f, 0, 1);
+  c.Fill(ink);
+}
+
 }  // namespace
 
 SDL_Surface* MakeSpinWheel() {
@@ -59,27 +95,16 @@ SDL_Surface* MakeSpinWheel() {
                   C + (kWheelBandInner - 4) * std::sin(a), 2.2f);
   }
   c.Fill({255, 255, 255, 200});
-  // Labels, upright at the top, following the wheel round.
+  // Symbols, never amounts: the server draws each spin's prize and its notice says
+  // what was won, so the picture must not promise the amount under the pointer.
   for (int i = 0; i < kWheelSegments; ++i) {
     float mid = (i + 0.5f) * seg;  // clockwise from the top
     float a = (mid - 90) * kPi / 180;
-    const float r = 128;
+    const float r = 126;
     Rgba col = SegmentColor(i);
     float lum = 0.3f * col.r + 0.59f * col.g + 0.11f * col.b;
-    TextStyle t;
-    t.font = "Bold";
-    t.size = 32;
-    t = Canvas::Fit(kWheelSegmentList[i].label, t, 64);
-    bool jackpot = std::string(kWheelSegmentList[i].label) == "JACKPOT";
-    t.paint = jackpot ? Gold(0, kWheelSize) : Solid(lum > 150 ? Rgba{40, 24, 4, 255} : kWhite);
-    t.outline = 1.2f;
-    t.outlineColor = lum > 150 ? Rgba{255, 255, 255, 120} : Rgba{0, 0, 0, 140};
-    t.angle = -mid;
-    c.Text(kWheelSegmentList[i].label, C + r * std::cos(a), C + r * std::sin(a), t);
-    if (jackpot) {
-      IconStar(c, C + 84 * std::cos(a), C + 84 * std::sin(a), 11, {0, 0, 0, 0});
-      c.Fill(Gold(0, kWheelSize));
-    }
+    const Rgba ink = lum > 150 ? Rgba{60, 36, 6, 255} : Rgba{255, 255, 255, 235};
+    DrawSymbol(c, kWheelSegmentList[i].symbol, C + r * std::cos(a), C + r * std::sin(a), mid, ink);
   }
   // Bulbs on the rim, at every segment edge and middle.
   for (int i = 0; i < kWheelSegments * 2; ++i) {

@@ -4,7 +4,9 @@
 // N clients, has every one sign in with its own mobile number and one-time code,
 // then restarts the server and checks that every token still signs its account in.
 // Prints sign-ins per second and the p50 / p99 latency of the server's replies.
-// Loopback only; every wait is bounded by --timeout-ms.
+// With --port it signs in to a server already running there (started with
+// --show-codes) and stops after the sign-ins: one wave of honest clients for a
+// capacity run (docs/capacity.md). Loopback only; every wait is bounded by --timeout-ms.
 #include <poll.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ struct Settings {
     std::string db = "loadtest.db";
     int clients = 200;
     int timeoutMs = 60000;
+    int port = 0;             // a running server's port: no start, no restart
+    int firstMobile = 0;      // the numbers are 0917 and seven digits from here
 };
 
 enum class Step { WaitCode, WaitToken, WaitProfile, Done, Failed };
@@ -47,9 +51,11 @@ bool Parse(int argc, char** argv, Settings& s) {
         else if (a == "--db") s.db = argv[i + 1];
         else if (a == "--clients") s.clients = std::atoi(argv[i + 1]);
         else if (a == "--timeout-ms") s.timeoutMs = std::atoi(argv[i + 1]);
+        else if (a == "--port") s.port = std::atoi(argv[i + 1]);
+        else if (a == "--first-mobile") s.firstMobile = std::atoi(argv[i + 1]);
         else return false;
     }
-    return !s.server.empty() && s.clients > 0 && s.clients <= 1000 && s.timeoutMs > 0;
+    return (!s.server.empty() || s.port > 0) && s.clients > 0 && s.clients <= 1000 && s.timeoutMs > 0;
 }
 
 double Percentile(std::vector<std::uint64_t> v, double p) {
@@ -88,12 +94,15 @@ void RunAll(std::vector<std::unique_ptr<Client>>& clients, std::uint64_t deadlin
 int main(int argc, char** argv) {
     Settings s;
     if (!Parse(argc, argv, s)) {
-        std::fprintf(stderr, "usage: korvane-loadtest --server BINARY [--clients N] [--db FILE] [--timeout-ms T]\n");
+        std::fprintf(stderr,
+                     "usage: korvane-loadtest (--server BINARY | --port PORT) [--clients N] [--db FILE] [--timeout-ms T]"
+                     " [--first-mobile N]\n");
         return 2;
     }
-    unlink(s.db.c_str());
     loadtest::ServerProcess server;
-    if (!server.Start(s.server, s.db)) {
+    const bool running = s.port > 0;
+    if (!running) unlink(s.db.c_str());
+    if (!running && !server.Start(s.server, s.db, {"--show-codes", "--rate-window-ms", "1"})) {
         std::fprintf(stderr, "loadtest: the server did not start\n");
         return 1;
     }
@@ -104,9 +113,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < s.clients; ++i) {
         auto c = std::make_unique<Client>();
         char mobile[16];
-        std::snprintf(mobile, sizeof mobile, "0917%07d", i);
+        std::snprintf(mobile, sizeof mobile, "0917%07d", s.firstMobile + i);
         c->mobile = mobile;
-        if (!c->conn.Connect(server.Port())) c->step = Step::Failed;
+        if (!c->conn.Connect(running ? static_cast<std::uint16_t>(s.port) : server.Port())) c->step = Step::Failed;
         clients.push_back(std::move(c));
     }
     std::vector<std::uint64_t> latencies;
@@ -138,11 +147,12 @@ int main(int argc, char** argv) {
     std::printf("reply latency: p50 %.0f ms, p99 %.0f ms, max %.0f ms (%zu replies)\n", Percentile(latencies, 0.50),
                 Percentile(latencies, 0.99), Percentile(latencies, 1.0), latencies.size());
     for (auto& c : clients) c->conn.Close();
+    if (running) return signedIn == s.clients ? 0 : 1;
     const int stopStatus = server.Stop();
     std::printf("server stopped with status %d\n", stopStatus);
 
     // ---- Phase 2: after a restart every token still signs in -----------------------------------
-    if (!server.Start(s.server, s.db)) {
+    if (!server.Start(s.server, s.db, {"--show-codes", "--rate-window-ms", "1"})) {
         std::fprintf(stderr, "loadtest: the server did not restart\n");
         return 1;
     }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -296,6 +297,14 @@ bool ServerProcess::Start(const std::string& binary, const std::string& db, cons
     if (pid_ < 0) return false;
     if (pid_ == 0) {
         dup2(out[1], STDOUT_FILENO);
+        if (!logFile.empty()) {
+            const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (log >= 0) dup2(log, STDERR_FILENO);
+        }
+        if (fdLimit > 0) {
+            const rlimit r{static_cast<rlim_t>(fdLimit), static_cast<rlim_t>(fdLimit)};
+            setrlimit(RLIMIT_NOFILE, &r);
+        }
         std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;

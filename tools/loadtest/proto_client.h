@@ -98,6 +98,11 @@ public:
     int Stop(int timeoutMs = 10000);
     void Kill();
 
+    // Set before Start: the child's descriptor limit (0 = inherited) and a file for
+    // its log (stderr; "" = inherited).
+    long fdLimit = 0;
+    std::string logFile;
+
 private:
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;

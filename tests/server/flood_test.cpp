@@ -1,0 +1,240 @@
+// Hostile clients that flood rather than garble: friend codes guessed in a row, more
+// connections than the server takes (with the descriptor limit of a small machine),
+// and a connection that is being closed but never reads its last replies.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <thread>
+
+#include "listener.h"
+#include "net/packets.h"
+#include "server_fixture.h"
+
+namespace servertest {
+namespace {
+
+namespace rx = net::rx;
+namespace op = net::op;
+
+constexpr std::uint8_t kCreate = 1, kJoin = 0, kChosen = 1;
+constexpr std::int32_t kFriendCodeFirstGuess = 1000;
+
+// ---- Friend codes ----------------------------------------------------------------------------
+class FriendCodeGuessing : public ServerTest {
+protected:
+    std::vector<std::string> ExtraArgs() const override { return {"--bot-wait-ms", "600000"}; }
+};
+
+TEST_F(FriendCodeGuessing, IsRefusedAfterAFewWrongCodesEvenWhenTheNextWouldBeRight) {
+    Player host = SignIn("09170000001", "Host");
+    ASSERT_TRUE(host.conn->Send(loadtest::TableRequest(kCreate, 0, kChosen, 0)));
+    std::int32_t code = 0;
+    for (int i = 0; i < 4 && code == 0; ++i) {
+        const std::string n = NextNotice(*host.conn);
+        if (n.rfind("Friend code ", 0) == 0) code = std::stoi(n.substr(12, 4));
+    }
+    ASSERT_NE(code, 0) << "no friend code";
+
+    Player intruder = SignIn("09170000002", "Nosy");
+    int refusedAt = -1;
+    for (int i = 0; i < 10 && refusedAt < 0; ++i) {
+        std::int32_t guess = kFriendCodeFirstGuess + i;
+        if (guess == code) guess += 100;
+        ASSERT_TRUE(intruder.conn->Send(loadtest::TableRequest(kJoin, 0, kChosen, guess)));
+        const std::string n = NextNotice(*intruder.conn);
+        if (n.rfind("Too many wrong friend codes", 0) == 0) refusedAt = i;
+        else EXPECT_EQ(n, "No open table has the friend code " + std::to_string(guess) + ".");
+    }
+    EXPECT_EQ(refusedAt, 5) << "five wrong codes, then a rest";
+    // Locked: even the right code does not seat the intruder now.
+    ASSERT_TRUE(intruder.conn->Send(loadtest::TableRequest(kJoin, 0, kChosen, code)));
+    EXPECT_EQ(NextNotice(*intruder.conn).rfind("Too many wrong friend codes", 0), 0u);
+    for (const Frame& f : intruder.conn->Skipped())
+        EXPECT_FALSE(loadtest::IsPacket(f, op::kSignal, rx::table_set_up::kSub)) << "the intruder sat down";
+}
+
+// ---- More connections than the cap, on a small descriptor limit --------------------------
+// The child's CPU time in seconds (user + system), from /proc.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int OpenDescriptors(pid_t pid) {
+    int n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
+struct FloodCase {
+    const char* name;
+    std::vector<std::string> args;   // the cap: the default from the limit, or one above what it allows
+    long maxDescriptors;             // what the server may hold open at the peak
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr long kSmallFdLimit = 64;
+constexpr int kFloodConnections = 300;
+constexpr int kFloodSeconds = 3;
+constexpr double kNearIdleCpuSeconds = 1.0;   // of kFloodSeconds: before, a whole core
+constexpr char kFloodLog[] = "connection_flood_server.log";
+constexpr std::uintmax_t kMostLogBytes = 1024 * 1024;   // before: 100 MB in 3 s
+
+class ConnectionFlood : public ServerTest, public ::testing::WithParamInterface<FloodCase> {
+protected:
+    std::vector<std::string> ExtraArgs() const override {
+        std::vector<std::string> a = {"--idle-timeout-ms", "1000"};
+        a.insert(a.end(), GetParam().args.begin(), GetParam().args.end());
+        return a;
+    }
+    void Prepare(loadtest::ServerProcess& p) const override {
+        p.fdLimit = kSmallFdLimit;
+        p.logFile = kFloodLog;
+    }
+};
+
+TEST_P(ConnectionFlood, TheServerStaysNearIdleAndAnHonestClientSignsIn) {
+    const double cpuBefore = CpuSeconds(server.Pid());
+    // Connections that say nothing, far more than the server may hold, kept open.
+    std::vector<std::unique_ptr<ProtoClient>> flood;
+    for (int i = 0; i < kFloodConnections; ++i) {
+        auto c = std::make_unique<ProtoClient>();
+        if (c->Connect(server.Port(), 200)) flood.push_back(std::move(c));
+    }
+    const std::uint64_t end = loadtest::NowMs() + kFloodSeconds * 1000;
+    int peak = 0;
+    while (loadtest::NowMs() < end) {
+        peak = std::max(peak, OpenDescriptors(server.Pid()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double cpu = CpuSeconds(server.Pid()) - cpuBefore;
+    EXPECT_LT(cpu, kNearIdleCpuSeconds) << "the server spun under the flood";
+    EXPECT_LE(peak, GetParam().maxDescriptors) << "descriptors";
+    // Repeated lines (refused connections, failed accepts) are held back.
+    EXPECT_LT(std::filesystem::file_size(kFloodLog), kMostLogBytes) << "the log flooded";
+    // The silent ones go at their idle time; an honest client keeps trying until it is in.
+    Player p;
+    const std::uint64_t deadline = loadtest::NowMs() + 4 * kWaitMs;
+    while (p.token.empty() && loadtest::NowMs() < deadline) {
+        auto c = Connect();
+        if (!c->Send(loadtest::MobileSignIn("09170000009"))) continue;
+        const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*c, 1000));
+        if (!code) continue;
+        ASSERT_TRUE(c->Send(loadtest::OneTimeCode(*code)));
+        if (const std::optional<Frame> t = c->WaitFor(op::kSignal, rx::token_assignment::kSub, kWaitMs))
+            p.token = loadtest::TokenOf(*t);
+    }
+    EXPECT_EQ(p.token.size(), 32u) << "the honest client was not served";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectionFlood,
+                         ::testing::Values(FloodCase{"DefaultCapFromTheLimit", {},
+                                                     static_cast<long>(server::DefaultMaxConnections(kSmallFdLimit)) +
+                                                         server::kReservedDescriptors},
+                                           // Above what 64 descriptors allow: accepting fails, and rests.
+                                           // (+1: a descriptor the child inherited above the limit it was given)
+                                           FloodCase{"CapAboveTheLimit", {"--max-connections", "1000"}, kSmallFdLimit + 1}),
+                         [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
+
+class ConnectionCap : public ServerTest {
+protected:
+    std::vector<std::string> ExtraArgs() const override { return {"--max-connections", "3"}; }
+};
+
+TEST_F(ConnectionCap, HoldsAndFreesASlotWhenAClientGoes) {
+    std::vector<std::unique_ptr<ProtoClient>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(Connect());
+        ASSERT_TRUE(held.back()->Send(loadtest::Keepalive()));
+    }
+    // The three are in: each answers a sign-in request.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(held[i]->Send(loadtest::MobileSignIn("0917000001" + std::to_string(i))));
+        ASSERT_TRUE(Arrives(*held[i], op::kLobby, rx::code_prompt::kSub, kWaitMs)) << i;
+    }
+    auto fourth = Connect();
+    EXPECT_TRUE(fourth->WaitClosed(kWaitMs)) << "a fourth connection was kept";
+    held[0]->Close();
+    // The slot comes back (the server hears the close on its next loop turn).
+    bool served = false;
+    const std::uint64_t deadline = loadtest::NowMs() + kWaitMs;
+    while (!served && loadtest::NowMs() < deadline) {
+        auto again = Connect();
+        served = again->Send(loadtest::MobileSignIn("09170000019")) &&
+                 Arrives(*again, op::kLobby, rx::code_prompt::kSub, 1000);
+    }
+    EXPECT_TRUE(served);
+}
+
+// ---- A closing connection whose peer never reads ----------------------------------------
+constexpr char kClosingLog[] = "closing_deadline_server.log";
+
+class ClosingDeadline : public ServerTest {
+protected:
+    std::vector<std::string> ExtraArgs() const override {
+        return {"--close-timeout-ms", "500", "--max-frames-per-second", "1000000", "--max-output-bytes", "67108864"};
+    }
+    void Prepare(loadtest::ServerProcess& p) const override { p.logFile = kClosingLog; }
+};
+
+::testing::AssertionResult LogSays(const std::string& text) {
+    const std::uint64_t deadline = loadtest::NowMs() + kWaitMs;
+    std::string log;
+    while (loadtest::NowMs() < deadline) {
+        std::ifstream in(kClosingLog);
+        log.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (log.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << "the server's log:\n" << log;
+}
+
+// A peer that asks and never reads: once the kernel's buffers are full the server's
+// replies stall, and after --close-timeout-ms without progress the connection is
+// freed, well before the idle timeout (a minute; the peer keeps sending) or the
+// output bound (64 MB here). A connection being closed (a takeover) whose peer never
+// reads stalls the same way, and also has that long at most (Listener::Reap).
+TEST_F(ClosingDeadline, AConnectionWhosePeerNeverReadsIsFreedAfterItsDeadline) {
+    Player p = SignIn("09170000005", "Stuck");
+    const int small = 4096;
+    setsockopt(p.conn->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const Frame login = loadtest::TokenLogin(p.token);
+    Frame burst;
+    for (int i = 0; i < 100; ++i) burst.insert(burst.end(), login.begin(), login.end());
+    const std::uint64_t deadline = loadtest::NowMs() + 4 * kWaitMs;
+    bool refused = false;
+    while (!refused && loadtest::NowMs() < deadline) {
+        refused = !p.conn->SendBytes(burst.data(), burst.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(LogSays("replies not read"));
+    EXPECT_TRUE(refused || p.conn->WaitClosed(kWaitMs)) << "the connection was kept";
+    // Another client of the same account is served meanwhile.
+    auto other = Connect();
+    ASSERT_TRUE(other->Send(loadtest::TokenLogin(p.token)));
+    EXPECT_TRUE(Arrives(*other, op::kSignal, rx::login_result::kSub, kWaitMs));
+}
+
+}  // namespace
+}  // namespace servertest
