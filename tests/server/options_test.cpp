@@ -67,6 +67,8 @@ const std::vector<ValueOption>& ValueOptions() {
         {"close-timeout-ms", "500", [](const Options& o) { return o.closeTimeoutMs == 500; }},
         {"lockout-ms", "2000", [](const Options& o) { return o.lockoutMs == 2000; }},
         {"rate-window-ms", "3000", [](const Options& o) { return o.rateWindowMs == 3000; }},
+        {"turn-seconds", "45", [](const Options& o) { return o.turnSeconds == 45; }},
+        {"bot-level", "easy", [](const Options& o) { return o.botLevel == "easy"; }},
     };
     return all;
 }
