@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "gfx/button.h"
+#include "gfx/canvas.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "net/account.h"
@@ -165,7 +166,7 @@ void DrawFrame() {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     DrawScreen(core::Screen().CurrentState);
     AdvancePulse();
-    SDL_RenderPresent(r);
+    gfx::PresentFrame();
 }
 
 }  // namespace shell

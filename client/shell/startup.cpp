@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gfx/button.h"
+#include "gfx/canvas.h"
 #include "gfx/catalogue.h"
 #include "gfx/loader.h"
 #include "gfx/sound.h"
@@ -111,7 +112,7 @@ void DrawLoadingScreen(float p) {
     bar.h = gfx::kWindowHeight - bar.y;
     SDL_SetRenderDrawColor(gfx::Renderer(), kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
     SDL_RenderFillRect(gfx::Renderer(), &bar);
-    SDL_RenderPresent(gfx::Renderer());
+    gfx::PresentFrame();
 }
 
 }  // namespace
