@@ -80,6 +80,10 @@ void CompositeCanvas() {
     SDL_RenderCopy(r, g_canvas, nullptr, &dst);
 }
 
+void DrawOnCanvas() {
+    if (g_canvas && Renderer()) SDL_SetRenderTarget(Renderer(), g_canvas);
+}
+
 void PresentFrame() {
     SDL_Renderer* r = Renderer();
     if (r == nullptr) return;
@@ -89,7 +93,7 @@ void PresentFrame() {
     }
     CompositeCanvas();
     SDL_RenderPresent(r);
-    SDL_SetRenderTarget(r, g_canvas);
+    DrawOnCanvas();
 }
 
 SDL_Point WindowToCanvas(int x, int y) {

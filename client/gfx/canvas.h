@@ -26,6 +26,9 @@ bool HasCanvas();
 // test reads the window's pixels here); a no-op without a canvas.
 void CompositeCanvas();
 
+// Makes the canvas the render target again (after CompositeCanvas).
+void DrawOnCanvas();
+
 // Composites, presents, and makes the canvas the target again for the next frame.
 void PresentFrame();
 
