@@ -1,11 +1,14 @@
 #include "shell/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "gfx/sound.h"
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int kMaxWindowSide = 16384;     // larger remembered sizes are not believed
 constexpr int kMaxWindowOffset = 65535;   // nor positions further away
+constexpr off_t kMaxSettingsBytes = 65536; // a settings file is a few lines; anything larger is not one
 
 std::string Trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r");
@@ -113,8 +117,8 @@ std::string FormatSettings(const Settings& s) {
 }
 
 bool LoadSettings(const std::string& path, Settings& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         // No file yet is the usual first start; anything else is worth a line.
         if (errno != ENOENT) {
             platform::Log(platform::kLogError, "settings: cannot read %s (%s); using the defaults", path.c_str(),
@@ -122,13 +126,25 @@ bool LoadSettings(const std::string& path, Settings& out) {
         }
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        platform::Log(platform::kLogError, "settings: cannot read %s; using the defaults", path.c_str());
+    std::string text;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSettingsBytes;
+    char buffer[4096];
+    while (ok) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > static_cast<std::size_t>(kMaxSettingsBytes)) ok = false;
+    }
+    close(fd);
+    if (!ok) {
+        platform::Log(platform::kLogError, "settings: cannot read %s (not a small plain file); using the defaults",
+                      path.c_str());
         return false;
     }
-    ParseSettings(text.str(), out);
+    ParseSettings(text, out);
     return true;
 }
 
