@@ -13,7 +13,7 @@ namespace shell {
 namespace {
 
 constexpr char kWindowTitle[] = "Korvane Duva";
-constexpr const char* kIconFile = "res/icons/korvane.png";   // drawn by the asset generator, not scrambled
+constexpr const char* kIconFile = "res/icons/korvane-64.png";   // drawn by the asset generator, not scrambled
 
 struct WindowState {
     int w = 0, h = 0;          // last windowed size (0 = none seen)
