@@ -19,6 +19,7 @@
 #include "screens/screens.h"
 #include "screens/text_field.h"
 #include "shell/screen_state.h"
+#include "shell/settings_panel.h"
 #include "table/table_frame.h"
 
 namespace shell {
@@ -165,6 +166,7 @@ void DrawFrame() {
     SDL_RenderClear(r);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     DrawScreen(core::Screen().CurrentState);
+    DrawSettingsOverlay();
     AdvancePulse();
     gfx::PresentFrame();
 }

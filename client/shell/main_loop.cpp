@@ -36,6 +36,7 @@
 #include "shell/options.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
+#include "shell/settings_panel.h"
 #include "shell/startup.h"
 #include "shell/window.h"
 #include "table/model.h"
@@ -96,13 +97,21 @@ void OnKeyDown(const SDL_KeyboardEvent& k) {
         case SDLK_F11:
             ChangeFullscreen(!IsFullscreen());
             break;
-        case SDLK_m:
+        case SDLK_m: {
             // Only where no field takes typing: an "m" typed into a field is a letter.
-            if (k.repeat == 0 && screens::FirstFieldOf(s.CurrentState) == nullptr) ChangeMute(!gfx::IsMuted());
+            const bool typing = SettingsPanel().open ? SettingsPanel().editingServer
+                                                     : screens::FirstFieldOf(s.CurrentState) != nullptr;
+            if (k.repeat == 0 && !typing) ChangeMute(!gfx::IsMuted());
             break;
+        }
         case SDLK_ESCAPE:
             // Back one screen: a plain assignment, no text-input or focus change.
-            if (s.PreviousState != 0) s.CurrentState = s.PreviousState;
+            // Where there is no screen to go back to, Escape opens the settings.
+            if (s.PreviousState != 0) {
+                s.CurrentState = s.PreviousState;
+            } else {
+                OpenSettingsPanel();
+            }
             break;
         case SDLK_F8:
             if (net::Account().masterAgentFlag) ChangeScreen(core::kScreenAddECoins);
@@ -190,6 +199,11 @@ SDL_Event OnCanvas(const SDL_Event& event) {
 void HandleEvent(const SDL_Event& windowEvent) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     const SDL_Event event = OnCanvas(windowEvent);
+    // The settings panel, while open, and the gear take their input before anything else.
+    if (SettingsPanelTakes(event)) {
+        if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) Shell().PressLatch = false;
+        return;
+    }
     switch (event.type) {
         case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
         case SDL_QUIT: Shell().QuitRequested = true; break;

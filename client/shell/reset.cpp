@@ -19,6 +19,7 @@
 #include "shell/main_loop.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
+#include "shell/settings_panel.h"
 #include "shell/startup.h"
 #include "shell/window.h"
 #include "table/actions.h"
@@ -34,6 +35,7 @@ void ResetClientState() {
     gfx::SetMuted(false);
     gfx::SetVolumePercent(gfx::kFullVolumePercent);
     ResetSettings();
+    ResetSettingsPanel();
     ResetWindowState();
     platform::ResetLocations();
     gfx::Buttons().clear();
