@@ -23,7 +23,9 @@ struct Sizes {
 Sizes CurrentSizes() {
     Sizes s;
     if (TheVideo().window) SDL_GetWindowSize(TheVideo().window, &s.windowW, &s.windowH);
-    if (Renderer()) SDL_GetRendererOutputSize(Renderer(), &s.outputW, &s.outputH);
+    // Not SDL_GetRendererOutputSize: while the canvas is the target it reports the
+    // canvas's size, not the window's.
+    if (TheVideo().window) SDL_GetWindowSizeInPixels(TheVideo().window, &s.outputW, &s.outputH);
     if (s.windowW <= 0 || s.windowH <= 0 || s.outputW <= 0 || s.outputH <= 0) return Sizes{};
     return s;
 }

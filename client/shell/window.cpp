@@ -59,8 +59,11 @@ WindowSize FitWindow(int usableW, int usableH, float dpi) {
     const double cap = dpi >= kHighDpi ? std::max(1.0, std::floor(static_cast<double>(dpi) / kBaseDpi)) : 1.0;
     scale = std::min(scale, cap);
     WindowSize s;
-    s.w = std::max(kMinWindowWidth, static_cast<int>(std::floor(gfx::kWindowWidth * scale)));
-    s.h = std::max(kMinWindowHeight, static_cast<int>(std::floor(gfx::kWindowHeight * scale)));
+    // Rounded, but never past the usable area (the limiting side comes out exact).
+    s.w = std::min(usableW, static_cast<int>(std::lround(gfx::kWindowWidth * scale)));
+    s.h = std::min(usableH, static_cast<int>(std::lround(gfx::kWindowHeight * scale)));
+    s.w = std::max(kMinWindowWidth, s.w);
+    s.h = std::max(kMinWindowHeight, s.h);
     return s;
 }
 
