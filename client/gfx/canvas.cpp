@@ -10,6 +10,7 @@ namespace gfx {
 namespace {
 
 SDL_Texture* g_canvas = nullptr;   // the render target every frame is drawn on
+bool g_direct = false;             // this frame draws straight into a window of the canvas's size
 
 // The window's size in coordinates (what mouse events use) and in output pixels
 // (what the renderer fills); they differ on a high-density screen.
@@ -42,13 +43,24 @@ bool CreateCanvas() {
         return false;
     }
     SDL_SetTextureScaleMode(g_canvas, SDL_ScaleModeLinear);
+    g_direct = false;
     if (SDL_SetRenderTarget(r, g_canvas) != 0) {
         platform::Log(platform::kLogError, "canvas: SDL_SetRenderTarget failed, %s", SDL_GetError());
         SDL_DestroyTexture(g_canvas);
         g_canvas = nullptr;
         return false;
     }
+    BeginFrame();
     return true;
+}
+
+void BeginFrame() {
+    if (g_canvas == nullptr || Renderer() == nullptr) return;
+    const Sizes s = CurrentSizes();
+    // At exactly 1x the canvas would only be copied pixel for pixel: draw into the
+    // window itself, as without a canvas, and save the copy.
+    g_direct = s.outputW == kWindowWidth && s.outputH == kWindowHeight;
+    SDL_SetRenderTarget(Renderer(), g_direct ? nullptr : g_canvas);
 }
 
 void DestroyCanvas() {
@@ -56,6 +68,7 @@ void DestroyCanvas() {
     if (Renderer()) SDL_SetRenderTarget(Renderer(), nullptr);
     SDL_DestroyTexture(g_canvas);
     g_canvas = nullptr;
+    g_direct = false;
 }
 
 bool HasCanvas() { return g_canvas != nullptr; }
@@ -73,7 +86,7 @@ SDL_Rect LetterboxRect(int outW, int outH) {
 
 void CompositeCanvas() {
     SDL_Renderer* r = Renderer();
-    if (g_canvas == nullptr || r == nullptr) return;
+    if (g_canvas == nullptr || g_direct || r == nullptr) return;
     SDL_SetRenderTarget(r, nullptr);
     const Sizes s = CurrentSizes();
     const SDL_Rect dst = LetterboxRect(s.outputW, s.outputH);
@@ -83,13 +96,13 @@ void CompositeCanvas() {
 }
 
 void DrawOnCanvas() {
-    if (g_canvas && Renderer()) SDL_SetRenderTarget(Renderer(), g_canvas);
+    if (g_canvas && !g_direct && Renderer()) SDL_SetRenderTarget(Renderer(), g_canvas);
 }
 
 void PresentFrame() {
     SDL_Renderer* r = Renderer();
     if (r == nullptr) return;
-    if (g_canvas == nullptr) {
+    if (g_canvas == nullptr || g_direct) {
         SDL_RenderPresent(r);
         return;
     }

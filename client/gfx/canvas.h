@@ -16,6 +16,11 @@ namespace gfx {
 // direct to the window.
 bool CreateCanvas();
 
+// Chooses the target of the frame about to be drawn: the window itself when it is
+// exactly the canvas's size (nothing to scale), else the canvas. Called before the
+// frame's first drawing call; a no-op without a canvas.
+void BeginFrame();
+
 // Destroys the canvas (before the renderer).
 void DestroyCanvas();
 

@@ -161,6 +161,7 @@ void DrawFrame() {
     // the last one's, so an open panel still covers what lies under it. A table reset
     // (InputLock, set and cleared under NetLock) keeps it too.
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
+    gfx::BeginFrame();
     SDL_Renderer* r = gfx::Renderer();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);

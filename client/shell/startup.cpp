@@ -131,6 +131,7 @@ bool StartSplash() {
 std::int32_t LoadStep() {
     ShellState& s = Shell();
     if (s.SplashReady) {
+        gfx::BeginFrame();
         SDL_Renderer* r = gfx::Renderer();
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
