@@ -42,8 +42,18 @@ inline void UseWindowOfSize(int w, int h) {
     ASSERT_TRUE(gfx::CreateCanvas());
 }
 
-// The window point over a canvas point (where a player would click).
-inline SDL_Point OnWindow(int x, int y) { return gfx::CanvasToWindow(x, y); }
+// The window point over a canvas point (where a player would click), worked out here
+// from the letterbox rather than with the client's own mapping, so a wrong mapping
+// cannot cancel itself out.
+inline SDL_Point OnWindow(int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(gfx::TheVideo().window, &w, &h);
+    const SDL_Rect box = gfx::LetterboxRect(w, h);
+    SDL_Point p;
+    p.x = box.x + static_cast<int>((x + 0.5) * box.w / gfx::kWindowWidth);
+    p.y = box.y + static_cast<int>((y + 0.5) * box.h / gfx::kWindowHeight);
+    return p;
+}
 
 // The whole window as the player sees it (canvas scaled, bars black), saved as a PNG.
 inline std::string SaveWindowScreenshot(const std::string& name) {
