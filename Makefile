@@ -1,5 +1,5 @@
 # The two commands a fresh Debian machine needs: `make play` and `make test`.
-.PHONY: all deps build play test test-normal test-asan test-tsan fuzz bench clean
+.PHONY: all deps build play test test-normal test-asan test-tsan fuzz bench package clean
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -48,6 +48,11 @@ test: test-normal test-asan test-tsan fuzz
 
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+
+# A Debian package (build/korvane_VERSION_ARCH.deb) of the client, the practice server,
+# res/, the desktop entry, icons and manual pages.
+package: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -136,7 +136,8 @@ bool IsLoopback(const std::string& host) {
 const char* UsageText() {
     return "usage: korvane-server [options]\n"
            "  --listen HOST:PORT    address to listen on (default 127.0.0.1:34300; port 0 = any free port)\n"
-           "  --db FILE             the account database (default korvane.db in the working directory)\n"
+           "  --db FILE             the account database (default korvane.db in the working directory; installed,\n"
+           "                        in $XDG_DATA_HOME/korvane/)\n"
            "  --log-level N         1 fatal .. 5 every frame (default 3)\n"
            "  --seed-agent MOBILE   make the account of MOBILE a master agent (repeatable)\n"
            "  --idle-timeout-ms N   drop a connection silent for N ms (default 60000)\n"

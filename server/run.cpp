@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "account_store.h"
 #include "game_host.h"
 #include "listener.h"
 #include "log.h"
+#include "platform/paths.h"
 #include "service.h"
 
 namespace server {
@@ -97,12 +101,28 @@ void OpenBotTables(Lobby& lobby, int count, const GameHostOptions& game) {
     if (count > 0) Log(kLogInfo, "%d tables of bots only are playing", count);
 }
 
+// The database: --db as given; the default name lives in the user's data folder
+// when the server is installed (PREFIX/bin beside PREFIX/share/korvane), and in the
+// working folder when it runs from a build tree, as always.
+std::string DatabasePath(const Options& options) {
+    if (options.db != kDefaultDb) return options.db;
+    const platform::FileLocations where = platform::ResolveLocations(platform::ExecutablePath(), "", std::getenv);
+    if (!where.installed || where.dataDir.empty()) return options.db;
+    std::string error;
+    if (!platform::EnsureDir(where.dataDir, error)) {
+        Log(kLogError, "cannot create %s; using %s in the working folder", error.c_str(), options.db.c_str());
+        return options.db;
+    }
+    return (std::filesystem::path(where.dataDir) / options.db).string();
+}
+
 }  // namespace
 
 int RunServer(const Options& options) {
     std::signal(SIGPIPE, SIG_IGN);
     AccountStore store;
-    if (!store.Open(options.db)) return 1;
+    const std::string db = DatabasePath(options);
+    if (!store.Open(db)) return 1;
     for (const std::string& mobile : options.seedAgents) {
         const std::optional<Account> a = store.SeedMasterAgent(mobile);
         if (!a) {

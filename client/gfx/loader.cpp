@@ -11,6 +11,7 @@
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 namespace gfx {
 namespace {
@@ -62,7 +63,7 @@ bool LoadSprite(Sprite& sprite, const char* path, float a, float b, std::uint8_t
     sprite.height = 0.0f;
 
     platform::Log(platform::kLogInfo, "loadFromFile, %s", path);
-    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    SDL_RWops* file = SDL_RWFromFile(platform::ResPath(path).c_str(), "rb");
     if (file == nullptr) {
         platform::Log(platform::kLogInfo, "filegetrawdatalen failed, %s", SDL_GetError());
         return false;

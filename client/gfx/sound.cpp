@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "platform/log.h"
+#include "platform/paths.h"
 
 namespace gfx {
 namespace {
@@ -44,6 +45,8 @@ bool OpenDevice() {
     return false;
 }
 
+void ApplyVolume();   // below, beside the player's volume
+
 }  // namespace
 
 void LoadSounds() {
@@ -52,10 +55,11 @@ void LoadSounds() {
     if (!OpenDevice()) return;
     SoundState& s = Sound();
     s.deviceOpen = true;
+    ApplyVolume();
     for (std::size_t i = 0; i < kSlotCount; ++i) {
         // The stream stays ours: the mixer does not close it on every failure path
         // (a file of an unknown format would leak it).
-        SDL_RWops* file = SDL_RWFromFile(kSoundFiles[i], "rb");
+        SDL_RWops* file = SDL_RWFromFile(platform::ResPath(kSoundFiles[i]).c_str(), "rb");
         Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
         if (file) SDL_RWclose(file);
         if (chunk == nullptr) {
@@ -69,11 +73,35 @@ void LoadSounds() {
 
 namespace {
 std::atomic<SoundObserver> g_soundObserver{nullptr};
+std::atomic<bool> g_muted{false};               // the player's mute: nothing is played at all
+std::atomic<int> g_volumePercent{kFullVolumePercent};
+
+// Every channel's volume from the player's percentage (the chunks keep their 64).
+void ApplyVolume() {
+    if (!Sound().deviceOpen) return;
+    Mix_Volume(-1, MIX_MAX_VOLUME * g_volumePercent.load() / kFullVolumePercent);
+}
 }  // namespace
+
+void SetMuted(bool muted) {
+    g_muted = muted;
+    // Effects already playing stop too: mute means silence now.
+    if (muted && Sound().deviceOpen) Mix_HaltChannel(-1);
+}
+bool IsMuted() { return g_muted.load(); }
+
+void SetVolumePercent(int percent) {
+    if (percent < 0) percent = 0;
+    if (percent > kFullVolumePercent) percent = kFullVolumePercent;
+    g_volumePercent = percent;
+    ApplyVolume();
+}
+int VolumePercent() { return g_volumePercent.load(); }
 
 void SetSoundObserver(SoundObserver observer) { g_soundObserver = observer; }
 
 void PlaySound(SoundSlot slot) {
+    if (g_muted.load()) return;
     if (SoundObserver observe = g_soundObserver.load()) observe(slot);
     Mix_Chunk* chunk = SoundChunk(slot);
     if (chunk == nullptr) return;

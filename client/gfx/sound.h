@@ -28,8 +28,17 @@ enum class SoundSlot {
 // Opens the audio device and loads every slot (start-up); silent without a device.
 void LoadSounds();
 
-// Plays a slot on the first free channel; nothing when the slot is empty.
+// Plays a slot on the first free channel; nothing when the slot is empty or the
+// sound is muted (then not even the observer hears of it).
 void PlaySound(SoundSlot slot);
+
+// The player's mute and volume (settings, M): they hold for the whole run, across
+// LoadSounds and FreeSounds. Volume in percent of the mixer's full channel volume.
+inline constexpr int kFullVolumePercent = 100;
+void SetMuted(bool muted);
+bool IsMuted();
+void SetVolumePercent(int percent);
+int VolumePercent();
 
 // Tests watch which effects the client asks for, with or without an audio device.
 using SoundObserver = void (*)(SoundSlot slot);

@@ -7,6 +7,7 @@
 
 #include "gfx/video.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 namespace gfx {
 namespace {
@@ -23,7 +24,7 @@ TextState& Text() {
 
 TTF_Font* OpenOne(const char* path, int size) {
     const FontOpener& opener = Text().opener;
-    return opener ? opener(path, size) : TTF_OpenFont(path, size);
+    return opener ? opener(path, size) : TTF_OpenFont(platform::ResPath(path).c_str(), size);
 }
 
 }  // namespace

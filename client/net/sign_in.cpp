@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "shell/screen_state.h"
 #include "wire/frame.h"
 
@@ -23,7 +24,8 @@ namespace {
 // for this run whatever happens to the file.
 void WriteTokenFile(const char* bytes, std::size_t size) {
     std::string error;
-    if (!platform::ReplaceFileAtomically(kTokenFileName, bytes, size, error)) {
+    if (!platform::EnsureDir(platform::DataDir(), error) ||
+        !platform::ReplaceFileAtomically(platform::DataPath(kTokenFileName), bytes, size, error)) {
         platform::Log(platform::kLogInfo, "SDL_RWwrite failed, %s", error.c_str());
     }
 }
@@ -57,7 +59,7 @@ SignInState& SignIn() {
 bool HasUsableToken() { return strnlen(SignIn().SessionToken, sizeof SignIn().SessionToken) == kTokenLength; }
 
 void LoadToken() {
-    SDL_RWops* file = SDL_RWFromFile(kTokenFileName, "r");
+    SDL_RWops* file = SDL_RWFromFile(platform::DataPath(kTokenFileName).c_str(), "r");
     if (file == nullptr) {
         platform::Log(platform::kLogInfo, "SDL_RWFromFile %s failed, %s.", kTokenFileName, SDL_GetError());
         return;

@@ -16,7 +16,7 @@ class FrameReader;
 namespace net {
 
 inline constexpr std::size_t kTokenLength = 32;        // characters of a usable token
-inline constexpr char kTokenFileName[] = "token";      // in the working directory
+inline constexpr char kTokenFileName[] = "token";      // in the data folder (platform::DataPath)
 inline constexpr float kNoTokenProgress = 0.1f;        // start-up progress added when no token is kept
 inline constexpr float kLoginResultProgress = 0.3f;    // start-up progress added by every login result
 

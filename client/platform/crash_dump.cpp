@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
@@ -18,6 +21,7 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 struct sigaction g_saved[kSignalCount];
 bool g_installed = false;
+int g_dumpDirFd = AT_FDCWD;   // the folder dumps are written in (the state folder)
 long g_utcOffsetSeconds = 0;                // local time offset, taken at install time
 alignas(16) char g_altStack[64 * 1024];     // the handler runs here, so a stack overflow can be dumped
 
@@ -120,7 +124,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
     char name[64];
     FormatDumpName(local, name, sizeof name);
 
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = openat(g_dumpDirFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char head[256];
         Out o{head, sizeof head};
@@ -175,6 +179,13 @@ std::size_t FormatDumpName(const std::tm& local, char* out, std::size_t size) {
 
 bool InstallCrashDump() {
     if (g_installed) return true;
+    // The dump folder is opened now: the handler may only openat() inside it.
+    const std::string& dir = Locations().stateDir;
+    std::string error;
+    if (!dir.empty() && EnsureDir(dir, error)) {
+        g_dumpDirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (g_dumpDirFd < 0) g_dumpDirFd = AT_FDCWD;
     // Take the local offset now: the handler may not call localtime.
     time_t t = time(nullptr);
     std::tm tmLocal{};
@@ -204,6 +215,8 @@ bool InstallCrashDump() {
 void RestoreCrashDump() {
     if (!g_installed) return;
     for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &g_saved[i], nullptr);
+    if (g_dumpDirFd >= 0) close(g_dumpDirFd);
+    g_dumpDirFd = AT_FDCWD;
     g_installed = false;
 }
 

@@ -1,7 +1,8 @@
 // The crash-dump writer. Installed first thing in the entry point and restored at
 // shutdown: a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) writes a text
 // dump named "%d-%d-%d_%dh%dm%ds.dmp" (year, month, day, hour, minute, second of
-// local time, no zero padding) in the working directory, then lets the default
+// local time, no zero padding) in the state folder (platform::Locations().stateDir, the
+// working directory in a build tree), then lets the default
 // action end the process. A second crash in the same second overwrites the file.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "gfx/button.h"
+#include "gfx/canvas.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "net/account.h"
@@ -18,6 +19,7 @@
 #include "screens/screens.h"
 #include "screens/text_field.h"
 #include "shell/screen_state.h"
+#include "shell/settings_panel.h"
 #include "table/table_frame.h"
 
 namespace shell {
@@ -159,13 +161,15 @@ void DrawFrame() {
     // the last one's, so an open panel still covers what lies under it. A table reset
     // (InputLock, set and cleared under NetLock) keeps it too.
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
+    gfx::BeginFrame();
     SDL_Renderer* r = gfx::Renderer();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     DrawScreen(core::Screen().CurrentState);
+    DrawSettingsOverlay();
     AdvancePulse();
-    SDL_RenderPresent(r);
+    gfx::PresentFrame();
 }
 
 }  // namespace shell

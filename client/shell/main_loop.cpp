@@ -13,10 +13,12 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 
 #include "gfx/button.h"
+#include "gfx/canvas.h"
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
@@ -27,19 +29,22 @@
 #include "platform/clock.h"
 #include "platform/crash_dump.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "screens/input.h"
 #include "screens/text_field.h"
 #include "screens/wheel.h"
 #include "shell/frame.h"
 #include "shell/options.h"
 #include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/settings_panel.h"
 #include "shell/startup.h"
+#include "shell/window.h"
 #include "table/model.h"
 
 namespace shell {
 namespace {
 
-constexpr char kWindowTitle[] = "Korvane Duva";
 constexpr std::int32_t kTargetFps = 60;            // frames per pacing window the delay aims for
 constexpr std::uint64_t kPacingWindowMs = 1000;    // length of one pacing window
 constexpr std::uint64_t kMaxSleepMs = 86400000;    // longest single sleep call
@@ -90,13 +95,26 @@ void OnMouseUp(const SDL_MouseButtonEvent& b) {
 void OnKeyDown(const SDL_KeyboardEvent& k) {
     core::ScreenState& s = core::Screen();
     switch (k.keysym.sym) {
+        case SDLK_F11:
+            ChangeFullscreen(!IsFullscreen());
+            break;
+        case SDLK_m: {
+            // Only where no field takes typing: an "m" typed into a field is a letter.
+            const bool typing = SettingsPanel().open ? SettingsPanel().editingServer
+                                                     : screens::FirstFieldOf(s.CurrentState) != nullptr;
+            if (k.repeat == 0 && !typing) ChangeMute(!gfx::IsMuted());
+            break;
+        }
         case SDLK_ESCAPE:
             // Back one screen: a plain assignment that keeps the fields' texts. The wheel
             // stops when its screen is left, and a form returned to takes typing again.
+            // Where there is no screen to go back to, Escape opens the settings.
             if (s.PreviousState != 0) {
                 if (s.CurrentState == core::kScreenSpinWheel) screens::StopWheel();
                 s.CurrentState = s.PreviousState;
                 screens::KeepTypingTarget();
+            } else {
+                OpenSettingsPanel();
             }
             break;
         case SDLK_F8:
@@ -171,9 +189,32 @@ int HoverCursorKind(int x, int y) {
     return b ? b->cursor : gfx::kCursorArrow;
 }
 
-void HandleEvent(const SDL_Event& event) {
+// Pointer positions arrive in window coordinates; every hit test, drag and swipe
+// works on the canvas, so they are mapped onto it first.
+SDL_Event OnCanvas(const SDL_Event& event) {
+    SDL_Event e = event;
+    if (e.type == SDL_MOUSEMOTION) {
+        const SDL_Point p = gfx::WindowToCanvas(e.motion.x, e.motion.y);
+        e.motion.x = p.x;
+        e.motion.y = p.y;
+    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+        const SDL_Point p = gfx::WindowToCanvas(e.button.x, e.button.y);
+        e.button.x = p.x;
+        e.button.y = p.y;
+    }
+    return e;
+}
+
+void HandleEvent(const SDL_Event& windowEvent) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    const SDL_Event event = OnCanvas(windowEvent);
+    // The settings panel, while open, and the gear take their input before anything else.
+    if (SettingsPanelTakes(event)) {
+        if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) Shell().PressLatch = false;
+        return;
+    }
     switch (event.type) {
+        case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
         case SDL_QUIT: Shell().QuitRequested = true; break;
         case SDL_MOUSEMOTION: OnMouseMotion(event.motion); break;
         case SDL_MOUSEBUTTONDOWN: OnMouseDown(event.button); break;
@@ -246,8 +287,7 @@ bool StartVideo() {
         platform::Log(platform::kLogError, "SDL could not initialize! SDL Error: %s", SDL_GetError());
         return false;
     }
-    v.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, gfx::kWindowWidth,
-                                gfx::kWindowHeight, SDL_WINDOW_SHOWN);
+    v.window = CreateClientWindow(CurrentSettings());
     if (v.window == nullptr) {
         platform::Log(platform::kLogError, "SDL_CreateWindow failed! SDL Error: %s", SDL_GetError());
         return false;
@@ -264,6 +304,9 @@ bool StartVideo() {
     }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(v.renderer, &info) == 0) platform::Log(platform::kLogInfo, "renderer: %s", info.name);
+    // Every frame is drawn on the canvas and scaled into the window; without one (a
+    // renderer that cannot draw into textures) the picture stays 1280 x 760 at the top left.
+    gfx::CreateCanvas();
     SDL_RenderSetViewport(v.renderer, nullptr);
     if (TTF_Init() == -1) {
         platform::Log(platform::kLogError, "TTF_Init failed! SDL_ttf Error: %s", SDL_GetError());
@@ -284,6 +327,7 @@ void ReleaseAll() {
     gfx::CloseFonts();
     // Textures belong to the renderer: destroy them before it, and it before the window.
     gfx::FreeSprites();
+    gfx::DestroyCanvas();
     gfx::Video& v = gfx::TheVideo();
     if (v.renderer) SDL_DestroyRenderer(v.renderer);
     v.renderer = nullptr;
@@ -304,7 +348,20 @@ int RunClient(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-    ApplyOptions(options);
+    if (options.version) {
+        std::printf("korvane %s\n", kVersion);
+        return 0;
+    }
+    platform::SetLogLevel(options.logLevel);
+    platform::SetLocations(platform::ResolveLocations(platform::ExecutablePath(), options.dataDir, std::getenv));
+    LoadRunSettings(options);
+    Options effective = options;
+    if (!options.serverGiven) {
+        // No address on the command line or in the environment: the settings' one.
+        effective.serverHost = CurrentSettings().serverHost;
+        effective.serverPort = CurrentSettings().serverPort;
+    }
+    ApplyOptions(effective);
 
     platform::InstallCrashDump();
     if (!StartVideo()) return -1;
@@ -316,6 +373,8 @@ int RunClient(int argc, char** argv) {
     // Wait for the network thread: it must not run a handler while the state it
     // touches is freed, nor outlive the process's static state.
     net::StopAndJoinNetworkThread();
+    RememberWindow(SavedSettings());
+    StoreSettingsIfChanged();
     ReleaseAll();
     TTF_Quit();
     SDL_Quit();

@@ -1,12 +1,14 @@
 #include "shell/reset.h"
 
 #include "gfx/button.h"
+#include "gfx/canvas.h"
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/sign_in.h"
+#include "platform/paths.h"
 #include "screens/actions.h"
 #include "screens/emojis.h"
 #include "screens/home.h"
@@ -16,7 +18,10 @@
 #include "screens/wheel.h"
 #include "shell/main_loop.h"
 #include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/settings_panel.h"
 #include "shell/startup.h"
+#include "shell/window.h"
 #include "table/actions.h"
 #include "table/model.h"
 
@@ -26,6 +31,13 @@ void ResetClientState() {
     ResetShellState();
     ResetStartup();
     FreeCursors();
+    gfx::DestroyCanvas();
+    gfx::SetMuted(false);
+    gfx::SetVolumePercent(gfx::kFullVolumePercent);
+    ResetSettings();
+    ResetSettingsPanel();
+    ResetWindowState();
+    platform::ResetLocations();
     gfx::Buttons().clear();
     gfx::FreeSprites();
     gfx::Sprites().GlobalScale = 1.0f;

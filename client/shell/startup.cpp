@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gfx/button.h"
+#include "gfx/canvas.h"
 #include "gfx/catalogue.h"
 #include "gfx/loader.h"
 #include "gfx/sound.h"
@@ -111,7 +112,7 @@ void DrawLoadingScreen(float p) {
     bar.h = gfx::kWindowHeight - bar.y;
     SDL_SetRenderDrawColor(gfx::Renderer(), kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
     SDL_RenderFillRect(gfx::Renderer(), &bar);
-    SDL_RenderPresent(gfx::Renderer());
+    gfx::PresentFrame();
 }
 
 }  // namespace
@@ -130,6 +131,7 @@ bool StartSplash() {
 std::int32_t LoadStep() {
     ShellState& s = Shell();
     if (s.SplashReady) {
+        gfx::BeginFrame();
         SDL_Renderer* r = gfx::Renderer();
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);

@@ -71,18 +71,108 @@ TEST(OptionsTest, HostWithoutPortKeepsTheDefaultPort) {
     EXPECT_EQ(o.serverPort, 34300);
 }
 
-TEST(OptionsTest, BadValuesAreRefusedWithAReason) {
+// Every option in both spellings (--opt value and --opt=value), the ones without a
+// value, and what each sets.
+TEST(OptionsTest, EveryOptionInBothSpellings) {
     Env env(nullptr, nullptr);
-    const std::vector<std::vector<std::string>> bad = {
-        {"--server", "127.0.0.1:0"}, {"--server", "127.0.0.1:70000"}, {"--server", ":80"},
-        {"--server", "1.2.3.4:x"},   {"--log-level", "many"},         {"--frobnicate"},
-        {"--server"},
+    struct Case {
+        std::vector<std::string> args;
+        void (*check)(const shell::Options&);
     };
-    for (const auto& args : bad) {
+    const Case cases[] = {
+        {{"--server", "127.0.0.3:4001"}, [](const shell::Options& o) {
+             EXPECT_EQ(o.serverHost, "127.0.0.3");
+             EXPECT_EQ(o.serverPort, 4001);
+             EXPECT_TRUE(o.serverGiven);
+         }},
+        {{"--server=127.0.0.3:4001"}, [](const shell::Options& o) {
+             EXPECT_EQ(o.serverHost, "127.0.0.3");
+             EXPECT_EQ(o.serverPort, 4001);
+         }},
+        {{"--log-level", "4"}, [](const shell::Options& o) { EXPECT_EQ(o.logLevel, 4); }},
+        {{"--log-level=3"}, [](const shell::Options& o) { EXPECT_EQ(o.logLevel, 3); }},
+        {{"--data-dir", "/tmp/k d"}, [](const shell::Options& o) { EXPECT_EQ(o.dataDir, "/tmp/k d"); }},
+        {{"--data-dir=rel/dir"}, [](const shell::Options& o) { EXPECT_EQ(o.dataDir, "rel/dir"); }},
+        {{"--volume", "35"}, [](const shell::Options& o) { EXPECT_EQ(o.volume, 35); }},
+        {{"--volume=0"}, [](const shell::Options& o) { EXPECT_EQ(o.volume, 0); }},
+        {{"--fullscreen"}, [](const shell::Options& o) { EXPECT_EQ(o.fullscreen, true); }},
+        {{"--windowed"}, [](const shell::Options& o) { EXPECT_EQ(o.fullscreen, false); }},
+        {{"--fullscreen", "--windowed"}, [](const shell::Options& o) { EXPECT_EQ(o.fullscreen, false); }},
+        {{"--mute"}, [](const shell::Options& o) { EXPECT_EQ(o.mute, true); }},
+        {{"--unmute"}, [](const shell::Options& o) { EXPECT_EQ(o.mute, false); }},
+        {{"--help"}, [](const shell::Options& o) { EXPECT_TRUE(o.help); }},
+        {{"-h"}, [](const shell::Options& o) { EXPECT_TRUE(o.help); }},
+        {{"--version"}, [](const shell::Options& o) {
+             EXPECT_TRUE(o.version);
+             EXPECT_FALSE(o.help);
+         }},
+        {{}, [](const shell::Options& o) {
+             EXPECT_FALSE(o.serverGiven);
+             EXPECT_TRUE(o.dataDir.empty());
+             EXPECT_FALSE(o.fullscreen.has_value());
+             EXPECT_FALSE(o.volume.has_value());
+             EXPECT_FALSE(o.mute.has_value());
+             EXPECT_FALSE(o.version);
+         }},
+    };
+    for (const Case& c : cases) {
         shell::Options o;
-        EXPECT_FALSE(Parse(args, o)) << args[0];
-        EXPECT_FALSE(o.error.empty());
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        ASSERT_TRUE(Parse(c.args, o)) << o.error;
+        c.check(o);
     }
+}
+
+// Bad values, unknown options and missing values are refused with a one-line reason.
+TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
+    Env env(nullptr, nullptr);
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--server", "127.0.0.1:0"}, "bad --server: 127.0.0.1:0"},
+        {{"--server=127.0.0.1:70000"}, "bad --server: 127.0.0.1:70000"},
+        {{"--server", ":80"}, "bad --server: :80"},
+        {{"--server", "1.2.3.4:x"}, "bad --server: 1.2.3.4:x"},
+        {{"--log-level", "many"}, "bad --log-level: many"},
+        {{"--log-level=100"}, "bad --log-level: 100"},
+        {{"--volume", "101"}, "bad --volume: 101"},
+        {{"--volume=-1"}, "bad --volume: -1"},
+        {{"--data-dir="}, "bad --data-dir: empty"},
+        {{"--frobnicate"}, "unknown option: --frobnicate"},
+        {{"--frobnicate=3"}, "unknown option: --frobnicate"},
+        {{"-x"}, "unknown option: -x"},
+        {{"stray"}, "unknown option: stray"},
+        {{"--fullscreen=yes"}, "unknown option: --fullscreen"},
+        {{"--server"}, "missing value for --server"},
+        {{"--log-level"}, "missing value for --log-level"},
+        {{"--data-dir"}, "missing value for --data-dir"},
+        {{"--volume"}, "missing value for --volume"},
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        EXPECT_FALSE(Parse(c.args, o)) << c.args[0];
+        EXPECT_EQ(o.error, c.error) << c.args[0];
+        EXPECT_EQ(o.error.find('\n'), std::string::npos) << "one line";
+    }
+    // The environment's values are checked too.
+    Env badEnv("127.0.0.1:0", "x");
+    shell::Options o;
+    EXPECT_FALSE(Parse({}, o));
+    EXPECT_EQ(o.error, "bad KORVANE_SERVER: 127.0.0.1:0");
+}
+
+// A parse after a failed one starts afresh (getopt keeps its place in globals).
+TEST(OptionsTest, ParsingTwiceStartsAfresh) {
+    Env env(nullptr, nullptr);
+    shell::Options first;
+    EXPECT_FALSE(Parse({"--log-level", "4", "--frobnicate"}, first));
+    shell::Options second;
+    ASSERT_TRUE(Parse({"--log-level", "3"}, second)) << second.error;
+    EXPECT_EQ(second.logLevel, 3);
 }
 
 TEST(OptionsTest, HelpIsRecognised) {
@@ -90,7 +180,10 @@ TEST(OptionsTest, HelpIsRecognised) {
     shell::Options o;
     ASSERT_TRUE(Parse({"--help"}, o));
     EXPECT_TRUE(o.help);
-    EXPECT_NE(std::string(shell::UsageText()).find("--server HOST[:PORT]"), std::string::npos);
+    for (const char* option : {"--server HOST[:PORT]", "--log-level N", "--data-dir DIR", "--fullscreen", "--volume N",
+                               "--mute", "--help", "--version"}) {
+        EXPECT_NE(std::string(shell::UsageText()).find(option), std::string::npos) << option;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
 #include "shell/main_loop.h"
+#include "shell/settings_panel.h"
 #include "shell/screen_state.h"
 #include "table/model.h"
 
@@ -88,7 +89,10 @@ TEST_F(EventsTest, EscapeReturnsToThePreviousScreenOnce) {
     s.CurrentState = core::kScreenHome;
     s.PreviousState = 0;
     Send(KeyEvent(SDLK_ESCAPE));
-    EXPECT_EQ(s.CurrentState, core::kScreenHome) << "Escape with no previous screen does nothing";
+    EXPECT_EQ(s.CurrentState, core::kScreenHome) << "Escape with no previous screen changes no screen";
+    EXPECT_TRUE(shell::SettingsPanel().open) << "it opens the settings instead";
+    Send(KeyEvent(SDLK_ESCAPE));
+    EXPECT_FALSE(shell::SettingsPanel().open);
 
     net::Account().masterAgentFlag = true;
     Send(KeyEvent(SDLK_F8));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/button.h"
+#include "gfx/canvas.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
@@ -16,6 +17,7 @@
 #include "shell/main_loop.h"
 #include "shell/reset.h"
 #include "shell/screen_state.h"
+#include "shell/window.h"
 #include "table/model.h"
 
 namespace {
@@ -63,10 +65,18 @@ TEST_F(LifecycleTest, StartVideoOpensThePacingWindow) {
     EXPECT_EQ(shell::Shell().SecondStart, 12345u);
     EXPECT_EQ(shell::Shell().FrameDelayMs, 30);
     EXPECT_EQ(SDL_GetWindowFlags(gfx::TheVideo().window) & SDL_WINDOW_SHOWN, SDL_WINDOW_SHOWN);
+    // The first start fits the window to the display (the dummy driver's is 1024 x 768).
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const shell::WindowSize fit = shell::FitWindow(usable.w, usable.h, 0.0f);
     int w = 0, h = 0;
     SDL_GetWindowSize(gfx::TheVideo().window, &w, &h);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 760);
+    EXPECT_EQ(w, fit.w);
+    EXPECT_EQ(h, fit.h);
+    EXPECT_LE(w, usable.w);
+    EXPECT_TRUE(SDL_GetWindowFlags(gfx::TheVideo().window) & SDL_WINDOW_RESIZABLE);
+    // Frames are drawn on the 1280 x 760 canvas whatever the window's size.
+    EXPECT_TRUE(gfx::HasCanvas());
 }
 
 TEST_F(LifecycleTest, AnIterationThatSeesQuitStillFinishesItsFrameAndSleep) {

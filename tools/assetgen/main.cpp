@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app_icon.h"
 #include "asset_list.h"
 #include "canvas.h"
 #include "mockup.h"
@@ -166,6 +167,14 @@ int main(int argc, char** argv) {
     }
     for (auto& [path, bytes] : sounds) WriteFile(out + "/" + path, bytes);
     WriteFile(out + "/" + kFontFile, ReadFile(kSourceFont));
+    // The application icon in every size the desktop's icon theme asks for.
+    for (int size : kAppIconSizes) {
+      SDL_Surface* icon = MakeAppIcon(size);
+      char path[64];
+      std::snprintf(path, sizeof path, AppIconPathFormat(), size);
+      WriteFile(out + "/" + path, EncodePng(icon));
+      SDL_FreeSurface(icon);
+    }
   }
   if (!plain.empty()) {
     for (size_t i = 0; i < files.size(); ++i) {

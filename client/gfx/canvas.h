@@ -1,0 +1,52 @@
+// The logical canvas: every frame is drawn on a 1280 x 760 render target, and the
+// present scales it into the window (letterboxed, aspect kept, linear filtering).
+// Pixel reads (the wheel's stop) read the canvas, so they report the same value at
+// every window size; pointer positions are mapped back onto the canvas before any
+// hit test sees them.
+//
+// Without a canvas (tests that draw into a 1280 x 760 window directly) drawing goes
+// straight to the window and the mapping is the identity.
+#pragma once
+
+#include <SDL.h>
+
+namespace gfx {
+
+// Creates the canvas and makes it the render target; false (logged) leaves drawing
+// direct to the window.
+bool CreateCanvas();
+
+// Chooses the target of the frame about to be drawn: the window itself when it is
+// exactly the canvas's size (nothing to scale), else the canvas. Called before the
+// frame's first drawing call; a no-op without a canvas.
+void BeginFrame();
+
+// Destroys the canvas (before the renderer).
+void DestroyCanvas();
+
+// Whether a canvas exists.
+bool HasCanvas();
+
+// Scales the canvas into the window and leaves the window as the render target (a
+// test reads the window's pixels here); a no-op without a canvas.
+void CompositeCanvas();
+
+// Makes the canvas the render target again (after CompositeCanvas).
+void DrawOnCanvas();
+
+// Composites, presents, and makes the canvas the target again for the next frame.
+void PresentFrame();
+
+// The rectangle the canvas takes in an output of outW x outH pixels: the largest
+// scale of 1280 x 760 that fits, centred, the rest black bars.
+SDL_Rect LetterboxRect(int outW, int outH);
+
+// Maps a point in window coordinates onto the canvas (identity without a canvas).
+// Points on the bars map outside 0..1280 x 0..760, where nothing can be hit.
+SDL_Point WindowToCanvas(int x, int y);
+
+// The inverse, for tests and for placing the pointer: the window point over a
+// canvas point.
+SDL_Point CanvasToWindow(int x, int y);
+
+}  // namespace gfx

@@ -1,0 +1,47 @@
+// The settings panel: a gear on the home screen and at the table (and Escape where
+// Escape has no other use) opens a small panel over the screen with the sound volume,
+// mute, full screen and the server address. While it is open it takes every click
+// and key; nothing under it reacts.
+//
+// It draws itself with plain shapes and text over whatever the screen drew, and
+// answers its own hit tests, so it needs no sprite and no Button of its own.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+struct SettingsPanelState {
+    bool open = false;              // the panel is shown and takes the input
+    bool editingServer = false;     // typing goes into the server address
+    std::string serverText;         // the address as being typed
+    std::string message;            // one line under the address (saved, or why not)
+    bool messageIsError = false;
+};
+SettingsPanelState& SettingsPanel();
+void ResetSettingsPanel();
+
+// Whether the current screen shows the gear.
+bool ScreenHasGear(std::int32_t state);
+
+// Opens and closes the panel.
+void OpenSettingsPanel();
+void CloseSettingsPanel();
+
+// Draws the gear (where the screen has one) and the open panel, over the frame.
+void DrawSettingsOverlay();
+
+// Offers an event (canvas coordinates) to the gear and the panel; true when they took
+// it and nothing else may see it.
+bool SettingsPanelTakes(const SDL_Event& event);
+
+// Where things are, for tests: the gear's centre on this screen, and the panel's
+// controls (canvas coordinates).
+enum class PanelControl { VolumeDown, VolumeBar, VolumeUp, Mute, Fullscreen, Server, Close };
+SDL_Point GearCentre(std::int32_t state);
+SDL_Rect PanelControlRect(PanelControl control);
+
+}  // namespace shell

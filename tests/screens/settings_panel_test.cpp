@@ -1,0 +1,129 @@
+// The settings panel through the real event path: the gear opens it on the home
+// screen and at the table, it swallows clicks meant for what lies under it, its
+// controls change and save the settings, and Escape opens it only where Escape had
+// nothing to do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gfx/sound.h"
+#include "gfx/sprite_ids.h"
+#include "net/account.h"
+#include "platform/paths.h"
+#include "screens_fixture.h"
+#include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/settings_panel.h"
+
+namespace screenstest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsPanelTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
+        config = fs::absolute("panel_config") / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(config);
+        platform::FileLocations l;
+        l.configDir = config.string();
+        platform::SetLocations(l);
+        net::Account().nickname = "Mara";
+        shell::ChangeScreen(core::kScreenHome);
+        DrawFrames();
+    }
+    void ClickControl(shell::PanelControl c) {
+        const SDL_Rect r = shell::PanelControlRect(c);
+        Click(r.x + r.w / 2, r.y + r.h / 2);
+        DrawFrames();
+    }
+    void ClickGear() {
+        const SDL_Point g = shell::GearCentre(core::Screen().CurrentState);
+        Click(g.x, g.y);
+        DrawFrames();
+    }
+    std::string SavedFile() {
+        std::ifstream in(config / "settings.conf");
+        std::ostringstream o;
+        o << in.rdbuf();
+        return o.str();
+    }
+    fs::path config;
+};
+
+TEST_F(SettingsPanelTest, TheGearOpensThePanelWhichSwallowsClicksUnderIt) {
+    ClickGear();
+    ASSERT_TRUE(shell::SettingsPanel().open);
+    testsupport::SaveScreenshot("settings_panel_home");
+    // The Join Game button lies under the panel's shade: nothing happens.
+    ClickSprite(gfx::kSpriteJoinGame);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+    EXPECT_TRUE(Sent().empty());
+
+    ClickControl(shell::PanelControl::Close);
+    EXPECT_FALSE(shell::SettingsPanel().open);
+    ClickSprite(gfx::kSpriteJoinGame);
+    EXPECT_NE(core::Screen().CurrentState, core::kScreenHome) << "with the panel closed the button works again";
+}
+
+TEST_F(SettingsPanelTest, ControlsChangeAndSaveTheSettings) {
+    ClickGear();
+    ClickControl(shell::PanelControl::VolumeDown);
+    ClickControl(shell::PanelControl::VolumeDown);
+    EXPECT_EQ(gfx::VolumePercent(), 80);
+    ClickControl(shell::PanelControl::VolumeUp);
+    EXPECT_EQ(gfx::VolumePercent(), 90);
+    // The bar is a slider: its left end is silence.
+    const SDL_Rect bar = shell::PanelControlRect(shell::PanelControl::VolumeBar);
+    Click(bar.x, bar.y + bar.h / 2);
+    EXPECT_EQ(gfx::VolumePercent(), 0);
+    Click(bar.x + bar.w - 1, bar.y + bar.h / 2);
+    EXPECT_EQ(gfx::VolumePercent(), 100);
+    ClickControl(shell::PanelControl::Mute);
+    EXPECT_TRUE(gfx::IsMuted());
+    EXPECT_NE(SavedFile().find("mute = yes"), std::string::npos);
+
+    // The address: typed, kept on Return, refused when it does not parse. M is a letter here.
+    ClickControl(shell::PanelControl::Server);
+    for (int i = 0; i < 20; ++i) Key(SDLK_BACKSPACE);
+    Type("127.0.0.9:4100");
+    Key(SDLK_m);
+    EXPECT_TRUE(gfx::IsMuted()) << "M while typing the address does not toggle mute";
+    Key(SDLK_RETURN);
+    EXPECT_EQ(shell::SavedSettings().serverHost, "127.0.0.9");
+    EXPECT_EQ(shell::SavedSettings().serverPort, 4100);
+    EXPECT_NE(SavedFile().find("server = 127.0.0.9:4100"), std::string::npos);
+    ClickControl(shell::PanelControl::Server);
+    Type(":x");
+    Key(SDLK_RETURN);
+    EXPECT_TRUE(shell::SettingsPanel().messageIsError);
+    EXPECT_EQ(shell::SavedSettings().serverPort, 4100);
+    DrawFrames();
+    testsupport::SaveScreenshot("settings_panel_refused_address");
+
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(shell::SettingsPanel().open);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome) << "Escape closed the panel, nothing more";
+}
+
+TEST_F(SettingsPanelTest, EscapeOpensThePanelOnlyWhereItHadNothingToDo) {
+    // Home reached from another screen: Escape goes back, as ever.
+    shell::ChangeScreen(core::kScreenJoinMenu);
+    shell::ChangeScreen(core::kScreenHome);
+    Key(SDLK_ESCAPE);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenJoinMenu);
+    EXPECT_FALSE(shell::SettingsPanel().open);
+    // The first screen of a run has nowhere to go back to.
+    core::Screen().PreviousState = 0;
+    core::Screen().CurrentState = core::kScreenMobile;
+    Key(SDLK_ESCAPE);
+    EXPECT_TRUE(shell::SettingsPanel().open);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenMobile);
+}
+
+}  // namespace
+}  // namespace screenstest
