@@ -27,6 +27,8 @@
 #include "platform/clock.h"
 #include "platform/crash_dump.h"
 #include "platform/log.h"
+#include "replay/recorder.h"
+#include "replay/run.h"
 #include "screens/input.h"
 #include "screens/text_field.h"
 #include "shell/frame.h"
@@ -294,6 +296,8 @@ int RunClient(int argc, char** argv) {
         return 0;
     }
     ApplyOptions(options);
+    if (!options.replayFile.empty()) return replay::RunReplay(options.replayFile);
+    replay::SetRecordingEnabled(true);
 
     platform::InstallCrashDump();
     if (!StartVideo()) return -1;
@@ -305,6 +309,7 @@ int RunClient(int argc, char** argv) {
     // Wait for the network thread: it must not run a handler while the state it
     // touches is freed, nor outlive the process's static state.
     net::StopAndJoinNetworkThread();
+    replay::StopRecording();
     ReleaseAll();
     TTF_Quit();
     SDL_Quit();

@@ -65,6 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& out) {
                 return false;
             }
             out.logLevel = static_cast<int>(level);
+        } else if (std::strcmp(arg, "--replay") == 0 && i + 1 < argc) {
+            out.replayFile = argv[++i];
         } else {
             out.error = std::string("unknown option: ") + arg;
             return false;
@@ -80,10 +82,11 @@ void ApplyOptions(const Options& options) {
 }
 
 const char* UsageText() {
-    return "usage: korvane [--server HOST[:PORT]] [--log-level N] [--help]\n"
+    return "usage: korvane [--server HOST[:PORT]] [--log-level N] [--replay FILE] [--help]\n"
            "  --server HOST[:PORT]  game server address (IPv4), default 127.0.0.1:34300 (env KORVANE_SERVER)\n"
            "  --log-level N         write log messages up to level N to stderr: 2 errors (default), 4 information\n"
            "                        (env KORVANE_LOG)\n"
+           "  --replay FILE         play a recorded table session (files under replays/)\n"
            "  --help                print this text\n";
 }
 

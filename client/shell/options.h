@@ -2,6 +2,7 @@
 //
 //   --server HOST[:PORT]   (KORVANE_SERVER)   game server, default 127.0.0.1:34300
 //   --log-level N          (KORVANE_LOG)      log messages up to level N (2 errors, 4 information)
+//   --replay FILE                             play a recorded table session (no connection)
 //   --help                                    print the options
 // An option on the command line wins over its environment variable.
 #pragma once
@@ -16,6 +17,7 @@ struct Options {
     std::uint16_t serverPort = 34300;       // TCP port
     int logLevel = 2;                       // highest level written to stderr
     bool help = false;                      // --help was given
+    std::string replayFile;                 // --replay FILE: play a recorded session, no connection
     std::string error;                      // why parsing failed
 };
 
