@@ -159,6 +159,15 @@ void EndPlayback() {
     p.marks.clear();
 }
 
+void ResetPlayback() {
+    if (Play().active) EndPlayback();
+    Playback& p = Play();
+    p.next = 0;
+    p.positionMs = 0.0;
+    p.speed = kNormalSpeed;
+    p.paused = false;
+}
+
 void Advance(double realMs) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     Playback& p = Play();

@@ -48,6 +48,9 @@ void BeginPlayback(ReplayFile file);
 // Removes the playback clock and forgets the file.
 void EndPlayback();
 
+// Back to program-start values; removes the playback clock only if a file plays.
+void ResetPlayback();
+
 // Moves the position on by realMs of wall time at the chosen speed (unless paused)
 // and dispatches every frame that has come due. Takes NetLock.
 void Advance(double realMs);

@@ -7,6 +7,8 @@
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/sign_in.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
 #include "screens/actions.h"
 #include "screens/emojis.h"
 #include "screens/home.h"
@@ -44,6 +46,8 @@ void ResetClientState() {
     table::ResetTableModel();
     table::ResetActions();
     screens::ResetEmojis();
+    replay::ResetRecorder();
+    replay::ResetPlayback();
 }
 
 }  // namespace shell
