@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdlib>
+#include <vector>
 #include <mutex>
 
 #include "core/screen.h"
@@ -22,7 +23,11 @@ namespace replay {
 namespace {
 
 constexpr std::uint64_t kNsPerMs = 1000000ull;
-constexpr std::uint8_t kDealReportEvery = 36;   // initial-deal landings per report, as the table counts them
+// What the table drawing decides per frame, mirrored for a table brought to rest
+// without frames (table/deal.cpp, table/melds.cpp, table/banners.cpp hold the originals).
+constexpr std::uint8_t kDealReportEvery = 36;      // initial-deal landings per report
+constexpr std::uint32_t kMeldCollapseMs = 2500;    // a meld at rest stays spread out this long
+constexpr std::uint32_t kBannerLifeMs = 2000;      // a play banner shows this long   // initial-deal landings per report, as the table counts them
 
 struct Code {
     std::uint8_t opcode = 0;
@@ -103,8 +108,9 @@ std::vector<Mark> FindMarks(const ReplayFile& file) {
     return marks;
 }
 
-void SettleTable() {
-    table::TableModel& m = table::Model();
+void SettleTable() { SettleTable(table::Model()); }
+
+void SettleTable(table::TableModel& m) {
     for (const table::FlyingCard& c : m.dealQueue) {
         const bool initialDeal = c.kind == net::rx::card_from_stock::kInitialDeal;
         if (static_cast<std::int32_t>(c.seat) == m.localSeat && c.card.suit != table::kSuitNone &&
@@ -119,6 +125,10 @@ void SettleTable() {
         }
     }
     m.dealQueue.clear();
+    const std::uint32_t now = platform::TicksMs();
+    std::erase_if(m.banners, [&](const table::Banner& b) {
+        return static_cast<std::uint32_t>(b.created) + kBannerLifeMs < now;
+    });
     for (table::Seat& seat : m.seats) {
         for (table::DiscardCard& d : seat.discards) {
             d.x = d.targetX;
@@ -130,6 +140,8 @@ void SettleTable() {
                 if (c.collapseAt == 0) {
                     c.x = c.targetX;
                     c.y = c.targetY;
+                    // At rest from now: the next frames fold it into the compact row in time.
+                    c.collapseAt = now + kMeldCollapseMs;
                 }
                 c.rotation += c.pendingRotation;
                 c.pendingRotation = 0.0f;

@@ -13,6 +13,10 @@
 #include "platform/clock.h"
 #include "replay/format.h"
 
+namespace table {
+struct TableModel;
+}
+
 namespace replay {
 
 inline constexpr std::array<float, 5> kSpeeds = {0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
@@ -70,5 +74,6 @@ void Slower();
 // land (a local card joins the hand, an initial-deal card leaves the stock), piles
 // and melds stand at their targets, turned fully.
 void SettleTable();
+void SettleTable(table::TableModel& model);
 
 }  // namespace replay

@@ -49,7 +49,7 @@ bool LoadClientResources() {
 
 }  // namespace
 
-void DrawReplayFrame(const std::string& message) {
+void DrawReplayFrame(const std::string& message, bool withBar) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
     SDL_Renderer* r = gfx::Renderer();
@@ -58,7 +58,7 @@ void DrawReplayFrame(const std::string& message) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     shell::DrawScreen(core::Screen().CurrentState);
     shell::AdvancePulse();
-    DrawBar(message);
+    if (withBar) DrawBar(message);
     SDL_RenderPresent(r);
 }
 

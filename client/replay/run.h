@@ -12,9 +12,9 @@ namespace replay {
 // -1 when the window cannot start.
 int RunReplay(const std::string& path);
 
-// One replay frame: the current screen as the frames left it, then the bar. Draws
-// into the current renderer and presents. Takes NetLock.
-void DrawReplayFrame(const std::string& message);
+// One replay frame: the current screen as the frames left it, then the bar (unless
+// withBar is false). Draws into the current renderer and presents. Takes NetLock.
+void DrawReplayFrame(const std::string& message, bool withBar = true);
 
 // Handles one window event as the replay does: the bar's keys and pointer; nothing
 // reaches the table. False for a quit.
