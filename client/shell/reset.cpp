@@ -7,6 +7,7 @@
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/sign_in.h"
+#include "replay/list.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "screens/actions.h"
@@ -48,6 +49,7 @@ void ResetClientState() {
     screens::ResetEmojis();
     replay::ResetRecorder();
     replay::ResetPlayback();
+    replay::ResetReplayList();
 }
 
 }  // namespace shell
