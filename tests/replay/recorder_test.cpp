@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,8 @@ TEST_F(RecorderTest, ASessionIsRecordedWholeAndKeepsNoTokenOrCode) {
     EXPECT_EQ(bytes.find(kTokenText), std::string::npos);
     EXPECT_EQ(bytes.find("918273"), std::string::npos);
 
+    // KORVANE_REPLAY_SAMPLE=PATH keeps a copy, to play in the real client.
+    if (const char* keep = std::getenv("KORVANE_REPLAY_SAMPLE")) fs::copy_file(files[0], keep, fs::copy_options::overwrite_existing);
     const replay::ReplayFile f = replay::ReadReplayFile(files[0]);
     EXPECT_EQ(f.problem, replay::ReadProblem::None) << f.message;
     EXPECT_EQ(f.header.localSeat, 0);
