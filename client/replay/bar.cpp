@@ -3,6 +3,7 @@
 #include "replay/bar.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "gfx/sprite.h"
 #include "gfx/text.h"
@@ -31,6 +32,7 @@ constexpr int kTimeTextX = kTimelineRight + 65;
 constexpr int kRoundMarkHalf = 14;   // half height of a round mark
 constexpr int kTurnMarkHalf = 6;     // half height of a turn mark
 constexpr int kTrackHalf = 2;        // half height of the track
+constexpr int kSnapPx = 4;           // a click this close to a mark jumps to the mark itself
 
 constexpr SDL_Color kBarFill = {10, 12, 20, 200};
 constexpr SDL_Color kButtonFill = {60, 66, 88, 230};
@@ -62,6 +64,20 @@ void Button(int x, const char* label) {
 }
 
 bool InButton(int x, int px) { return px >= x && px < x + kButtonW; }
+
+// The time at x, or the nearest mark's when one lies within kSnapPx.
+std::uint32_t SnappedMs(int x) {
+    std::uint32_t best = TimelineMs(x);
+    int nearest = kSnapPx + 1;
+    for (const Mark& m : Play().marks) {
+        const int d = std::abs(TimelineX(m.atMs) - x);
+        if (d < nearest) {
+            nearest = d;
+            best = m.atMs;
+        }
+    }
+    return best;
+}
 
 void Clock(char* out, std::size_t size, double ms) {
     const unsigned s = static_cast<unsigned>(ms / 1000.0);
@@ -135,7 +151,7 @@ bool BarPointer(int x, int y, bool pressed, bool dragging) {
     else if (InButton(kNextX, x)) StepTurn(+1);
     else if (x >= kTimelineLeft - kButtonW / 4 && x <= kTimelineRight + kButtonW / 4) {
         g_dragging = true;
-        SeekTo(TimelineMs(x));
+        SeekTo(SnappedMs(x));
     }
     return true;
 }
