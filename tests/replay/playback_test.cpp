@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kFrameMs = 16;            // one live frame at about 60 per second
-constexpr std::uint64_t kAnimateAfterMs = 1500;   // the live client draws this long after each arrival
+constexpr std::uint64_t kAnimateAfterMs = 300;    // the live client draws at least this long after each arrival
 constexpr std::uint8_t kPinnedPulse = 255;        // the pulse counts frames drawn, which no file records
 
 using Pixels = std::vector<std::uint32_t>;
@@ -116,12 +116,14 @@ protected:
         core::Screen().CurrentState = core::kScreenTablePicker;
         Pixels last;
         const std::uint64_t base = 5000;
+        std::uint64_t lastArrival = 0;
         for (std::size_t i = 0; i < session.size(); ++i) {
             const std::uint64_t at = base + session[i].atMs;
-            const std::uint64_t drawUntil = clock.nowNs / 1000000ull + kAnimateAfterMs;
-            while (clock.nowNs / 1000000ull + kFrameMs < at) {
+            // Frames between arrivals: drawn while anything still moves (a frame of a
+            // table at rest changes nothing but the pulse, which the last frame pins).
+            while (NowMs() + kFrameMs < at) {
                 clock.AdvanceMs(kFrameMs);
-                if (clock.nowNs / 1000000ull < drawUntil) shell::DrawFrame();
+                if (NowMs() < lastArrival + kAnimateAfterMs || Moving()) shell::DrawFrame();
             }
             clock.SetMs(at);
             const std::int32_t before = core::Screen().CurrentState;
@@ -132,8 +134,28 @@ protected:
                 last = ReadFrame();
             }
             net::ReceiveBytes(session[i].bytes.data(), session[i].bytes.size());
+            lastArrival = at;
         }
         return last;
+    }
+
+    std::uint64_t NowMs() const { return clock.nowNs / 1000000ull; }
+
+    // Whether the table drawing still has something in flight.
+    static bool Moving() {
+        const table::TableModel& m = table::Model();
+        if (!m.dealQueue.empty() || !m.banners.empty()) return true;
+        for (const auto& f : m.fightBanners)
+            if (f.active && !f.done) return true;
+        for (const auto& seat : m.seats) {
+            for (const auto& d : seat.discards)
+                if (d.settled == 0) return true;
+            for (const auto& meld : seat.melds)
+                for (const auto& c : meld)
+                    if (c.pendingRotation != 0.0f || (c.collapseAt == 0 && (c.x != c.targetX || c.y != c.targetY)))
+                        return true;
+        }
+        return false;
     }
 
     static fs::path OnlyFile() {
@@ -159,12 +181,12 @@ TEST_F(PlaybackTest, At8xTheLastFrameIsTheLiveClientsLastFrame) {
     bool midRoundShot = false;
     while (replay::Play().positionMs < replay::Play().file.endMs) {
         replay::Advance(static_cast<double>(kFrameMs));
-        replay::DrawReplayFrame("", true);
-        if (!midRoundShot && replay::Play().positionMs > replay::Play().file.endMs / 2) {
+        const bool shot = !midRoundShot && replay::Play().positionMs > replay::Play().file.endMs / 2;
+        replay::DrawReplayFrame("", shot);
+        if (shot) {
             testsupport::SaveScreenshot("replay_mid_round");
             midRoundShot = true;
         }
-        replay::DrawReplayFrame("", false);
     }
     shell::Shell().PulseAlpha = kPinnedPulse;
     replay::DrawReplayFrame("", false);
