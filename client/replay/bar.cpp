@@ -156,6 +156,8 @@ bool BarPointer(int x, int y, bool pressed, bool dragging) {
     return true;
 }
 
+void ResetBar() { g_dragging = false; }
+
 bool BarKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_SPACE: TogglePause(); return true;

@@ -19,6 +19,9 @@ bool BarPointer(int x, int y, bool pressed, bool dragging);
 // Space, [ and ], the arrows; true when the key was one of them.
 bool BarKey(SDL_Keycode key);
 
+// Forgets a drag in progress (client state reset).
+void ResetBar();
+
 // Timeline geometry, for tests: the x of a time, the time at an x.
 int TimelineX(double ms);
 std::uint32_t TimelineMs(int x);

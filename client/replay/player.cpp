@@ -4,14 +4,15 @@
 #include <SDL_mixer.h>
 
 #include <cstdlib>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include "core/screen.h"
 #include "gfx/button.h"
 #include "net/dispatch.h"
 #include "net/net_lock.h"
 #include "net/packets.h"
+#include "replay/bar.h"
 #include "screens/emojis.h"
 #include "screens/notices.h"
 #include "shell/screen_state.h"
@@ -173,6 +174,7 @@ void EndPlayback() {
 
 void ResetPlayback() {
     if (Play().active) EndPlayback();
+    ResetBar();
     Playback& p = Play();
     p.next = 0;
     p.positionMs = 0.0;
