@@ -9,6 +9,7 @@
 #include "net/dispatch.h"
 #include "net/net_lock.h"
 #include "platform/log.h"
+#include "replay/recorder.h"
 
 namespace net {
 
@@ -46,6 +47,7 @@ ReceiveOutcome RunFrameLoop() {
     bool dropped = false;
     const wire::ScanResult scan = wire::ScanFrames(r.Buffer, r.Fill, [&](const wire::FrameInfo& frame) {
         dispatch(frame.opcode, r.Buffer + frame.offset, frame.length);
+        replay::OnFrameReceived(r.Buffer + frame.offset, frame.length);
         // A handler that drops the connection (login result 4) ends the loop: the
         // bytes after its frame belong to a connection that no longer exists.
         if (r.Clears != clearsBefore) {

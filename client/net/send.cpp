@@ -8,6 +8,7 @@
 #include "net/connection.h"
 #include "net/net_lock.h"
 #include "net/packets_out.h"
+#include "replay/recorder.h"
 
 namespace net {
 
@@ -16,6 +17,7 @@ bool SendFrame(const std::uint8_t* frame, std::size_t length) {
     bufferevent* connection = Net().ServerConnection;
     // Without a connection the frame is dropped: nothing is queued, nothing shown.
     if (connection == nullptr || frame == nullptr || length == 0) return false;
+    replay::OnFrameSent(frame, length);
     return bufferevent_write(connection, frame, length) == 0;
 }
 

@@ -46,6 +46,14 @@ void SleepMs(std::uint32_t ms) {
     }
 }
 
+std::uint64_t WallMonotonicNs() { return RealMonotonicNs(); }
+
+void WallSleepMs(std::uint32_t ms) {
+    timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&req, &req) == -1 && errno == EINTR) {
+    }
+}
+
 void InstallFakeClock(FakeClock* clock) {
     StartNs();
     g_fake.store(clock, std::memory_order_release);

@@ -22,6 +22,11 @@ std::uint64_t MonotonicNs();
 // Sleeps for ms milliseconds (the fake clock advances instead of sleeping).
 void SleepMs(std::uint32_t ms);
 
+// The machine's own clock and sleep, whatever clock is installed: a replay drives
+// the client's clock at its playback position and paces its frames with these.
+std::uint64_t WallMonotonicNs();
+void WallSleepMs(std::uint32_t ms);
+
 // A clock tests drive by hand. While installed, TicksMs/Ticks64/MonotonicNs read
 // nowNs and SleepMs adds the slept time to it, so "exact sleeps" take no wall time.
 struct FakeClock {

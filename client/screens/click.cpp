@@ -14,6 +14,7 @@
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/packets_out.h"
+#include "replay/list.h"
 #include "screens/actions.h"
 #include "screens/emojis.h"
 #include "screens/input.h"
@@ -156,6 +157,10 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
         case kActFreeSpin: net::SendPacket(net::BuildWheelRequest(kWheelAskSpin)); return;
         case kActLeaveWaiting: net::SendPacket(net::BuildLeaveWaiting()); return;
         default: break;
+    }
+    if (replay::IsReplayAction(code)) {
+        replay::RunReplayAction(code, sprite);
+        return;
     }
     if (table::IsTableAction(code)) {
         table::RunTableAction(code, sprite);

@@ -4,6 +4,7 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "net/account.h"
+#include "replay/list.h"
 #include "screens/actions.h"
 #include "screens/home.h"
 #include "screens/screens.h"
@@ -63,6 +64,7 @@ void DrawHomeTopBar() {
 }
 
 void DrawHomeButtons() {
+    replay::DrawReplaysButton();
     const float wK = kButtonSpacing * DrawnW(gfx::kSpriteJoinGame);
     const float wJ = kButtonSpacing * DrawnW(gfx::kSpriteCreateGame);
     const float wC = DrawnW(gfx::kSpriteCashInOut);

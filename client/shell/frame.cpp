@@ -15,6 +15,7 @@
 #include "gfx/video.h"
 #include "net/account.h"
 #include "net/net_lock.h"
+#include "replay/list.h"
 #include "screens/notices.h"
 #include "screens/screens.h"
 #include "screens/text_field.h"
@@ -145,6 +146,9 @@ void DrawScreen(std::int32_t state) {
         case core::kScreenCashOut:
             DrawCloseButton(gfx::kSpriteCloseCashOut, Edge::Top, state);
             DrawFieldsOf(state);
+            break;
+        case replay::kScreenReplays:
+            replay::DrawReplayList();
             break;
         default:
             // 0, 2, 5 and any state without a screen: the background only.

@@ -30,6 +30,8 @@
 #include "platform/crash_dump.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "replay/recorder.h"
+#include "replay/run.h"
 #include "screens/input.h"
 #include "screens/text_field.h"
 #include "screens/wheel.h"
@@ -362,6 +364,8 @@ int RunClient(int argc, char** argv) {
         effective.serverPort = CurrentSettings().serverPort;
     }
     ApplyOptions(effective);
+    if (!options.replayFile.empty()) return replay::RunReplay(options.replayFile);
+    replay::SetRecordingEnabled(true);
 
     platform::InstallCrashDump();
     if (!StartVideo()) return -1;
@@ -373,6 +377,7 @@ int RunClient(int argc, char** argv) {
     // Wait for the network thread: it must not run a handler while the state it
     // touches is freed, nor outlive the process's static state.
     net::StopAndJoinNetworkThread();
+    replay::StopRecording();
     RememberWindow(SavedSettings());
     StoreSettingsIfChanged();
     ReleaseAll();

@@ -25,6 +25,7 @@ enum OptionCode : int {
     kOptVolume,
     kOptMute,
     kOptUnmute,
+    kOptReplay,
     kOptVersion,
 };
 
@@ -37,6 +38,7 @@ constexpr option kLongOptions[] = {
     {"volume", required_argument, nullptr, kOptVolume},
     {"mute", no_argument, nullptr, kOptMute},
     {"unmute", no_argument, nullptr, kOptUnmute},
+    {"replay", required_argument, nullptr, kOptReplay},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kOptVersion},
     {nullptr, 0, nullptr, 0},
@@ -124,6 +126,10 @@ bool ParseOptions(int argc, char** argv, Options& out) {
                 if (!ParseInt(optarg, 0, kMaxVolume, n)) return Fail(out, std::string("bad --volume: ") + optarg);
                 out.volume = static_cast<int>(n);
                 break;
+            case kOptReplay:
+                if (*optarg == '\0') return Fail(out, "bad --replay: empty");
+                out.replayFile = optarg;
+                break;
             case kOptMute: out.mute = true; break;
             case kOptUnmute: out.mute = false; break;
             case ':': return Fail(out, "missing value for " + Spelling(argv[optind - 1]));
@@ -149,6 +155,7 @@ const char* UsageText() {
            "  --fullscreen          start full screen (F11 toggles); --windowed starts in a window\n"
            "  --volume N            sound volume 0..100 for this run\n"
            "  --mute, --unmute      sound off or on for this run (M toggles)\n"
+           "  --replay FILE         play a recorded table session, with no connection (files under replays/)\n"
            "  --help, -h            print this text\n"
            "  --version             print the version\n";
 }

@@ -5,6 +5,7 @@
 //   --data-dir DIR                            keep the token, replays, dumps and settings in DIR
 //   --fullscreen, --windowed                  start full screen or in a window
 //   --volume N, --mute, --unmute              sound volume 0..100 and mute
+//   --replay FILE                             play a recorded table session (no connection)
 //   --help, -h                                print the options
 //   --version                                 print the version
 // Long options take their value as --opt=value or --opt value. An option on the
@@ -31,6 +32,7 @@ struct Options {
     std::optional<bool> mute;               // --mute / --unmute for this run
     bool help = false;                      // --help was given
     bool version = false;                   // --version was given
+    std::string replayFile;                 // --replay FILE: play a recorded session, no connection
     std::string error;                      // why parsing failed
 };
 

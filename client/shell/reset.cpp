@@ -9,6 +9,9 @@
 #include "net/connection.h"
 #include "net/sign_in.h"
 #include "platform/paths.h"
+#include "replay/list.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
 #include "screens/actions.h"
 #include "screens/emojis.h"
 #include "screens/home.h"
@@ -56,6 +59,9 @@ void ResetClientState() {
     table::ResetTableModel();
     table::ResetActions();
     screens::ResetEmojis();
+    replay::ResetRecorder();
+    replay::ResetPlayback();
+    replay::ResetReplayList();
 }
 
 }  // namespace shell

@@ -93,6 +93,8 @@ TEST(OptionsTest, EveryOptionInBothSpellings) {
         {{"--log-level=3"}, [](const shell::Options& o) { EXPECT_EQ(o.logLevel, 3); }},
         {{"--data-dir", "/tmp/k d"}, [](const shell::Options& o) { EXPECT_EQ(o.dataDir, "/tmp/k d"); }},
         {{"--data-dir=rel/dir"}, [](const shell::Options& o) { EXPECT_EQ(o.dataDir, "rel/dir"); }},
+        {{"--replay", "a b.kvr"}, [](const shell::Options& o) { EXPECT_EQ(o.replayFile, "a b.kvr"); }},
+        {{"--replay=r.kvr"}, [](const shell::Options& o) { EXPECT_EQ(o.replayFile, "r.kvr"); }},
         {{"--volume", "35"}, [](const shell::Options& o) { EXPECT_EQ(o.volume, 35); }},
         {{"--volume=0"}, [](const shell::Options& o) { EXPECT_EQ(o.volume, 0); }},
         {{"--fullscreen"}, [](const shell::Options& o) { EXPECT_EQ(o.fullscreen, true); }},

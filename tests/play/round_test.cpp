@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,6 +32,8 @@
 #include "net/packets_out.h"
 #include "net/receive.h"
 #include "net/sign_in.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
 #include "screens/notices.h"
 #include "server_process.h"
 #include "shell/reset.h"
@@ -65,6 +69,8 @@ protected:
             return 0;
         });
         net::SetDispatchHook(&WatchAndDispatch);
+        // The session is recorded as the client records it (checked at the end).
+        replay::SetRecordingEnabled(true);
         dbPath = (std::filesystem::current_path() / "korvane.db").string();
         ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, dbPath, {"--bot-wait-ms", kBotWaitMs, "--log-level", "4", "--show-codes"}))
             << server.LogText();
@@ -125,6 +131,56 @@ protected:
         net::SendPacket(net::BuildSetNickname(kNickname));
         ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenHome; }, kStepWait));
         EXPECT_EQ(Locked([] { return net::Account().nickname; }), kNickname);
+    }
+
+    // The session's replay file: what the table showed and nothing of the account, and
+    // played to its end it lays out the same table as the live client's.
+    void CheckRecording(int seat, int code) {
+        replay::StopRecording();
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(replay::ReplaysFolder())) files.push_back(e.path());
+        ASSERT_EQ(files.size(), 1u) << "one table session, one file";
+        std::ifstream in(files[0], std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ifstream tokenFile(net::kTokenFileName, std::ios::binary);
+        const std::string token((std::istreambuf_iterator<char>(tokenFile)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(token.size(), 32u);
+        EXPECT_EQ(bytes.find(token), std::string::npos) << "the token is in the replay";
+        ASSERT_GE(code, 0);
+        EXPECT_EQ(bytes.find(std::to_string(code)), std::string::npos) << "the one-time code is in the replay";
+        replay::ReplayFile f = replay::ReadReplayFile(files[0].string());
+        EXPECT_EQ(f.problem, replay::ReadProblem::None) << f.message;
+        EXPECT_EQ(f.header.localSeat, seat);
+        EXPECT_EQ(f.header.names[static_cast<std::size_t>(seat)], kNickname);
+        EXPECT_EQ(f.header.tableType, "Club");
+
+        const table::TableModel live = table::Model();
+        replay::BeginPlayback(std::move(f));
+        for (const replay::Mark& m : replay::Play().marks) {
+            replay::SeekTo(m.atMs);
+            EXPECT_TRUE(table::Model().dealQueue.empty());
+        }
+        replay::SeekTo(replay::Play().file.endMs);
+        const table::TableModel& played = table::Model();
+        EXPECT_EQ(played.localSeat, live.localSeat);
+        for (int s = 0; s < game::kSeats; ++s) {
+            EXPECT_EQ(played.seatInfo[s].name, live.seatInfo[s].name);
+            EXPECT_EQ(played.seatResults[s], live.seatResults[s]);
+            EXPECT_EQ(played.seats[s].revealedCards, live.seats[s].revealedCards);
+            EXPECT_EQ(played.seats[s].revealedGroups, live.seats[s].revealedGroups);
+            // Card by card (the live client drew no frames, so nothing of it came to rest).
+            auto cards = [](const table::Seat& seat) {
+                std::vector<core::Card> out;
+                for (const auto& d : seat.discards) out.push_back(d.card);
+                for (const auto& meld : seat.melds)
+                    for (const auto& c : meld) out.push_back(c.card);
+                return out;
+            };
+            EXPECT_EQ(cards(played.seats[s]), cards(live.seats[s])) << "seat " << s;
+        }
+        EXPECT_EQ(played.winnerSeat, live.winnerSeat);
+        EXPECT_EQ(played.revealActive, live.revealActive);
+        replay::EndPlayback();
     }
 
     // One own turn: draw from the stock, then discard the last card of the hand (the
@@ -319,6 +375,7 @@ TEST_F(RoundTest, SignsInPlaysARoundAgainstBotsDropsAndComesBackToTheSameSeat) {
 
     // Stop the server; the store it leaves adds up and holds the same balance.
     ASSERT_EQ(net::StopAndJoinNetworkThread(), 0);
+    CheckRecording(seat, CodeFromNotices());
     ASSERT_EQ(server.Stop(), 0);
     server::AccountStore store;
     ASSERT_TRUE(store.Open(dbPath));
