@@ -111,7 +111,7 @@ void OnMeldWithDiscard(const wire::FrameReader& f) {
     TableModel& m = Model();
     std::vector<Meld>& melds = m.seats[seat].melds;
     if (melds.size() >= kMaxMelds) return;
-    const std::vector<Card> cards = CardPairs(f, kCards, std::min<std::size_t>(count, kMaxMeldCards));
+    const std::vector<Card> listed = CardPairs(f, kCards, std::min<std::size_t>(count, kMaxMeldCards));
 
     // The taken card leaves the pile and starts where it lay.
     std::vector<DiscardCard>& pile = m.seats[giver].discards;
@@ -125,6 +125,7 @@ void OnMeldWithDiscard(const wire::FrameReader& f) {
             break;
         }
     }
+    const std::vector<Card> cards = FitOnTable(seat, listed);
     const Point anchor = SeatAnchor(seat);
     Meld meld;
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -146,7 +147,8 @@ void OnMeldFromHand(const wire::FrameReader& f) {
     TableModel& m = Model();
     std::vector<Meld>& melds = m.seats[seat].melds;
     if (melds.size() >= kMaxMelds) return;
-    const std::vector<Card> cards = CardPairs(f, kCards, std::min<std::size_t>(count, kMaxMeldCards));
+    const std::vector<Card> cards =
+        FitOnTable(seat, CardPairs(f, kCards, std::min<std::size_t>(count, kMaxMeldCards)));
     const bool inPlace = m.resumeMode || atOnce == 1;
     const Point anchor = SeatAnchor(seat);
     Meld meld;
@@ -178,7 +180,7 @@ void OnLayOff(const wire::FrameReader& f) {
             c.y = c.targetY;
         }
     }
-    const std::vector<Card> cards = CardPairs(f, kCards, count);
+    const std::vector<Card> cards = FitOnTable(player, CardPairs(f, kCards, count));
     Meld* target = nullptr;
     for (Meld& meld : melds) {
         if (std::any_of(meld.begin(), meld.end(), [&](const MeldCard& c) { return c.meldId == meldId; })) {

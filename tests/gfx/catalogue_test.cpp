@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCardSprites = 108;    // two series of 54
-constexpr int kOtherSprites = 88;    // every other catalogue picture
+constexpr int kOtherSprites = 94;    // every other catalogue picture
 
 // Every catalogue file written with a size of its own, in the test's own folder.
 class CatalogueTest : public testsupport::HeadlessSdl {
@@ -100,6 +100,8 @@ const Entry kEntries[] = {
     {89, "res/images/friend_users.png.res", 1.0f, false, 0},
     {100, "res/images/emojis/0.png.res", 0.5f, true, 0},
     {105, "res/images/emojis/5.png.res", 0.5f, true, 0},
+    {152, "res/images/emojis/0.png.res", 0.5f, true, 0},
+    {157, "res/images/emojis/5.png.res", 0.5f, true, 0},
     {108, "res/images/emojis/small/0.png.res", 1.0f, false, 0},
     {113, "res/images/emojis/small/5.png.res", 1.0f, false, 0},
     {129, "res/images/cashout.png.res", 1.0f, false, 0},
@@ -146,7 +148,7 @@ TEST_F(CatalogueTest, OnlyTheListedPicturesStartHiddenOrWithAParent) {
         if (!s->visible) hidden.insert(id);
         if (s->parentId != 0) children.insert(id);
     }
-    EXPECT_EQ(hidden, (std::set<int>{57, 58, 63, 66, 67, 68, 100, 101, 102, 103, 104, 105}));
+    EXPECT_EQ(hidden, (std::set<int>{57, 58, 63, 66, 67, 68, 100, 101, 102, 103, 104, 105, 152, 153, 154, 155, 156, 157}));
     EXPECT_EQ(children, (std::set<int>{135, 136, 137, 143, 144}));
 }
 

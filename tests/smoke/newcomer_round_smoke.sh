@@ -21,6 +21,9 @@ cleanup() {
 trap cleanup EXIT
 ln -s "$build/res" "$work/res"
 cd "$work" || exit 1
+# What is tested is the real X window, whatever the caller's shell exports.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+unset SDL_RENDER_DRIVER
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0
 
 mobile=09175550123
@@ -55,7 +58,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     sleep 0.2
   done
   [ -n "$wid" ] || { echo "no window"; finish 1; }
-  sleep 4   # the last start-up stages and the mobile screen
+  # The mobile screen is up once the client logs the end of its start-up (a busy
+  # machine may take long: the wait is bounded at 60 s and polls).
+  for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
+  grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; finish 1; }
+  sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 "$mobile"
   xdotool key Return

@@ -15,6 +15,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$build/res" "$work/res"
 cd "$work" || exit 1
+# What is tested is the real X window, whatever the caller's shell exports.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+unset SDL_RENDER_DRIVER
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0
 
 /usr/bin/python3 "$here/sign_in_responder.py" "$work/port" "$work/server.log" 100 &
@@ -36,7 +39,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   [ -n "$wid" ] || { echo "no window"; kill -TERM $pid; exit 1; }
   for _ in $(seq 100); do grep -q connected "$work/server.log" 2>/dev/null && break; sleep 0.2; done
-  sleep 3   # the last start-up stages and the mobile screen
+  # The mobile screen is up once the client logs the end of its start-up (a busy
+  # machine may take long: the wait is bounded at 60 s and polls).
+  for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
+  grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; kill -TERM $pid; exit 1; }
+  sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 09171234567
   import -window root "$shots/xvfb_mobile_entry.png" 2>/dev/null

@@ -322,13 +322,13 @@ TEST_F(TableActionsTest, EmojiChooserPanelChoiceAndSend) {
     testsupport::SaveScreenshot("table_emoji_panel");
     ClickSprite(gfx::kSpriteEmojiSend);
     EXPECT_TRUE(Sent().empty()) << "the send button does nothing while the panel is open";
-    ClickSprite(gfx::kSpriteEmojiLarge + 1);
+    ClickSprite(gfx::kSpriteEmojiPanel + 1);
     EXPECT_FALSE(screens::Emojis().panelOpen);
     EXPECT_EQ(screens::Emojis().chosenEmoji, 1);
     DrawFrames();
     ClickSprite(gfx::kSpriteEmojiSmall + 1);   // the chooser now shows emoji 1 ... and opens the panel again
     DrawFrames();
-    ClickSprite(gfx::kSpriteEmojiLarge + 1);
+    ClickSprite(gfx::kSpriteEmojiPanel + 1);
     DrawFrames();
     ClickSprite(gfx::kSpriteEmojiSend);
     sent = SentOf(op::kPlay, tx::send_emoji::kSub);
