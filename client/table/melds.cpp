@@ -91,6 +91,36 @@ std::vector<Card> CardPairs(const wire::FrameReader& f, std::size_t offset, std:
     return cards;
 }
 
+// Where the compact stacks' centres may lie: a card's length inside the table
+// picture, so a long row or column stays on the felt and off the name plates.
+struct Felt {
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
+Felt FeltOf() {
+    const Point t = CentreOf(gfx::kSpriteCardTable);
+    const Size table = DrawnSize(gfx::kSpriteCardTable);
+    const float inset = TableCardSize().h;
+    return {t.x - table.w * 0.5f + inset, t.x + table.w * 0.5f - inset, t.y - table.h * 0.5f + inset,
+            t.y + table.h * 0.5f - inset};
+}
+
+// Stack fm of nm in a compact row: first + dir * fm * step while the whole row fits
+// between lo and hi; a row that would not fit is squeezed (a smaller step) and moved
+// inside them.
+float CompactPlace(float first, float step, float dir, float nm, float fm, float lo, float hi) {
+    const float span = (nm - 1.0f) * step;
+    const float from = dir > 0.0f ? first : first - span;   // the row's lowest centre
+    if (nm <= 1.0f || (from >= lo && from + span <= hi) || hi <= lo) return first + dir * fm * step;
+    const float squeezed = std::min(step, (hi - lo) / (nm - 1.0f));
+    const float length = (nm - 1.0f) * squeezed;
+    const float low = std::clamp(dir > 0.0f ? first : first - length, lo, hi - length);
+    return dir > 0.0f ? low + fm * squeezed : low + length - fm * squeezed;
+}
+
 void FinishLocalPlay(std::int32_t seat, const std::vector<Card>& cards) {
     if (seat != Model().localSeat) return;
     ClearLocalPick();
@@ -221,6 +251,7 @@ void DrawMelds() {
     TableModel& m = Model();
     if (m.revealActive) return;
     const float cw = TableCardSize().w;
+    const Felt felt = FeltOf();
     const std::uint32_t now = platform::TicksMs();
     for (int seat = 0; seat < kSeatCount; ++seat) {
         std::vector<Meld>& melds = m.seats[seat].melds;
@@ -237,11 +268,13 @@ void DrawMelds() {
                 }
                 if (c.collapseAt != 0 && now > c.collapseAt) {
                     if (SideOf(c.owner) == SeatSide::Local) {
-                        c.x = c.anchorX - nm * cw * kStep * 0.5f + cw * 0.5f + fm * cw * kStep;
+                        const float first = c.anchorX - nm * cw * kStep * 0.5f + cw * 0.5f;
+                        c.x = CompactPlace(first, cw * kStep, 1.0f, nm, fm, felt.left, felt.right);
                         c.y = c.anchorY;
                     } else {
                         c.x = c.anchorX;
-                        c.y = nm * cw * kStep / kColumnRise + c.anchorY - cw - fm * cw * kStep;
+                        const float first = nm * cw * kStep / kColumnRise + c.anchorY - cw;
+                        c.y = CompactPlace(first, cw * kStep, -1.0f, nm, fm, felt.top, felt.bottom);
                     }
                 }
                 gfx::Sprite* s = gfx::DrawSprite(CardSprite(c.card, CardSeries::Table), c.x, c.y, 0.0f, kTableState,
