@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "generated_res.h"
 #include "gfx/catalogue.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -203,7 +204,7 @@ protected:
     void SetUp() override {
         HeadlessSdl::SetUp();
         const fs::path res = fixture::GeneratedRes();
-        if (res.empty()) GTEST_SKIP() << "this build generated no res/";
+        REQUIRE_GENERATED_RES(!res.empty());
         cwd = std::make_unique<fixture::WorkingDir>(res.parent_path());
     }
     void TearDown() override {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <tuple>
 
+#include "generated_res.h"
 #include "core/screen.h"
 #include "game/rules.h"
 #include "gfx/button.h"
@@ -188,7 +189,7 @@ protected:
 };
 
 TEST_F(ClickRoundTest, PlaysARoundAgainstTwoBotsByClickingTheStockTheHandAndTheTable) {
-    if (!assets) GTEST_SKIP() << "this build generated no res/";
+    REQUIRE_GENERATED_RES(assets);
 
     // Signing in and creating the table go by the client's own request builders.
     ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenMobile; }, kStepWait)) << "screen " << Screen();

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "generated_res.h"
 #include "font_spy.h"
 #include "gfx/button.h"
 #include "gfx/res_fixture.h"
@@ -264,7 +265,7 @@ protected:
     void SetUp() override {
         HeadlessSdl::SetUp();
         const fs::path res = fixture::GeneratedRes();
-        if (res.empty()) GTEST_SKIP() << "this build generated no res/";
+        REQUIRE_GENERATED_RES(!res.empty());
         cwd = std::make_unique<fixture::WorkingDir>(res.parent_path());
         g_networkStarts = 0;
         shell::SetNetworkStarter(CountNetworkStart);
