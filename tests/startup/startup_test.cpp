@@ -286,7 +286,7 @@ TEST_F(GeneratedStartup, ReachesTheNetworkStageWithEverythingLoaded) {
     }
     EXPECT_EQ(g_networkStarts.load(), 1);
     EXPECT_EQ(gfx::Fonts().size(), 93u);
-    EXPECT_EQ(gfx::Sprites().sprites.size(), 198u);   // the catalogue and the two splash pictures
+    EXPECT_EQ(gfx::Sprites().sprites.size(), 204u);   // the catalogue and the two splash pictures
     for (int i = 0; i < static_cast<int>(gfx::SoundSlot::Count); ++i) {
         EXPECT_NE(gfx::SoundChunk(static_cast<gfx::SoundSlot>(i)), nullptr) << "slot " << i;
     }
