@@ -11,18 +11,35 @@
 // up to the first drop, the frames dispatched are exactly those a single scan of
 // the whole stream finds, byte for byte, and a stream that cannot be framed is
 // refused at the same frame.
+//
+// Every kDrawEvery-th input also draws: stand-in pictures (a small texture per
+// catalogue sprite, at a size like the real one's) are registered before the stream
+// is dispatched, so the handlers lay out a real table, and then the screen the
+// stream left current and the table frame are drawn from the model it built, on a
+// hidden window with the software renderer (dummy video). So drawing from a
+// hostile model is fuzzed too.
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+#include "core/screen.h"
+#include "gfx/catalogue.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
+#include "gfx/video.h"
 
 #include "net/dispatch.h"
 #include "net/net_lock.h"
 #include "net/receive.h"
 #include "platform/log.h"
+#include "shell/frame.h"
 #include "shell/reset.h"
 #include "wire/frame.h"
 
@@ -47,12 +64,86 @@ void RecordAndDispatch(std::uint8_t opcode, const std::uint8_t* frame, std::size
     std::abort();
 }
 
+// ---- Drawing ----------------------------------------------------------------------------
+constexpr unsigned kDrawEvery = 16;          // inputs per input that also draws
+constexpr int kStandInTexels = 4;            // each stand-in texture is 4 x 4, drawn at the sprite's size
+unsigned g_inputs = 0;
+bool g_video = false;                        // the hidden window and its renderer exist
+
+// Drawn sizes like the generated pictures', so the layout places things as in play.
+SDL_Point StandInSize(std::int32_t id) {
+    if (id >= gfx::kSpriteTableCards) return {75, 105};
+    switch (id) {
+        case gfx::kSpriteCardTable: return {900, 500};
+        case gfx::kSpriteBackground:
+        case gfx::kSpriteTableBackground: return {gfx::kWindowWidth, gfx::kWindowHeight};
+        case gfx::kSpritePlateLeft:
+        case gfx::kSpritePlateRight:
+        case gfx::kSpritePlateOwn:
+        case gfx::kSpritePlateOwnJewel: return {300, 50};
+        default: break;
+    }
+    if (id >= gfx::kSpriteAvatarLeft && id < gfx::kSpriteAvatarRight + gfx::kAvatarCount) return {120, 120};
+    return {60, 40};
+}
+
+void RegisterStandIn(std::int32_t id, bool hidden, std::int32_t parent) {
+    SDL_Texture* t = SDL_CreateTexture(gfx::Renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       kStandInTexels, kStandInTexels);
+    if (t == nullptr) return;
+    std::uint32_t texels[kStandInTexels * kStandInTexels];
+    for (std::uint32_t& v : texels) v = 0xFF000000u | static_cast<std::uint32_t>(id) * 2654435761u;
+    SDL_UpdateTexture(t, nullptr, texels, kStandInTexels * 4);
+    auto sprite = std::make_unique<gfx::Sprite>();
+    const SDL_Point size = StandInSize(id);
+    sprite->texture = t;
+    sprite->width = static_cast<float>(size.x);
+    sprite->height = static_cast<float>(size.y);
+    sprite->visible = !hidden;
+    sprite->parentId = parent;
+    gfx::RegisterSprite(id, std::move(sprite));
+}
+
+void RegisterStandIns() {
+    gfx::ForEachCataloguePicture([](const gfx::CataloguePicture& p) {
+        RegisterStandIn(p.id, p.hidden, p.parentId);
+        return true;
+    });
+    RegisterStandIn(gfx::kSpriteBackground, false, 0);   // the splash pictures load apart
+    RegisterStandIn(gfx::kSpriteConnecting, false, 0);
+}
+
+bool OpenVideo() {
+    // Headless whatever the caller's environment says.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    gfx::Video& v = gfx::TheVideo();
+    v.window = SDL_CreateWindow("fuzz", 0, 0, gfx::kWindowWidth, gfx::kWindowHeight, SDL_WINDOW_HIDDEN);
+    if (v.window == nullptr) return false;
+    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
+    return v.renderer != nullptr;
+}
+
+// The screen the stream left current, then the table frame from the same model.
+void DrawFromTheModel() {
+    shell::DrawFrame();
+    if (core::Screen().CurrentState != core::kScreenTable) {
+        core::Screen().CurrentState = core::kScreenTable;
+        shell::DrawFrame();
+    }
+    shell::DrawFrame();   // a second table frame: what the first one started moves on
+}
+
 }  // namespace
 
 // The client logs every dropped stream at the error level; a fuzzer drops
 // thousands a second, and writing them would slow it down and flood the output.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::SetLogLevel(0);
+    g_video = OpenVideo();
+    if (!g_video) std::fprintf(stderr, "frame_stream_fuzzer: no headless video (%s); drawing is not fuzzed\n", SDL_GetError());
     return 0;
 }
 
@@ -73,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     shell::ResetClientState();
+    const bool draw = g_video && g_inputs++ % kDrawEvery == 0;
+    if (draw) RegisterStandIns();
     net::SetDispatchHook(&RecordAndDispatch);
     g_seen.frames.clear();
 
@@ -123,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (comparedFrames == 0) Fail("a drop without a frame");
             break;
     }
+    if (draw) DrawFromTheModel();
 
     shell::ResetClientState();
     return 0;

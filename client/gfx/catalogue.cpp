@@ -82,6 +82,7 @@ constexpr PictureRow kPictureRows[] = {
     {kSpriteJoinRandom, 1, "random_users.png.res", false, 1.0f, kLoadZoom, false, 0},
     {kSpriteJoinFriend, 1, "friend_users.png.res", false, 1.0f, kLoadZoom, false, 0},
     {kSpriteEmojiLarge, kEmojiCount, "emojis/%d.png.res", kNumbered, 0.5f, kLoadZoom, kHidden, 0},
+    {kSpriteEmojiPanel, kEmojiCount, "emojis/%d.png.res", kNumbered, 0.5f, kLoadZoom, kHidden, 0},
     {kSpriteEmojiSmall, kEmojiCount, "emojis/small/%d.png.res", kNumbered, 1.0f, kLoadZoom, false, 0},
     {kSpriteEmojiSend, 1, "emoji_send.png.res", false, 1.0f, kLoadZoom, false, 0},
     {kSpriteCashInOut, 1, "cashinout.png.res", false, 1.0f, kLoadZoom, false, 0},

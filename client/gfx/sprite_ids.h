@@ -36,6 +36,7 @@ inline constexpr std::int32_t kSpriteAvatarLeft = 2;          // 2..4: left-seat
 inline constexpr std::int32_t kSpriteAvatarRight = 5;         // 5..7: right-seat avatar, + rightSeat
 inline constexpr std::int32_t kAvatarCount = 3;               // avatars per side
 inline constexpr std::int32_t kSpriteStockRed = 51;           // red card back
+inline constexpr std::int32_t kSpriteUnknownCard = kSpriteStockRed;   // a card of a rank no suit has (drawn by nothing else)
 inline constexpr std::int32_t kSpriteStockPile = 52;          // the stock pile (click draws a card)
 inline constexpr std::int32_t kSpriteFaceDownCard = 54;       // a face-down card in flight from the stock
 inline constexpr std::int32_t kSpriteGroupButton = 57;        // groups the selection; starts hidden
@@ -105,9 +106,11 @@ inline constexpr std::int32_t kSpriteCloseSpare126 = 126;     // loaded, drawn b
 inline constexpr std::int32_t kSpriteCloseNickname = 127;     // nickname entry
 
 // ---- Emojis -----------------------------------------------------------------------------------
-inline constexpr std::int32_t kSpriteEmojiLarge = 100;        // 100..105: emoji shown at a seat; start hidden
+inline constexpr std::int32_t kSpriteEmojiLarge = 100;        // 100..105: emoji floating at a seat; start hidden
 inline constexpr std::int32_t kSpriteEmojiSmall = 108;        // 108..113: emoji chooser pictures
 inline constexpr std::int32_t kEmojiCount = 6;                // emojis 0..5 have pictures
 inline constexpr std::int32_t kSpriteEmojiSend = 116;         // sends the chosen emoji
+inline constexpr std::int32_t kSpriteEmojiPanelBackdrop = 151; // the open panel's backdrop (no picture; swallows clicks)
+inline constexpr std::int32_t kSpriteEmojiPanel = 152;        // 152..157: the panel's emojis (same files as 100..105)
 
 }  // namespace gfx

@@ -89,7 +89,7 @@ inline constexpr std::uint8_t kPhasePlayLast = 4;
 inline constexpr std::uint8_t kPhasePlayLate = 7;
 inline constexpr std::uint8_t kPhaseOverA = 8;       // phases 8 and 9 clear the table and go home
 inline constexpr std::uint8_t kPhaseOverB = 9;
-inline constexpr PacketRule kRule{32};
+inline constexpr PacketRule kRule{32, kNoField, 0, {static_cast<int>(kSeat), kNoField}};
 }  // namespace turn
 
 namespace seat_name {                             // F1/03: a seat's player name

@@ -1,5 +1,6 @@
 // Emoji floaters: a seat's emoji appears at its place on the table, wobbles there
 // one pixel per frame around where it started, and goes after two seconds.
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/screen.h"
@@ -45,7 +46,9 @@ void AddEmojiFloater(std::uint8_t seat, std::uint8_t emoji) {
     // Without a seat of our own no seat has a place on screen.
     const table::SeatSide side = table::SideOf(seat);
     if (side == table::SeatSide::None) return;
-    if (e.floaters.size() >= kMaxEmojiFloaters) return;
+    const auto own = std::count_if(e.floaters.begin(), e.floaters.end(),
+                                   [seat](const EmojiFloater& f) { return f.seat == seat; });
+    if (static_cast<std::size_t>(own) >= kMaxEmojiFloatersPerSeat) return;
     Show(emoji, true);
 
     const gfx::Sprite* big = gfx::FindSprite(gfx::kSpriteEmojiLarge);

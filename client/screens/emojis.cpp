@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <memory>
 
 #include "core/screen.h"
 #include "gfx/button.h"
@@ -25,14 +26,28 @@ constexpr double kSlotWidth = 1.2;                // panel slots are 1.2 emoji w
 constexpr float kSendRise = 4.0f;                 // the send button sits B.h / 4 above the chooser's centre
 constexpr SDL_Color kPanelBackdrop{245, 245, 245, 200};
 
-void ShowLargeEmojis(bool visible) {
+// The panel has sprites of its own (the floaters keep 100..105), so a floater's
+// Button or expiry never touches a panel emoji, and the reverse.
+void ShowPanel(bool visible) {
     for (std::int32_t i = 0; i < gfx::kEmojiCount; ++i) {
-        if (gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteEmojiLarge + i)) s->visible = visible;
+        if (gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteEmojiPanel + i)) s->visible = visible;
     }
+    if (gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteEmojiPanelBackdrop)) s->visible = visible;
 }
 
 void BumpDrawOrder(gfx::Sprite* s) {
     if (s != nullptr) s->drawOrder += 1;
+}
+
+// The backdrop is a filled rectangle with no picture; a sprite of that size carries
+// its Button, which swallows every click on the panel that hits no emoji.
+gfx::Sprite* Backdrop(const SDL_Rect& box) {
+    gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteEmojiPanelBackdrop);
+    if (s == nullptr) s = gfx::RegisterSprite(gfx::kSpriteEmojiPanelBackdrop, std::make_unique<gfx::Sprite>());
+    s->width = static_cast<float>(box.w);
+    s->height = static_cast<float>(box.h);
+    s->visible = true;
+    return s;
 }
 
 }  // namespace
@@ -42,7 +57,10 @@ EmojiState& Emojis() {
     return state;
 }
 
-void ResetEmojis() { Emojis() = EmojiState{}; }
+void ResetEmojis() {
+    Emojis() = EmojiState{};
+    ShowPanel(false);
+}
 
 bool IsEmojiAction(std::uint8_t code) { return code >= kActEmojiChooser && code <= kActEmojiLast; }
 
@@ -51,7 +69,7 @@ void RunEmojiAction(std::uint8_t code) {
     if (code == kActEmojiChooser) {
         // While an emoji floats the chooser stays shut.
         if (!e.floaters.empty()) return;
-        ShowLargeEmojis(true);
+        ShowPanel(true);
         e.panelOpen = true;
     } else if (code == kActEmojiSend) {
         if (e.panelOpen) return;
@@ -59,7 +77,7 @@ void RunEmojiAction(std::uint8_t code) {
         e.lastSentEmoji = e.chosenEmoji;
     } else if (code >= kActEmoji0 && code <= kActEmojiLast) {
         e.chosenEmoji = code - kActEmoji0;
-        ShowLargeEmojis(false);
+        ShowPanel(false);
         e.panelOpen = false;
         table::Model().selection.clear();
     }
@@ -86,7 +104,7 @@ void DrawEmojiButtons() {
 }
 
 void DrawEmojiPanel() {
-    const gfx::Sprite* first = gfx::FindSprite(gfx::kSpriteEmojiLarge);
+    const gfx::Sprite* first = gfx::FindSprite(gfx::kSpriteEmojiPanel);
     if (first == nullptr) return;
     const double ew = first->width * first->scaleX;
     const double eh = first->height * first->scaleY;
@@ -99,12 +117,17 @@ void DrawEmojiPanel() {
     const int top = static_cast<int>(std::trunc(halfH - eh));
     const int bottom = static_cast<int>(std::trunc(eh + halfH));
     const SDL_Rect box{left, top, right - left, bottom - top};
+    Backdrop(box);
     SDL_SetRenderDrawColor(gfx::Renderer(), kPanelBackdrop.r, kPanelBackdrop.g, kPanelBackdrop.b, kPanelBackdrop.a);
     SDL_RenderFillRect(gfx::Renderer(), &box);
+    // Everything drawn before the panel lies under it: the backdrop and then each emoji
+    // take the next draw orders, so the occlusion test sends no click through the panel.
+    gfx::MarkDrawnOnTop(gfx::DrawSprite(gfx::kSpriteEmojiPanelBackdrop, box.x + box.w * 0.5f, box.y + box.h * 0.5f,
+                                        kTableState, gfx::kCursorArrow, gfx::kActionSwallow, kButtonAlpha));
     for (std::int32_t i = 0; i < gfx::kEmojiCount; ++i) {
-        BumpDrawOrder(gfx::DrawSprite(gfx::kSpriteEmojiLarge + i, static_cast<float>(x0 + i * ew * kSlotWidth),
-                                      static_cast<float>(halfH), kTableState, gfx::kCursorHand,
-                                      static_cast<std::uint8_t>(kActEmoji0 + i), kButtonAlpha));
+        gfx::MarkDrawnOnTop(gfx::DrawSprite(gfx::kSpriteEmojiPanel + i, static_cast<float>(x0 + i * ew * kSlotWidth),
+                                            static_cast<float>(halfH), kTableState, gfx::kCursorHand,
+                                            static_cast<std::uint8_t>(kActEmoji0 + i), kButtonAlpha));
     }
 }
 

@@ -14,7 +14,8 @@ inline constexpr std::uint8_t kActEmoji0 = 93;         // ']': choose emoji 0 (u
 inline constexpr std::uint8_t kActEmojiLast = 98;
 
 inline constexpr std::uint8_t kMaxEmojiIndex = 6;      // 0..5 have pictures; 6 floats invisibly
-inline constexpr std::size_t kMaxEmojiFloaters = 16;   // floaters at once (each lives 2 s); more are dropped
+inline constexpr std::size_t kMaxEmojiFloatersPerSeat = 5;   // one seat's floaters at once (each lives 2 s); more
+                                                              // are dropped, so one seat cannot silence the others
 
 // One emoji shown at a seat.
 struct EmojiFloater {

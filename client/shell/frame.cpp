@@ -15,6 +15,7 @@
 #include "gfx/video.h"
 #include "net/account.h"
 #include "net/net_lock.h"
+#include "platform/log.h"
 #include "replay/list.h"
 #include "screens/notices.h"
 #include "screens/screens.h"
@@ -34,6 +35,16 @@ constexpr std::uint8_t kButtonAlpha = 250;        // submit fields, close button
 constexpr std::size_t kNicknameMinLength = 3;     // the nickname screen can be closed only with a nickname
 
 enum class Edge { Top, Bottom };
+
+// The screen the last drawn frame showed; only for the log line below, which scripts
+// that drive the real window wait for instead of sleeping.
+std::int32_t g_lastDrawnScreen = -1;
+
+void LogScreenChange(std::int32_t state) {
+    if (state == g_lastDrawnScreen) return;
+    g_lastDrawnScreen = state;
+    platform::Log(platform::kLogInfo, "screen %d drawn", state);
+}
 
 // A close button at the right edge, 1.2 heights from the top or the bottom.
 void DrawCloseButton(std::int32_t spriteId, Edge edge, std::int32_t state) {
@@ -172,6 +183,7 @@ void DrawFrame() {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     DrawScreen(core::Screen().CurrentState);
     DrawSettingsOverlay();
+    LogScreenChange(core::Screen().CurrentState);
     AdvancePulse();
     gfx::PresentFrame();
 }

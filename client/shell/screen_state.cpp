@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/log.h"
 #include "screens/text_field.h"
 
 namespace shell {
@@ -45,6 +46,8 @@ void AddLoadProgress(float amount) {
     float old = p.load();
     while (!p.compare_exchange_weak(old, old + amount)) {
     }
+    // The one line that says the first screen is up: scripts that drive the window wait for it.
+    if (old < 1.0f && old + amount >= 1.0f) platform::Log(platform::kLogInfo, "start-up complete");
 }
 
 void ChangeScreen(std::int32_t state) {

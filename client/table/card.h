@@ -26,7 +26,8 @@ enum class CardSeries : std::uint8_t {
 
 // The sprite that shows card in a series. A suit outside 1..5 falls back to the
 // table series' suit-1 picture of its rank, except in groups, which fall back to
-// the hand series'.
+// the hand series'. A rank its suit does not have (jokers 1..2, others 1..13) shows
+// the unknown-card picture, so it never borrows another card's sprite and Button.
 std::int32_t CardSprite(Card card, CardSeries series);
 
 }  // namespace table

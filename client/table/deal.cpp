@@ -29,6 +29,8 @@ void OnCardFromStock(const wire::FrameReader& f) {
         return;
     }
     TableModel& m = Model();
+    // The first cards of a deal start a round: nothing picked in the last one carries over.
+    if (kind == kInitialDeal) ClearRoundPick();
     if (m.dealQueue.size() >= kMaxDealQueue) return;
     const Point t = CentreOf(gfx::kSpriteCardTable);
     FlyingCard c;
@@ -69,7 +71,7 @@ void DrawFlyingCards() {
     const FlyingCard landed = c;
     const bool initialDeal = landed.kind == net::rx::card_from_stock::kInitialDeal;
     if (static_cast<std::int32_t>(landed.seat) == m.localSeat && landed.card.suit != kSuitNone &&
-        m.hand.size() < kMaxHeldCards) {
+        m.hand.size() < kMaxHeldCards && TableRoom() > 0) {
         m.hand.push_back(landed.card);
         if (landed.kind == 0) m.seats[landed.seat].lastDrawn = landed.card;
         else if (initialDeal) gfx::PlaySound(gfx::SoundSlot::Draw);

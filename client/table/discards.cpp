@@ -50,6 +50,7 @@ void OnDiscard(const wire::FrameReader& f) {
     TableModel& m = Model();
     std::vector<DiscardCard>& pile = m.seats[seat].discards;
     if (pile.size() >= kMaxDiscards) return;
+    if (FitOnTable(seat, {Card{suit, rank}}).empty()) return;
     PilePath path = PilePathOf(seat);
     if (m.resumeMode) path.start = path.target;
     DiscardCard d;

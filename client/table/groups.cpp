@@ -1,5 +1,6 @@
 // Groups of the local hand: packet F3/05 moves hand cards into a new group, packet
 // F3/06 puts a group's cards back at the end of the hand.
+#include <algorithm>
 #include <cstddef>
 
 #include "gfx/button.h"
@@ -31,12 +32,19 @@ void OnGroup(const wire::FrameReader& f) {
     gfx::Buttons().clear();
     std::vector<Card> cards;
     m.selection.clear();
+    // A card that leaves the hand only moves; any other adds to the table and must fit.
+    std::size_t room = TableRoom();
     for (std::size_t i = 0; i < count && cards.size() < kMaxHeldCards; ++i) {
         Card c;
         if (!f.U8(kCards + i * kCardBytes, c.suit) || !f.U8(kCards + i * kCardBytes + 1, c.rank)) break;
-        if (!m.resumeMode) {
+        const bool held = std::find(m.hand.begin(), m.hand.end(), c) != m.hand.end();
+        if (!m.resumeMode && held) {
             const Card one[] = {c};
             RemoveFromHand(one);
+        } else if (room > 0) {
+            room -= 1;
+        } else {
+            continue;
         }
         cards.push_back(c);
     }

@@ -91,6 +91,36 @@ std::vector<Card> CardPairs(const wire::FrameReader& f, std::size_t offset, std:
     return cards;
 }
 
+// Where the compact stacks' centres may lie: a card's length inside the table
+// picture, so a long row or column stays on the felt and off the name plates.
+struct Felt {
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
+Felt FeltOf() {
+    const Point t = CentreOf(gfx::kSpriteCardTable);
+    const Size table = DrawnSize(gfx::kSpriteCardTable);
+    const float inset = TableCardSize().h;
+    return {t.x - table.w * 0.5f + inset, t.x + table.w * 0.5f - inset, t.y - table.h * 0.5f + inset,
+            t.y + table.h * 0.5f - inset};
+}
+
+// Stack fm of nm in a compact row: first + dir * fm * step while the whole row fits
+// between lo and hi; a row that would not fit is squeezed (a smaller step) and moved
+// inside them.
+float CompactPlace(float first, float step, float dir, float nm, float fm, float lo, float hi) {
+    const float span = (nm - 1.0f) * step;
+    const float from = dir > 0.0f ? first : first - span;   // the row's lowest centre
+    if (nm <= 1.0f || (from >= lo && from + span <= hi) || hi <= lo) return first + dir * fm * step;
+    const float squeezed = std::min(step, (hi - lo) / (nm - 1.0f));
+    const float length = (nm - 1.0f) * squeezed;
+    const float low = std::clamp(dir > 0.0f ? first : first - length, lo, hi - length);
+    return dir > 0.0f ? low + fm * squeezed : low + length - fm * squeezed;
+}
+
 void FinishLocalPlay(std::int32_t seat, const std::vector<Card>& cards) {
     if (seat != Model().localSeat) return;
     ClearLocalPick();
@@ -111,7 +141,7 @@ void OnMeldWithDiscard(const wire::FrameReader& f) {
     TableModel& m = Model();
     std::vector<Meld>& melds = m.seats[seat].melds;
     if (melds.size() >= kMaxMelds) return;
-    const std::vector<Card> cards = CardPairs(f, kCards, std::min<std::size_t>(count, kMaxMeldCards));
+    const std::vector<Card> listed = CardPairs(f, kCards, std::min<std::size_t>(count, kMaxMeldCards));
 
     // The taken card leaves the pile and starts where it lay.
     std::vector<DiscardCard>& pile = m.seats[giver].discards;
@@ -125,6 +155,7 @@ void OnMeldWithDiscard(const wire::FrameReader& f) {
             break;
         }
     }
+    const std::vector<Card> cards = FitOnTable(seat, listed);
     const Point anchor = SeatAnchor(seat);
     Meld meld;
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -146,7 +177,8 @@ void OnMeldFromHand(const wire::FrameReader& f) {
     TableModel& m = Model();
     std::vector<Meld>& melds = m.seats[seat].melds;
     if (melds.size() >= kMaxMelds) return;
-    const std::vector<Card> cards = CardPairs(f, kCards, std::min<std::size_t>(count, kMaxMeldCards));
+    const std::vector<Card> cards =
+        FitOnTable(seat, CardPairs(f, kCards, std::min<std::size_t>(count, kMaxMeldCards)));
     const bool inPlace = m.resumeMode || atOnce == 1;
     const Point anchor = SeatAnchor(seat);
     Meld meld;
@@ -178,7 +210,7 @@ void OnLayOff(const wire::FrameReader& f) {
             c.y = c.targetY;
         }
     }
-    const std::vector<Card> cards = CardPairs(f, kCards, count);
+    const std::vector<Card> cards = FitOnTable(player, CardPairs(f, kCards, count));
     Meld* target = nullptr;
     for (Meld& meld : melds) {
         if (std::any_of(meld.begin(), meld.end(), [&](const MeldCard& c) { return c.meldId == meldId; })) {
@@ -219,6 +251,7 @@ void DrawMelds() {
     TableModel& m = Model();
     if (m.revealActive) return;
     const float cw = TableCardSize().w;
+    const Felt felt = FeltOf();
     const std::uint32_t now = platform::TicksMs();
     for (int seat = 0; seat < kSeatCount; ++seat) {
         std::vector<Meld>& melds = m.seats[seat].melds;
@@ -235,11 +268,13 @@ void DrawMelds() {
                 }
                 if (c.collapseAt != 0 && now > c.collapseAt) {
                     if (SideOf(c.owner) == SeatSide::Local) {
-                        c.x = c.anchorX - nm * cw * kStep * 0.5f + cw * 0.5f + fm * cw * kStep;
+                        const float first = c.anchorX - nm * cw * kStep * 0.5f + cw * 0.5f;
+                        c.x = CompactPlace(first, cw * kStep, 1.0f, nm, fm, felt.left, felt.right);
                         c.y = c.anchorY;
                     } else {
                         c.x = c.anchorX;
-                        c.y = nm * cw * kStep / kColumnRise + c.anchorY - cw - fm * cw * kStep;
+                        const float first = nm * cw * kStep / kColumnRise + c.anchorY - cw;
+                        c.y = CompactPlace(first, cw * kStep, -1.0f, nm, fm, felt.top, felt.bottom);
                     }
                 }
                 gfx::Sprite* s = gfx::DrawSprite(CardSprite(c.card, CardSeries::Table), c.x, c.y, 0.0f, kTableState,

@@ -1,5 +1,7 @@
 #include "table/model.h"
 
+#include <algorithm>
+
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -88,8 +90,55 @@ void RemoveFromHand(std::span<const Card> cards) {
     }
 }
 
+void ClearRoundPick() {
+    TableModel& m = Model();
+    for (Seat& seat : m.seats) seat.lastDrawn = Card{};
+    Hide(gfx::kSpriteUngroupButton);
+    m.selection.clear();
+    m.drag = DragState{};
+}
+
+std::size_t CardsOnTable() {
+    const TableModel& m = Model();
+    std::size_t n = m.hand.size();
+    for (const CardGroup& entry : m.groups) {
+        for (const auto& [id, cards] : entry) n += cards.size();
+    }
+    for (const Seat& seat : m.seats) {
+        n += seat.discards.size() + seat.revealedCards.size();
+        for (const Meld& meld : seat.melds) n += meld.size();
+        for (const std::vector<Card>& group : seat.revealedGroups) n += group.size();
+    }
+    return n;
+}
+
+std::size_t TableRoom() {
+    const std::size_t n = CardsOnTable();
+    return n >= kTableCardLimit ? 0 : kTableCardLimit - n;
+}
+
+std::vector<Card> FitOnTable(std::int32_t seat, const std::vector<Card>& cards) {
+    // A local play takes its cards from the hand: those move rather than add.
+    std::vector<Card> held = seat == Model().localSeat ? Model().hand : std::vector<Card>{};
+    std::size_t room = TableRoom();
+    std::vector<Card> fit;
+    for (const Card& c : cards) {
+        const auto it = std::find(held.begin(), held.end(), c);
+        if (it != held.end()) {
+            held.erase(it);
+        } else if (room > 0) {
+            room -= 1;
+        } else {
+            continue;
+        }
+        fit.push_back(c);
+    }
+    return fit;
+}
+
 void ResetTable() {
     TableModel& m = Model();
+    ClearRoundPick();
     m.revealActive = false;
     // The countdown bar stops; its duration stays.
     m.roundTimerStart = 0;

@@ -28,6 +28,7 @@ inline constexpr std::int32_t kNotSeated = -1;  // localSeat before a table set-
 inline constexpr std::int32_t kNoFighter = -1;  // lastFighter / firstFighter: nobody yet
 inline constexpr std::size_t kMaxHandCards = 14;  // hand positions: 13 dealt and one drawn
 inline constexpr std::int32_t kInitialStock = 54; // cards in the stock before a deal
+inline constexpr std::size_t kTableCardLimit = 54; // one deck: every card on the table and in hands together
 
 inline constexpr std::int32_t kNoSprite = 0;     // no avatar chosen yet (sprite IDs: gfx/sprite_ids.h)
 
@@ -254,11 +255,24 @@ std::int32_t OwnPlateSprite();
 // the hand does not hold is skipped.
 void RemoveFromHand(std::span<const Card> cards);
 
+// What a new round must not inherit from the last one: every seat's lastDrawn, the
+// ungroup button, the selection and any pending drag.
+void ClearRoundPick();
+
 // Clears the round: timers, fight state, hand, groups, every seat's piles, melds and
-// revealed cards, the plate numbers and the deal; hides the fight and group buttons
-// and empties the ButtonMap. Keeps the seat, names, balance, stock count, hits,
-// crown, selection, peek cards, banners and the result panel.
+// revealed cards, the plate numbers and the deal, and ClearRoundPick; hides the
+// fight and group buttons and empties the ButtonMap. Keeps the seat, names, balance,
+// stock count, hits, crown, peek cards, banners and the result panel.
 void ResetTable();
+
+// Cards the model holds: the hand and its groups, and every seat's pile, melds and
+// revealed cards. A real round never holds more than one deck (kTableCardLimit).
+std::size_t CardsOnTable();
+// Cards that may still be added before the model holds kTableCardLimit.
+std::size_t TableRoom();
+// The cards of a play by seat that fit under kTableCardLimit, in order: a card the
+// local hand holds always fits (it moves from the hand); others while room is left.
+std::vector<Card> FitOnTable(std::int32_t seat, const std::vector<Card>& cards);
 
 // The table set-up layout: chooses the avatars for the local seat, centres the table
 // picture at the top of the window and the avatars beside it.

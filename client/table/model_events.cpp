@@ -22,6 +22,8 @@ namespace rx = net::rx;
 
 constexpr std::uint32_t kBalanceJumpLimit = 10000;   // a rise this large over a known balance is not believed
 constexpr std::uint32_t kResultsShowMs = 7500;       // the round result panel's lifetime
+// No real turn lasts an hour; a longer one (2^31 ms and up would turn negative) shows no bar.
+constexpr std::uint32_t kMaxTurnMs = 60u * 60u * 1000u;
 
 std::uint8_t ByteAt(const wire::FrameReader& f, std::size_t offset) {
     std::uint8_t v = 0;
@@ -52,7 +54,7 @@ void OnOwnHand(const wire::FrameReader& f) {
     m.hand.clear();
     gfx::Buttons().clear();
     // The packet has room for 13 cards; a larger count cannot be meant.
-    const std::size_t count = std::min<std::size_t>(ByteAt(f, kCount), kMaxCards);
+    const std::size_t count = std::min({static_cast<std::size_t>(ByteAt(f, kCount)), kMaxCards, TableRoom()});
     for (std::size_t i = 0; i < count; ++i) m.hand.push_back(Card{ByteAt(f, kSuits + i), ByteAt(f, kRanks + i)});
 }
 
@@ -71,7 +73,7 @@ void OnTurn(const wire::FrameReader& f) {
     if (seat >= net::kSeatLimit) return;
     TableModel& m = Model();
     m.turnSeat = seat;
-    m.turnDuration = static_cast<std::int32_t>(duration);
+    m.turnDuration = duration > kMaxTurnMs ? 0 : static_cast<std::int32_t>(duration);
     m.turnStart = platform::TicksMs();
     m.hits = static_cast<std::int64_t>(hits);
     m.crownSeat = crown;
@@ -135,7 +137,7 @@ void OnRevealedCards(const wire::FrameReader& f) {
     if (!f.U8(kSeat, seat) || seat >= kSeatCount || !f.Has(0, kRule.fixed)) return;
     std::vector<Card>& shown = Model().seats[seat].revealedCards;
     for (const Card& c : RunCards(f, kSuits, kRanks, kRunCards)) {
-        if (shown.size() < kMaxRevealedCards) shown.push_back(c);
+        if (shown.size() < kMaxRevealedCards && TableRoom() > 0) shown.push_back(c);
     }
 }
 
@@ -145,7 +147,10 @@ void OnRevealedGroup(const wire::FrameReader& f) {
     if (!f.U8(kSeat, seat) || seat >= kSeatCount || !f.Has(0, kRule.fixed)) return;
     // A run of empty slots still adds its (empty) group.
     std::vector<std::vector<Card>>& groups = Model().seats[seat].revealedGroups;
-    if (groups.size() < kMaxRevealedGroups) groups.push_back(RunCards(f, kSuits, kRanks, kRunCards));
+    if (groups.size() >= kMaxRevealedGroups) return;
+    std::vector<Card> cards = RunCards(f, kSuits, kRanks, kRunCards);
+    cards.resize(std::min(cards.size(), TableRoom()));
+    groups.push_back(std::move(cards));
 }
 
 void OnSeatBytes(const wire::FrameReader& f) {

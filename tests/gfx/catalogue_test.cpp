@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "generated_res.h"
 #include "gfx/catalogue.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCardSprites = 108;    // two series of 54
-constexpr int kOtherSprites = 88;    // every other catalogue picture
+constexpr int kOtherSprites = 94;    // every other catalogue picture
 
 // Every catalogue file written with a size of its own, in the test's own folder.
 class CatalogueTest : public testsupport::HeadlessSdl {
@@ -100,6 +101,8 @@ const Entry kEntries[] = {
     {89, "res/images/friend_users.png.res", 1.0f, false, 0},
     {100, "res/images/emojis/0.png.res", 0.5f, true, 0},
     {105, "res/images/emojis/5.png.res", 0.5f, true, 0},
+    {152, "res/images/emojis/0.png.res", 0.5f, true, 0},
+    {157, "res/images/emojis/5.png.res", 0.5f, true, 0},
     {108, "res/images/emojis/small/0.png.res", 1.0f, false, 0},
     {113, "res/images/emojis/small/5.png.res", 1.0f, false, 0},
     {129, "res/images/cashout.png.res", 1.0f, false, 0},
@@ -146,7 +149,7 @@ TEST_F(CatalogueTest, OnlyTheListedPicturesStartHiddenOrWithAParent) {
         if (!s->visible) hidden.insert(id);
         if (s->parentId != 0) children.insert(id);
     }
-    EXPECT_EQ(hidden, (std::set<int>{57, 58, 63, 66, 67, 68, 100, 101, 102, 103, 104, 105}));
+    EXPECT_EQ(hidden, (std::set<int>{57, 58, 63, 66, 67, 68, 100, 101, 102, 103, 104, 105, 152, 153, 154, 155, 156, 157}));
     EXPECT_EQ(children, (std::set<int>{135, 136, 137, 143, 144}));
 }
 
@@ -201,7 +204,7 @@ protected:
     void SetUp() override {
         HeadlessSdl::SetUp();
         const fs::path res = fixture::GeneratedRes();
-        if (res.empty()) GTEST_SKIP() << "this build generated no res/";
+        REQUIRE_GENERATED_RES(!res.empty());
         cwd = std::make_unique<fixture::WorkingDir>(res.parent_path());
     }
     void TearDown() override {

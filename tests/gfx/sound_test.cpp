@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "generated_res.h"
 #include "gfx/sound.h"
 #include "platform/log.h"
 #include "res_fixture.h"
@@ -144,7 +145,7 @@ TEST_F(SoundTest, FreeingEmptiesEverySlotAndClosesTheDevice) {
 // The generated sounds, the MP3 tick included.
 TEST(GeneratedSounds, AllFourteenSlotsLoad) {
     const fs::path res = fixture::GeneratedRes();
-    if (res.empty()) GTEST_SKIP() << "this build generated no res/";
+    REQUIRE_GENERATED_RES(!res.empty());
     fixture::WorkingDir cwd(res.parent_path());
     ASSERT_EQ(SDL_Init(0), 0);
     gfx::LoadSounds();

@@ -33,6 +33,7 @@ ClientSnapshot TakeSnapshot() {
     const gfx::Sprite* group = gfx::FindSprite(gfx::kSpriteGroupButton);
     s.fightButtonVisible = fight && fight->visible;
     s.groupButtonVisible = group && group->visible;
+    s.emojiFloaters = screens::Emojis().floaters.size();
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/account.h"
+#include "screens/emojis.h"
 #include "screens/notices.h"
 #include "table/model.h"
 
@@ -32,6 +33,7 @@ struct ClientSnapshot {
     std::size_t buttons = 0;            // the ButtonMap's size
     bool fightButtonVisible = false;    // sprites the handlers show and hide
     bool groupButtonVisible = false;
+    std::size_t emojiFloaters = 0;      // floaters packet F3/0A added
     friend bool operator==(const ClientSnapshot&, const ClientSnapshot&) = default;
 };
 

@@ -131,6 +131,38 @@ const SeatCase kSeatPackets[] = {
     {"F1_05_plate_number", [](std::uint8_t s) { return Make(op::kLobby, 0x05, 9).U8(7, s).U8(8, 7); }, 2},
     {"F2_02_revealed_cards", [](std::uint8_t s) { return Make(op::kSignal, 0x02, 32).U8(7, s).U8(8, 3); }, 2},
     {"F2_03_revealed_group", [](std::uint8_t s) { return Make(op::kSignal, 0x03, 32).U8(7, s); }, 2},
+    // The turn stays on the table screen (byte 28 = 1), so only the seat decides.
+    {"F1_02_turn", [](std::uint8_t s) { return Make(op::kLobby, 0x02, 32).U8(7, s).U32(8, 9000).U32(28, 1); }, 2},
+    {"F3_00_card_from_stock",
+     [](std::uint8_t s) { return Make(op::kPlay, 0x00, 11).U8(7, s).U8(9, 1).U8(10, 3); }, 2},
+    {"F3_01_discard", [](std::uint8_t s) { return Make(op::kPlay, 0x01, 11).U8(7, s).U8(9, 1).U8(10, 5); }, 2},
+    {"F3_02_meld_melding_seat",
+     [](std::uint8_t s) {
+         return Make(op::kPlay, 0x02, 18).U8(8, s).U8(9, 0).U8(12, 2).U8(14, 1).U8(15, 2).U8(16, 1).U8(17, 3);
+     },
+     2},
+    {"F3_02_meld_giving_seat",
+     [](std::uint8_t s) {
+         return Make(op::kPlay, 0x02, 18).U8(8, 2).U8(9, s).U8(12, 2).U8(14, 1).U8(15, 2).U8(16, 1).U8(17, 3);
+     },
+     0},
+    {"F3_03_meld_from_hand",
+     [](std::uint8_t s) { return Make(op::kPlay, 0x03, 16).U8(8, s).U8(10, 2).U8(12, 1).U8(13, 4).U8(14, 1).U8(15, 5); },
+     2},
+    // A lay-off by the local seat (1) clears its pick even when no meld matches.
+    {"F3_04_lay_off_playing_seat",
+     [](std::uint8_t s) { return Make(op::kPlay, 0x04, 14).U8(8, s).U8(9, 0).U8(10, 1).U8(12, 1).U8(13, 4); }, 1},
+    {"F3_04_lay_off_owning_seat",
+     [](std::uint8_t s) { return Make(op::kPlay, 0x04, 14).U8(8, 1).U8(9, s).U8(10, 1).U8(12, 1).U8(13, 4); }, 2},
+    {"F3_05_group",
+     [](std::uint8_t s) {
+         return Make(op::kPlay, 0x05, 22).U32(8, 7).U8(12, s).U8(13, 3).U8(16, 1).U8(17, 1).U8(18, 2).U8(19, 2);
+     },
+     1},
+    {"F3_06_ungroup", [](std::uint8_t s) { return Make(op::kPlay, 0x06, 9).U8(7, 0).U8(8, s); }, 1},
+    {"F3_07_fight", [](std::uint8_t s) { return Make(op::kPlay, 0x07, 8).U8(7, s); }, 2},
+    {"F3_08_fight_conditional", [](std::uint8_t s) { return Make(op::kPlay, 0x08, 9).U8(7, s).U8(8, 1); }, 2},
+    {"F3_0A_emoji", [](std::uint8_t s) { return Make(op::kPlay, 0x0A, 9).U8(7, s).U8(8, 2); }, 2},
 };
 
 void PrintTo(const SeatCase& c, std::ostream* os) { *os << c.name; }

@@ -158,6 +158,8 @@ TEST_F(HandlerTest, ResetTableClearsTheRoundAndKeepsWhatOutlivesIt) {
     m.hits = 44;
     m.crownSeat = 2;
     m.selection = {Card{1, 2}};
+    m.drag = table::DragState{Card{1, 2}, 40, 5.0f, 6.0f};
+    m.seats[1].lastDrawn = Card{1, 2};
     m.peekCards = {Card{1, 3}};
     m.banners.push_back(table::Banner{});
     m.resultsUntil = 77;
@@ -208,6 +210,10 @@ TEST_F(HandlerTest, ResetTableClearsTheRoundAndKeepsWhatOutlivesIt) {
     EXPECT_EQ(m.fightBanners[1].done, 0);
     EXPECT_EQ(m.fightBanners[1].order, 0);
     EXPECT_EQ(m.dealtCount, 0);
+    // Nothing picked in the last round carries over.
+    EXPECT_TRUE(m.selection.empty());
+    EXPECT_EQ(m.drag, table::DragState{});
+    EXPECT_EQ(m.seats[1].lastDrawn, Card{});
     // What outlives a round.
     EXPECT_EQ(m.localSeat, 1);
     EXPECT_EQ(m.seatInfo[1].name, "Ana");
@@ -215,7 +221,6 @@ TEST_F(HandlerTest, ResetTableClearsTheRoundAndKeepsWhatOutlivesIt) {
     EXPECT_EQ(m.stockCount, 12);
     EXPECT_EQ(m.hits, 44);
     EXPECT_EQ(m.crownSeat, 2);
-    EXPECT_EQ(m.selection.size(), 1u);
     EXPECT_EQ(m.peekCards.size(), 1u);
     EXPECT_EQ(m.banners.size(), 1u);
     EXPECT_EQ(m.resultsUntil, 77u);
@@ -285,12 +290,28 @@ TEST_F(HandlerTest, TurnStoresItsFieldsAndClearsButtonsOnTheLocalTurn) {
     EXPECT_TRUE(gfx::Buttons().empty());
 }
 
-TEST_F(HandlerTest, TurnForNoSeatLeavesTheTurnFieldsButStillSwitchesTheScreen) {
+TEST_F(HandlerTest, TurnForNoSeatIsIgnoredWhole) {
     M().turnSeat = 1;
+    const std::int32_t screen = core::Screen().CurrentState;
     FrameBuilder(op::kLobby, rx::turn::kSub, 32).U8(7, 3).U32(8, 9).U8(12, 1).Dispatch();
     EXPECT_EQ(M().turnSeat, 1);
     EXPECT_EQ(M().turnDuration, 0);
+    EXPECT_EQ(core::Screen().CurrentState, screen) << "a frame whose seat names no seat switches nothing";
+    FrameBuilder(op::kLobby, rx::turn::kSub, 32).U8(7, 2).U32(8, 9).U8(12, 1).Dispatch();
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenTable);
+}
+
+TEST_F(HandlerTest, ATurnLongerThanAnyRealOneShowsNoBar) {
+    struct Case {
+        std::uint32_t ms;
+        std::int32_t stored;
+    };
+    for (const Case c : {Case{20000, 20000}, Case{3600000, 3600000}, Case{3600001, 0}, Case{0x80000000u, 0},
+                         Case{0xFFFFFFFFu, 0}}) {
+        FrameBuilder(op::kLobby, rx::turn::kSub, 32).U8(7, 2).U32(8, c.ms).U32(28, 1).Dispatch();
+        EXPECT_EQ(M().turnDuration, c.stored) << c.ms;
+        EXPECT_EQ(M().turnSeat, 2);
+    }
 }
 
 TEST_F(HandlerTest, RevealedCardsSkipEmptySlotsAndAnEmptyGroupStillCounts) {

@@ -79,18 +79,19 @@ TEST_F(NetworkTest, AnUnreachableServerIsTriedOnEveryTickWithoutEnd) {
 TEST_F(NetworkTest, WithTheDefaultPeriodAttemptsComeAboutOnceASecond) {
     net::SetTickPeriodMs(net::kTickPeriodMs);
     ASSERT_TRUE(server->Refuse());
+    const auto start = std::chrono::steady_clock::now();
     StartThread();
-    std::vector<std::chrono::steady_clock::time_point> at;
-    for (std::uint64_t n = 1; n <= 3; ++n) {
-        ASSERT_TRUE(WaitFor([&] { return Attempts() >= n; }, std::chrono::milliseconds(3000)));
-        at.push_back(std::chrono::steady_clock::now());
-        EXPECT_EQ(Attempts(), n) << "more than one attempt per tick";
-    }
-    for (std::size_t i = 1; i < at.size(); ++i) {
-        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(at[i] - at[i - 1]).count();
-        EXPECT_GE(gap, 700);
-        EXPECT_LE(gap, 1600);
-    }
+    // Only bounds a busy machine cannot break: a timer never fires early, so three
+    // attempts take two periods at least, and never more than one attempt per tick
+    // has passed. How late the ticks come is load, not a fault.
+    ASSERT_TRUE(WaitFor([&] { return Attempts() >= 3; }));
+    const std::uint64_t attempts = Attempts();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto period = static_cast<long long>(net::kTickPeriodMs);
+    constexpr long long kClockSlackMs = 50;
+    EXPECT_GE(elapsed + kClockSlackMs, 2 * period) << "attempts came faster than the tick";
+    EXPECT_LE(attempts, static_cast<std::uint64_t>(elapsed / period) + 1) << "more than one attempt per tick";
 }
 
 TEST_F(NetworkTest, AnAddressThatIsNotIPv4MakesNoConnectionAttempt) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <tuple>
 
+#include "generated_res.h"
 #include "core/screen.h"
 #include "game/rules.h"
 #include "gfx/button.h"
@@ -59,7 +60,7 @@ constexpr std::uint64_t kClickGapMs = 150;      // more than the hand's 100 ms p
 constexpr int kTableTopX = 640, kTableTopY = 15; // on the table picture, clear of every card and pile
 constexpr auto kTickEvery = 250ms;
 constexpr auto kStepWait = 15s;
-constexpr auto kPlayWait = 8s;
+constexpr auto kPlayWait = 20s;   // polled: a loaded sanitizer run answers late
 constexpr auto kRoundWait = 240s;
 constexpr int kFightLabelFrames = 40;           // a fight label has flown and grown to full size by then
 constexpr int kMeldSettleFrames = 120;          // a new meld has slid in and turned by then
@@ -188,7 +189,7 @@ protected:
 };
 
 TEST_F(ClickRoundTest, PlaysARoundAgainstTwoBotsByClickingTheStockTheHandAndTheTable) {
-    if (!assets) GTEST_SKIP() << "this build generated no res/";
+    REQUIRE_GENERATED_RES(assets);
 
     // Signing in and creating the table go by the client's own request builders.
     ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenMobile; }, kStepWait)) << "screen " << Screen();

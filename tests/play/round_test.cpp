@@ -58,7 +58,7 @@ constexpr auto kTickEvery = 250ms;               // the test drives the client's
 constexpr auto kAwayFor = 4000ms;                // the server's two plays for an absent player, 1.5 s apart
 constexpr auto kStepWait = 15s;                  // one exchange with the server
 constexpr auto kRoundWait = 240s;                // a whole round with two bots and the idle timers
-constexpr auto kPlayWait = 5s;                   // the answer to one play
+constexpr auto kPlayWait = 20s;                  // the answer to one play (polled)
 
 class RoundTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "generated_res.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "net/account.h"
@@ -20,7 +21,7 @@ class FieldsTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
+        REQUIRE_GENERATED_RES(LoadRealAssets());
     }
 
     void Enter(std::int32_t state) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "generated_res.h"
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -27,7 +28,7 @@ class HomeTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
+        REQUIRE_GENERATED_RES(LoadRealAssets());
         net::AccountProfile& a = net::Account();
         a.mobile = "09171234567";
         a.nickname = "Mara";

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "generated_res.h"
 #include "fake_server.h"
 #include "frame_builder.h"
 #include "net/connection.h"
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         capture.reset();   // the real connection this time
-        if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
+        REQUIRE_GENERATED_RES(LoadRealAssets());
         server = std::make_unique<FakeServer>();
         net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server->Port()};
         net::SetTickPeriodMs(kManualTicks);

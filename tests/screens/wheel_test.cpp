@@ -3,6 +3,7 @@
 // pixel the frame drew under the arrow.
 #include <gtest/gtest.h>
 
+#include "generated_res.h"
 #include "frame_builder.h"
 #include "gfx/button.h"
 #include "gfx/sound.h"
@@ -26,7 +27,7 @@ class WheelTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
+        REQUIRE_GENERATED_RES(LoadRealAssets());
         g_ticks = 0;
         gfx::SetSoundObserver(CountTicks);
         shell::ChangeScreen(core::kScreenHome);

@@ -39,7 +39,7 @@ namespace servertest {
 namespace {
 
 constexpr std::uint32_t kTickMs = 50;             // the client's network timer, quick for the test
-constexpr auto kClientWait = std::chrono::seconds(10);
+constexpr auto kClientWait = std::chrono::seconds(30);   // polled
 constexpr char kMobile[] = "09175550123";
 constexpr char kNickname[] = "Tester";
 

@@ -17,7 +17,8 @@ namespace {
 namespace rx = net::rx;
 namespace op = net::op;
 
-constexpr int kIdleMs = 1500;   // the idle timeout these tests run the server with
+constexpr int kIdleMs = 4000;   // the idle timeout these tests run the server with: a keepalive every 200 ms
+                                // stays far inside it even when a loaded machine stalls the test for seconds
 
 class HostileTest : public ServerTest {
 protected:

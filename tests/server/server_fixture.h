@@ -16,7 +16,7 @@ namespace servertest {
 using loadtest::Frame;
 using loadtest::ProtoClient;
 
-inline constexpr int kWaitMs = 5000;          // the longest any single reply may take
+inline constexpr int kWaitMs = 20000;         // the longest any single reply may take (polled: a loaded sanitizer run)
 inline constexpr char kDbFile[] = "server_test.db";
 
 std::string ServerBinary();

@@ -21,6 +21,9 @@ cleanup() {
 trap cleanup EXIT
 ln -s "$build/res" "$work/res"
 cd "$work" || exit 1
+# What is tested is the real X window, whatever the caller's shell exports.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+unset SDL_RENDER_DRIVER
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0
 
 mobile=09175550123
@@ -55,7 +58,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     sleep 0.2
   done
   [ -n "$wid" ] || { echo "no window"; finish 1; }
-  sleep 4   # the last start-up stages and the mobile screen
+  # The mobile screen is up once the client logs the end of its start-up (a busy
+  # machine may take long: the wait is bounded at 60 s and polls).
+  for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
+  grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; finish 1; }
+  sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 "$mobile"
   xdotool key Return
@@ -66,12 +73,15 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     sleep 0.2
   done
   [ -n "$code" ] || { echo "no one-time code in the server log"; finish 1; }
-  sleep 1.5
+  # Each wait polls for the "screen N drawn" line the client logs (bounded at 60 s).
+  screen() { for _ in $(seq 300); do grep -q "screen $1 drawn" "$work/client.log" && return 0; sleep 0.2; done; return 1; }
+  screen 6 || echo "no code screen"   # one-time code entry
+  sleep 0.3
   shot newcomer-code.png
   xdotool type --delay 60 "$code"
   xdotool key Return
-  for _ in $(seq 50); do grep -q "signed in on conn" "$work/server.log" && break; sleep 0.2; done
-  sleep 1.5
+  screen 4 || echo "no nickname screen"
+  sleep 0.3
   xdotool type --delay 60 "$nickname"
   xdotool key Return
   for _ in $(seq 50); do [ "$(db "SELECT nickname FROM accounts")" = "$nickname" ] && break; sleep 0.2; done
@@ -79,7 +89,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   shot newcomer-home.png
   # "Create Game" stands right of the window centre, then the picker shows its slots.
   xdotool mousemove --window "$wid" 691 380 click 1
-  sleep 1
+  screen 13 || echo "no picker"
+  sleep 0.3
   shot newcomer-picker.png
   xdotool mousemove --window "$wid" 640 380 click 1
   for _ in $(seq 50); do grep -q "the game starts" "$work/server.log" && break; sleep 0.2; done

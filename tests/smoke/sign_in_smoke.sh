@@ -15,6 +15,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$build/res" "$work/res"
 cd "$work" || exit 1
+# What is tested is the real X window, whatever the caller's shell exports.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+unset SDL_RENDER_DRIVER
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0
 
 /usr/bin/python3 "$here/sign_in_responder.py" "$work/port" "$work/server.log" 100 &
@@ -36,21 +39,28 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   [ -n "$wid" ] || { echo "no window"; kill -TERM $pid; exit 1; }
   for _ in $(seq 100); do grep -q connected "$work/server.log" 2>/dev/null && break; sleep 0.2; done
-  sleep 3   # the last start-up stages and the mobile screen
+  # The mobile screen is up once the client logs the end of its start-up (a busy
+  # machine may take long: the wait is bounded at 60 s and polls).
+  for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
+  grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; kill -TERM $pid; exit 1; }
+  sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 09171234567
   import -window root "$shots/xvfb_mobile_entry.png" 2>/dev/null
   xdotool key Return
-  for _ in $(seq 50); do grep -q "^F1/00" "$work/server.log" && break; sleep 0.2; done
-  sleep 1
+  # Each wait polls for the "screen N drawn" line the client logs (bounded at 60 s).
+  screen() { for _ in $(seq 300); do grep -q "screen $1 drawn" "$work/client.log" && return 0; sleep 0.2; done; return 1; }
+  screen 6 || echo "no code screen"   # one-time code entry
+  sleep 0.3
   xdotool type --delay 60 1234
   xdotool key Return
-  for _ in $(seq 50); do grep -q "^F1/06" "$work/server.log" && break; sleep 0.2; done
-  sleep 1.5
+  screen 10 || echo "no home screen"
+  sleep 1
   import -window root "$shots/xvfb_home.png" 2>/dev/null
   # "Create Game" stands right of the window centre, then the picker shows one slot in the middle.
   xdotool mousemove --window "$wid" 691 380 click 1
-  sleep 1
+  screen 13 || echo "no picker"
+  sleep 0.3
   xdotool mousemove --window "$wid" 640 380 click 1
   for _ in $(seq 25); do grep -q "^F1/03" "$work/server.log" && break; sleep 0.2; done
   import -window root "$shots/xvfb_after_pick.png" 2>/dev/null

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "generated_res.h"
 #include "font_spy.h"
 #include "gfx/button.h"
 #include "gfx/res_fixture.h"
@@ -264,7 +265,7 @@ protected:
     void SetUp() override {
         HeadlessSdl::SetUp();
         const fs::path res = fixture::GeneratedRes();
-        if (res.empty()) GTEST_SKIP() << "this build generated no res/";
+        REQUIRE_GENERATED_RES(!res.empty());
         cwd = std::make_unique<fixture::WorkingDir>(res.parent_path());
         g_networkStarts = 0;
         shell::SetNetworkStarter(CountNetworkStart);
@@ -285,7 +286,7 @@ TEST_F(GeneratedStartup, ReachesTheNetworkStageWithEverythingLoaded) {
     }
     EXPECT_EQ(g_networkStarts.load(), 1);
     EXPECT_EQ(gfx::Fonts().size(), 93u);
-    EXPECT_EQ(gfx::Sprites().sprites.size(), 198u);   // the catalogue and the two splash pictures
+    EXPECT_EQ(gfx::Sprites().sprites.size(), 204u);   // the catalogue and the two splash pictures
     for (int i = 0; i < static_cast<int>(gfx::SoundSlot::Count); ++i) {
         EXPECT_NE(gfx::SoundChunk(static_cast<gfx::SoundSlot>(i)), nullptr) << "slot " << i;
     }

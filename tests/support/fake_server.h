@@ -19,7 +19,7 @@
 
 namespace testsupport {
 
-inline constexpr std::chrono::milliseconds kDefaultWait{5000};   // long enough for a loaded sanitizer run
+inline constexpr std::chrono::milliseconds kDefaultWait{20000};   // long enough for a loaded sanitizer run; polled
 
 struct RecordedFrame {
     std::size_t connection = 0;        // index of the connection it came on (0 = first accepted)

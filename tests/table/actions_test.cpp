@@ -3,8 +3,12 @@
 // table frames drew; what reaches the server is read from the caught sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "gfx/button.h"
 #include "gfx/sprite_ids.h"
+#include "gfx/video.h"
 #include "net/packets.h"
 #include "table/actions.h"
 #include "table/layout.h"
@@ -19,7 +23,9 @@ namespace op = net::op;
 namespace tx = net::tx;
 
 constexpr Card kC3{1, 3}, kC4{1, 4}, kC5{1, 5}, kD9{2, 9}, kH9{3, 9}, kS9{4, 9}, kH2{3, 2};
-constexpr ScreenPoint kTableTop{640, 15};   // on the table picture, clear of every card and pile
+constexpr ScreenPoint kTableTop{640, 15};
+constexpr int kW = gfx::kWindowWidth, kH = gfx::kWindowHeight;
+constexpr std::uint8_t kJokerSuit = 5;   // on the table picture, clear of every card and pile
 
 class TableActionsTest : public TableTest {
 protected:
@@ -322,18 +328,200 @@ TEST_F(TableActionsTest, EmojiChooserPanelChoiceAndSend) {
     testsupport::SaveScreenshot("table_emoji_panel");
     ClickSprite(gfx::kSpriteEmojiSend);
     EXPECT_TRUE(Sent().empty()) << "the send button does nothing while the panel is open";
-    ClickSprite(gfx::kSpriteEmojiLarge + 1);
+    ClickSprite(gfx::kSpriteEmojiPanel + 1);
     EXPECT_FALSE(screens::Emojis().panelOpen);
     EXPECT_EQ(screens::Emojis().chosenEmoji, 1);
     DrawFrames();
     ClickSprite(gfx::kSpriteEmojiSmall + 1);   // the chooser now shows emoji 1 ... and opens the panel again
     DrawFrames();
-    ClickSprite(gfx::kSpriteEmojiLarge + 1);
+    ClickSprite(gfx::kSpriteEmojiPanel + 1);
     DrawFrames();
     ClickSprite(gfx::kSpriteEmojiSend);
     sent = SentOf(op::kPlay, tx::send_emoji::kSub);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0][tx::send_emoji::kIndex], 1);
+}
+
+// ---- Nothing under the open emoji panel takes a click ----------------------------------------
+
+// A point inside the Button of `under` and of `over`, clear of every Button in `avoid`.
+std::optional<ScreenPoint> PointOnBoth(std::int32_t under, std::int32_t over, std::vector<std::int32_t> avoid) {
+    const gfx::Button& a = gfx::Buttons().at(under);
+    const gfx::Button& b = gfx::Buttons().at(over);
+    for (int y = 0; y < kH; y += 2) {
+        for (int x = 0; x < kW; x += 2) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            if (!gfx::Contains(a, fx, fy) || !gfx::Contains(b, fx, fy)) continue;
+            const bool clear = std::none_of(avoid.begin(), avoid.end(), [&](std::int32_t id) {
+                return gfx::Contains(gfx::Buttons().at(id), fx, fy);
+            });
+            if (clear) return ScreenPoint{x, y};
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(TableActionsTest, TheOpenEmojiPanelTakesEveryClickThatFallsOnIt) {
+    REQUIRE_ASSETS();
+    // A local meld lies under the panel's middle, the local pile under its right end.
+    SendMeldFromHand(4, 0, {kC3, kC4, kC5}, /*atOnce=*/true);
+    SendDiscard(0, kH9);
+    Settle();
+    DrawFrames();
+    Sent();   // the landing's report
+    std::vector<std::int32_t> emojis;
+    for (int i = 0; i < gfx::kEmojiCount; ++i) emojis.push_back(gfx::kSpriteEmojiPanel + i);
+    struct Case {
+        const char* what;
+        std::int32_t under;   // a card Button the click also lies on
+        std::int32_t over;    // the panel Button clicked
+        int chosen;           // the emoji chosen, or -1: the backdrop swallows the click
+    };
+    const Case cases[] = {
+        {"an emoji over a meld card", TableSprite(kC4), gfx::kSpriteEmojiPanel + 2, 2},
+        {"an emoji over the table", gfx::kSpriteCardTable, gfx::kSpriteEmojiPanel + 0, 0},
+        {"the backdrop between two emojis over the table", gfx::kSpriteCardTable, gfx::kSpriteEmojiPanelBackdrop, -1},
+        {"the backdrop over a meld card", TableSprite(kC4), gfx::kSpriteEmojiPanelBackdrop, -1},
+        {"the backdrop over the own pile", TableSprite(kH9), gfx::kSpriteEmojiPanelBackdrop, -1},
+    };
+    for (const Case& c : cases) {
+        screens::Emojis().chosenEmoji = 5;
+        DrawFrames();
+        ClickSprite(gfx::kSpriteEmojiSmall + 5);   // open the panel
+        DrawFrames();
+        ASSERT_TRUE(screens::Emojis().panelOpen) << c.what;
+        Select({kD9});   // one card picked: a table or pile click would discard it, a meld click lay it off
+        ASSERT_EQ(M().selection.size(), 1u) << c.what;
+        if (&c == &cases[0]) testsupport::SaveScreenshot("table_emoji_panel_over_cards");
+        const std::optional<ScreenPoint> p =
+            PointOnBoth(c.under, c.over, c.chosen < 0 ? emojis : std::vector<std::int32_t>{});
+        ASSERT_TRUE(p.has_value()) << c.what << ": the layout no longer puts it under the panel";
+        Click(p->x, p->y);
+        EXPECT_TRUE(Sent().empty()) << c.what << ": nothing reaches the server";
+        EXPECT_TRUE(M().peekCards.empty() || M().peekUntil == 0) << c.what << ": no peek";
+        if (c.chosen >= 0) {
+            EXPECT_FALSE(screens::Emojis().panelOpen) << c.what;
+            EXPECT_EQ(screens::Emojis().chosenEmoji, c.chosen) << c.what;
+        } else {
+            EXPECT_TRUE(screens::Emojis().panelOpen) << c.what << ": the panel stays open";
+            EXPECT_EQ(screens::Emojis().chosenEmoji, 5) << c.what;
+            ClickSprite(gfx::kSpriteEmojiPanel + 5);   // close it for the next case
+        }
+        DrawFrames();
+        M().selection.clear();
+        DrawFrames();
+    }
+}
+
+TEST_F(TableActionsTest, AFloaterNeitherFixesNorHidesThePanelsEmojis) {
+    REQUIRE_ASSETS();
+    SendEmoji(1, 2);   // emoji 2 floats at the right seat before the panel ever showed it
+    DrawFrames();
+    clock.AdvanceMs(2001);
+    DrawFrames();
+    ASSERT_TRUE(screens::Emojis().floaters.empty());
+    ClickSprite(gfx::kSpriteEmojiSmall + screens::Emojis().chosenEmoji);
+    DrawFrames();
+    ASSERT_TRUE(screens::Emojis().panelOpen);
+    SendEmoji(2, 4);   // a floater that expires while the panel is open
+    DrawFrames();
+    clock.AdvanceMs(2001);
+    DrawFrames();
+    EXPECT_TRUE(gfx::FindSprite(gfx::kSpriteEmojiPanel + 4)->visible) << "the expiry hid a panel emoji";
+    SendEmoji(1, 1);
+    DrawFrames();
+    ClickSprite(gfx::kSpriteEmojiPanel + 2);
+    EXPECT_EQ(screens::Emojis().chosenEmoji, 2) << "the emoji that floated first can be chosen";
+    EXPECT_TRUE(gfx::FindSprite(gfx::kSpriteEmojiLarge + 1)->visible) << "a choice hid a live floater";
+}
+
+// ---- A new round starts clean ----------------------------------------------------------------
+
+TEST_F(TableActionsTest, TheNextRoundInheritsNoSelectionUngroupButtonDrawnCardOrDrag) {
+    REQUIRE_ASSETS();
+    enum class Start { SetUp, FirstDealtCard, CountdownOut };
+    struct Case {
+        const char* how;
+        Start start;
+    };
+    const Case cases[] = {
+        {"table set-up with its reset flag", Start::SetUp},
+        {"the first dealt card", Start::FirstDealtCard},
+        {"the countdown running out", Start::CountdownOut},
+    };
+    for (const Case& c : cases) {
+        // Round one, by clicks: a card drawn, a group offered for ungrouping, one card
+        // picked and another pressed (a drag that never ends).
+        SeatAt(0);
+        SendHand({kC3, kC4, kC5, kD9, kH9});
+        SendCardFromStock(0, 0, kS9);
+        Settle();
+        ASSERT_EQ(M().seats[0].lastDrawn, kS9) << c.how;
+        SendGroup(12, 0, {kC3, kC4, kC5});
+        DrawFrames();
+        ClickSprite(HandSprite(kC4));
+        ASSERT_TRUE(Visible(gfx::kSpriteUngroupButton)) << c.how;
+        DrawFrames();
+        Select({kD9});
+        const ScreenPoint h9 = ButtonCentre(HandSprite(kH9));
+        Press(h9.x, h9.y);
+        ASSERT_NE(M().drag.dragCard.suit, 0) << c.how;
+        Sent();
+
+        switch (c.start) {
+            case Start::SetUp: SeatAt(0); break;
+            case Start::FirstDealtCard: SendCardFromStock(0, 1, Card{}); break;
+            case Start::CountdownOut:
+                SendCountdown(1000);
+                clock.AdvanceMs(1001);
+                DrawFrames();
+                break;
+        }
+        // Round two deals last round's drawn card again.
+        SendHand({kS9, kD9, kH9, kC3});
+        DrawFrames();
+        EXPECT_TRUE(M().selection.empty()) << c.how;
+        EXPECT_EQ(M().drag, table::DragState{}) << c.how;
+        EXPECT_EQ(M().seats[0].lastDrawn, Card{}) << c.how;
+        EXPECT_FALSE(Visible(gfx::kSpriteUngroupButton)) << c.how;
+        // The hand lies evenly spaced: no card sits half a card over its neighbour.
+        const float step = gfx::FindSprite(HandSprite(kD9))->centerX - gfx::FindSprite(HandSprite(kS9))->centerX;
+        EXPECT_FLOAT_EQ(gfx::FindSprite(HandSprite(kH9))->centerX - gfx::FindSprite(HandSprite(kD9))->centerX, step)
+            << c.how;
+        // The first pick and table click of the new round discard exactly that card.
+        Select({kS9});
+        ClickTable();
+        const std::vector<Frame> sent = Sent();
+        ASSERT_EQ(sent.size(), 1u) << c.how;
+        ASSERT_TRUE(IsPacket(sent[0], op::kPlay, tx::discard::kSub)) << c.how;
+        EXPECT_EQ(CardAt(sent[0], tx::discard::kCard), kS9) << c.how;
+        DrawFrames();
+    }
+}
+
+// ---- Hostile values --------------------------------------------------------------------------
+
+TEST_F(TableActionsTest, ARankNoSuitHasDrawsTheUnknownCardAndMovesNoOtherCardsButton) {
+    REQUIRE_ASSETS();
+    SendDiscard(1, kC3);   // a real card on the right seat's pile, in the table series
+    Settle();
+    const gfx::Button before = gfx::Buttons().at(TableSprite(kC3));
+    struct Case {
+        Card card;
+    };
+    for (const Case c : {Case{{1, 0}}, Case{{1, 14}}, Case{{4, 60}}, Case{{5, 3}}, Case{{2, 255}}, Case{{9, 0}}}) {
+        EXPECT_EQ(TableSprite(c.card), gfx::kSpriteUnknownCard) << int(c.card.suit) << "-" << int(c.card.rank);
+        EXPECT_EQ(HandSprite(c.card), gfx::kSpriteUnknownCard) << int(c.card.suit) << "-" << int(c.card.rank);
+    }
+    // Rank 100 of suit 1 would be table sprite 601: a hand card's Button.
+    SendHand({kC3, kC4, {1, 100}});
+    SendMeldFromHand(3, 2, {{1, 100}, {4, 60}, {1, 0}}, /*atOnce=*/true);
+    DrawFrames();
+    const gfx::Button& after = gfx::Buttons().at(TableSprite(kC3));
+    EXPECT_EQ(after.centerX, before.centerX);
+    EXPECT_EQ(after.centerY, before.centerY);
+    EXPECT_EQ(gfx::Buttons().count(gfx::HandCardSpriteId(kJokerSuit, 2)), 0u) << "no joker is in the hand";
+    EXPECT_TRUE(gfx::Buttons().count(gfx::kSpriteUnknownCard));
 }
 
 }  // namespace

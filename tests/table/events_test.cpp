@@ -222,8 +222,8 @@ TEST_F(TableEventsTest, EveryListAPacketAppendsToStopsAtItsBound) {
         {"revealed groups", [](int) { SendRevealedGroup(2, {kC3}); },
          [] { return M().seats[2].revealedGroups.size(); }, table::kMaxRevealedGroups},
         {"banners", [](int) { SendBanner("Ben", 1); }, [] { return M().banners.size(); }, table::kMaxBanners},
-        {"floaters", [](int) { SendEmoji(1, 2); }, [] { return screens::Emojis().floaters.size(); },
-         screens::kMaxEmojiFloaters},
+        {"one seat's floaters", [](int) { SendEmoji(1, 2); }, [] { return screens::Emojis().floaters.size(); },
+         screens::kMaxEmojiFloatersPerSeat},
         {"lay-off cards", [](int i) {
              if (i == 0) SendMeldFromHand(9, 1, {kC3, kC4, kC5});
              else SendLayOff(9, 1, 1, std::vector<Card>(10, kD9));
@@ -232,12 +232,57 @@ TEST_F(TableEventsTest, EveryListAPacketAppendsToStopsAtItsBound) {
          table::kMaxMeldCards},
     };
     for (const Case& c : cases) {
+        table::ResetTable();   // each list on its own: the table-wide bound is the next test's
         for (int i = 0; i < 300; ++i) c.send(i);
         EXPECT_EQ(c.size(), c.bound) << c.list;
     }
     // A round's real numbers fit well inside them.
     EXPECT_GE(table::kMaxDiscards, 54u);
     EXPECT_GE(table::kMaxDealQueue, 54u);
+}
+
+TEST_F(TableEventsTest, TheTableHoldsOneDeckAtMostWhateverListsThePacketsFill) {
+    REQUIRE_ASSETS();
+    SeatAt(0);
+    SendHand({kC3, kC4, kC5, kD9});
+    for (int i = 0; i < 40; ++i) SendDiscard(1, kH9);                    // 40 on the right seat's pile
+    for (int i = 0; i < 18; ++i) SendMeldFromHand(static_cast<std::uint8_t>(i), 2, {kS9, kS9, kS9});
+    SendRevealedCards(1, std::vector<Card>(12, kH9));
+    SendRevealedGroup(2, std::vector<Card>(12, kS9));
+    SendLayOff(0, 1, 2, std::vector<Card>(20, kD9));
+    EXPECT_EQ(table::CardsOnTable(), table::kTableCardLimit);
+    // A local play moves cards out of the hand: it fits even on a full table, but a
+    // card the hand does not hold does not.
+    SendMeldFromHand(40, 0, {kC3, kC4, kC5, kJoker});
+    ASSERT_FALSE(M().seats[0].melds.empty());
+    EXPECT_EQ(M().seats[0].melds.back().size(), 3u);
+    EXPECT_EQ(M().hand, (std::vector<Card>{kD9}));
+    EXPECT_EQ(table::CardsOnTable(), table::kTableCardLimit);
+    SendDiscard(0, kD9);
+    EXPECT_EQ(M().seats[0].discards.size(), 1u) << "the hand's last card moves to the pile";
+    SendCardFromStock(0, 0, kJoker);
+    Settle();
+    EXPECT_TRUE(M().hand.empty()) << "a drawn card would be the 55th";
+    EXPECT_EQ(table::CardsOnTable(), table::kTableCardLimit);
+    // A new round empties it all again.
+    SeatAt(0);
+    EXPECT_EQ(table::CardsOnTable(), 0u);
+    SendHand({kC3, kC4});
+    EXPECT_EQ(M().hand.size(), 2u);
+}
+
+TEST_F(TableEventsTest, OneSeatFloodingEmojisLeavesTheOtherSeatsTheirShare) {
+    REQUIRE_ASSETS();
+    SeatAt(0);
+    for (int i = 0; i < 100; ++i) SendEmoji(1, static_cast<std::uint8_t>(i % 6));
+    screens::Emojis().lastSentEmoji = 4;
+    SendEmoji(2, 1);
+    SendEmoji(0, 4);
+    std::size_t perSeat[3] = {};
+    for (const screens::EmojiFloater& f : screens::Emojis().floaters) perSeat[f.seat] += 1;
+    EXPECT_EQ(perSeat[1], screens::kMaxEmojiFloatersPerSeat);
+    EXPECT_EQ(perSeat[2], 1u);
+    EXPECT_EQ(perSeat[0], 1u);
 }
 
 TEST_F(TableEventsTest, GroupsAndTheHandAreBoundedToo) {

@@ -5,6 +5,7 @@
 
 #include <SDL_ttf.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -100,6 +101,48 @@ TEST_F(TableFramesTest, TwoLocalMeldsCollapseIntoStacksBesideTheAnchor) {
     for (Card c : {kC3, kC4, kC5}) EXPECT_FLOAT_EQ(gfx::FindSprite(TableSprite(c))->centerX, anchorX - 0.6f * cw);
     for (Card c : {kD9, kH9, kS9}) EXPECT_FLOAT_EQ(gfx::FindSprite(TableSprite(c))->centerX, anchorX + 0.5f * cw);
     SaveScreenshot("table_meld_stacks");
+}
+
+TEST_F(TableFramesTest, ManyMeldsOfASideSeatStayOnTheFeltAndOffTheNamePlates) {
+    REQUIRE_ASSETS();
+    SeatAt(0);   // right seat 1, left seat 2
+    // 17 melds of three distinct cards: twelve for the right seat, five for the left.
+    for (int i = 0; i < 17; ++i) {
+        std::vector<Card> cards;
+        for (int k = 0; k < 3; ++k) {
+            const int n = i * 3 + k;   // 0..50
+            cards.push_back(Card{static_cast<std::uint8_t>(1 + n / 13), static_cast<std::uint8_t>(1 + n % 13)});
+        }
+        SendMeldFromHand(static_cast<std::uint8_t>(i), i < 12 ? 1 : 2, cards, /*atOnce=*/true);
+    }
+    DrawFrames(50);   // the side cards turn 90 degrees, 2 per frame
+    clock.AdvanceMs(2501);
+    DrawFrames();
+    const table::Point t = TableCentre();
+    const table::Size table = table::DrawnSize(gfx::kSpriteCardTable);
+    const table::Size card = table::TableCardSize();
+    auto overlaps = [](float x, float y, float w, float h, std::int32_t plate) {
+        const gfx::Sprite* p = gfx::FindSprite(plate);
+        const float pw = p->width * p->scaleX, ph = p->height * p->scaleY;
+        return std::abs(x - p->centerX) < (w + pw) / 2 && std::abs(y - p->centerY) < (h + ph) / 2;
+    };
+    for (int seat : {1, 2}) {
+        const std::size_t melds = M().seats[seat].melds.size();
+        ASSERT_EQ(melds, seat == 1 ? 12u : 5u);
+        float lastY = 1e9f;
+        for (const table::Meld& meld : M().seats[seat].melds) {
+            for (const table::MeldCard& c : meld) {
+                // A side card lies turned: ch wide, cw tall.
+                EXPECT_GE(c.y - card.w / 2, t.y - table.h / 2) << "seat " << seat << " above the table";
+                EXPECT_LE(c.y + card.w / 2, t.y + table.h / 2) << "seat " << seat << " below the table";
+                EXPECT_FALSE(overlaps(c.x, c.y, card.h, card.w, gfx::kSpritePlateRight)) << "seat " << seat;
+                EXPECT_FALSE(overlaps(c.x, c.y, card.h, card.w, gfx::kSpritePlateLeft)) << "seat " << seat;
+            }
+            EXPECT_LT(meld[0].y, lastY) << "each stack above the one before";
+            lastY = meld[0].y;
+        }
+    }
+    SaveScreenshot("table_many_melds");
 }
 
 TEST_F(TableFramesTest, HandRowIsCentredAndTheDrawnCardSitsHalfACardRight) {

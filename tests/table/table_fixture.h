@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "generated_res.h"
 #include "gfx/sound.h"
 #include "sdl_fixture.h"
 #include "send_capture.h"
@@ -53,8 +54,7 @@ protected:
     std::unique_ptr<testsupport::SendCapture> capture;
 };
 
-#define REQUIRE_ASSETS() \
-    if (!assets) GTEST_SKIP() << "this build generated no res/"
+#define REQUIRE_ASSETS() REQUIRE_GENERATED_RES(assets)
 
 // ---- Table packets, as the server sends them -------------------------------------------
 void SendHand(std::initializer_list<Card> cards);                                        // F1/00
