@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "gfx/backdrop.h"
 #include "gfx/video.h"
 #include "platform/log.h"
 
@@ -84,6 +85,7 @@ SDL_Texture* RenderText(const char* text, std::int32_t size, SDL_Color colour, i
 
 void DrawTextureCentered(SDL_Texture* texture, float x, float y, float width, float height) {
     if (texture == nullptr) return;
+    NoteDrawn();
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_Rect dst;
     dst.x = static_cast<int>(x - width / 2.0f);
