@@ -86,8 +86,8 @@ struct World {
 };
 
 void DrawScene(const Scene& scene, const World& w) {
-    shell::Shell().PulseAlpha = 255;
-    shell::Shell().PulseRising = false;
+    // The pulse runs on from frame to frame as in the client (the connecting picture
+    // and the hits text pulse).
     if (scene.screen < 0) {
         SDL_SetRenderDrawColor(gfx::Renderer(), 0, 0, 0, SDL_ALPHA_OPAQUE);
         SDL_RenderClear(gfx::Renderer());

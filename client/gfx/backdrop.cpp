@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <vector>
@@ -54,8 +55,18 @@ struct BackdropState {
     std::list<Composed> composed;     // most recently used first, at most kMaxBackdrops
 };
 
+// KORVANE_FAST_PATHS=0 starts the client with them off, to compare its cost.
+bool FastPathsAtStart() {
+    const char* env = std::getenv("KORVANE_FAST_PATHS");
+    return env == nullptr || std::strcmp(env, "0") != 0;
+}
+
 BackdropState& State() {
-    static BackdropState state;
+    static BackdropState state = [] {
+        BackdropState s;
+        s.fastPaths = FastPathsAtStart();
+        return s;
+    }();
     return state;
 }
 
