@@ -14,9 +14,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -175,5 +177,56 @@ void BM_FramesAgainstOpaqueCopy(benchmark::State& state) {
     platform::InstallFakeClock(nullptr);
 }
 BENCHMARK(BM_FramesAgainstOpaqueCopy)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+// Resident set size of this process in MB.
+double ResidentMb() {
+    std::ifstream in("/proc/self/statm");
+    unsigned long long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Memory over many rounds: each round is the busy table dealt afresh from its packets
+// (the set-up resets the table), a notice with a text never seen before (so the
+// kept texts are pushed against their bound) and a few drawn frames. The resident
+// size after the last round is compared with the one after the first.
+void BM_ThousandRoundsMemory(benchmark::State& state) {
+    constexpr int kRoundsPlayed = 1000;
+    constexpr int kFramesAfterTheDeal = 2;
+    if (!benchfixture::ReadyToDraw(state)) return;
+    static platform::FakeClock clock;
+    clock.SetMs(kStartMs);
+    platform::InstallFakeClock(&clock);
+    shell::ResetClientState();
+    if (!shell::StartSplash() || !gfx::OpenFonts() || !gfx::LoadCatalogue()) {
+        state.SkipWithError("the pictures or the font did not load");
+        return;
+    }
+    shell::Shell().LoadProgress = 1.0f;
+    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    double afterFirst = 0.0, afterLast = 0.0;
+    for (auto _ : state) {
+        for (int round = 1; round <= kRoundsPlayed; ++round) {
+            busytable::Build(kFramesAfterTheDeal);
+            const std::string line = "Round " + std::to_string(round) + " is over";
+            screens::PushNotice(1, 0, line);
+            for (int f = 0; f < kFramesAfterTheDeal; ++f) {
+                gfx::ResetDrawOrder();
+                shell::DrawFrame();
+            }
+            if (round == 1) afterFirst = ResidentMb();
+        }
+        afterLast = ResidentMb();
+    }
+    std::printf("\n%-44s %10.1f MB\n%-44s %10.1f MB (%+.1f %%)\n", "resident after the first round", afterFirst,
+                "resident after 1000 rounds", afterLast, 100.0 * (afterLast - afterFirst) / afterFirst);
+    std::fflush(stdout);
+    state.counters["rss_first_mb"] = afterFirst;
+    state.counters["rss_last_mb"] = afterLast;
+    state.counters["rss_growth_pct"] = 100.0 * (afterLast - afterFirst) / afterFirst;
+    shell::ResetClientState();
+    platform::InstallFakeClock(nullptr);
+}
+BENCHMARK(BM_ThousandRoundsMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 }  // namespace

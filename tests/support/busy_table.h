@@ -67,7 +67,7 @@ inline void Name(std::uint8_t seat, const char* name) { Packet(kLobby, 0x03, 24)
 
 // Builds the busy table and draws a few frames so that it is under way. The caller
 // holds NetLock and has loaded the pictures and the font.
-inline void Build() {
+inline void Build(int warmUpFrames = kWarmUpFrames) {
     using core::Card;
     Packet(kSignal, 0x06, 11).U8(7, 1).U8(8, 0).Send();   // set-up, seat 0
     core::Screen().CurrentState = core::kScreenTable;
@@ -108,7 +108,7 @@ inline void Build() {
     result.U8(7, 2).U32(8, 3);
     for (int s = 0; s < 3; ++s) result.U8(12 + 20 * s, static_cast<std::uint8_t>(4 - s));
     result.Send();
-    for (int i = 0; i < kWarmUpFrames; ++i) {
+    for (int i = 0; i < warmUpFrames; ++i) {
         gfx::ResetDrawOrder();
         shell::DrawFrame();
     }
