@@ -27,14 +27,18 @@ struct Draw {
     }
 };
 
-// What a backdrop is made of: the clear colour, the renderer and its draws in order.
+// What a backdrop is made of: the renderer and its output size, the clear colour and
+// its draws in order.
 struct Key {
     SDL_Renderer* renderer = nullptr;
+    int width = 0;
+    int height = 0;
     Uint8 clear[3] = {0, 0, 0};
     std::vector<Draw> draws;
 
     bool operator==(const Key& o) const {
-        return renderer == o.renderer && std::memcmp(clear, o.clear, sizeof clear) == 0 && draws == o.draws;
+        return renderer == o.renderer && width == o.width && height == o.height &&
+               std::memcmp(clear, o.clear, sizeof clear) == 0 && draws == o.draws;
     }
 };
 
@@ -153,6 +157,9 @@ void BeginBackdrop() {
     const bool compose = s.fastPaths && s.clean && r != nullptr && SoftwareRenderer(r) && DrawsOnWholeWindow(r);
     s.mode = compose ? Mode::Recording : Mode::Direct;
     s.open.renderer = r;
+    s.open.width = 0;
+    s.open.height = 0;
+    if (compose) SDL_GetRendererOutputSize(r, &s.open.width, &s.open.height);
     std::memcpy(s.open.clear, s.clear, sizeof s.clear);
     s.open.draws.clear();
 }
