@@ -235,6 +235,11 @@ void ForgetBackdrops() {
     s.clean = false;
 }
 
+void ResetBackdrops() {
+    ForgetBackdrops();
+    State().fastPaths = FastPathsAtStart();
+}
+
 std::size_t BackdropCount() { return State().composed.size(); }
 
 }  // namespace gfx

@@ -43,6 +43,10 @@ void NoteDrawn();
 // Frees every composed picture (a texture was reloaded, shutdown, client reset).
 void ForgetBackdrops();
 
+// Client reset: forgets every composed picture and puts the switch back to its value
+// at start (on, unless KORVANE_FAST_PATHS=0).
+void ResetBackdrops();
+
 // How many composed pictures are held now (at most kMaxBackdrops), for tests.
 inline constexpr std::size_t kMaxBackdrops = 3;   // loading, menus, table: one 3.9 MB picture each
 std::size_t BackdropCount();

@@ -1,5 +1,6 @@
 #include "shell/reset.h"
 
+#include "gfx/backdrop.h"
 #include "gfx/button.h"
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
@@ -28,6 +29,7 @@ void ResetClientState() {
     FreeCursors();
     gfx::Buttons().clear();
     gfx::FreeSprites();
+    gfx::ResetBackdrops();
     gfx::Sprites().GlobalScale = 1.0f;
     gfx::Sprites().DrawCounter = 1;
     gfx::CloseFonts();
