@@ -46,8 +46,9 @@ fuzz: deps
 # network suites, and a bounded fuzz run.
 test: test-normal test-asan test-tsan fuzz
 
+# From build/, where the drawing benchmarks find the generated res/.
 bench: build
-	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+	@cd build && for b in bench/bench_*; do [ -x "$$b" ] && "./$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
 
 # A Debian package (build/korvane_VERSION_ARCH.deb) of the client, the practice server,
 # res/, the desktop entry, icons and manual pages.

@@ -8,12 +8,7 @@
 //   cd build && ./bench/bench_startup
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
-#include <cstdlib>
-#include <filesystem>
-
-#include "shell/main_loop.h"
+#include "bench_fixture.h"
 #include "shell/reset.h"
 #include "shell/screen_state.h"
 #include "shell/startup.h"
@@ -26,26 +21,8 @@ constexpr int kMaxSteps = 16;               // a start-up that takes more steps 
 int g_networkStarts = 0;
 void SkipNetworkThread() { ++g_networkStarts; }
 
-// The window, renderer and SDL_ttf of the real client, once for the whole run.
-bool VideoUp() {
-    static const bool up = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        return shell::StartVideo();
-    }();
-    return up;
-}
-
 void BM_LocalStartup(benchmark::State& state) {
-    if (!std::filesystem::exists("res/images")) {
-        state.SkipWithError("run from a folder that holds the generated res/");
-        return;
-    }
-    if (!VideoUp()) {
-        state.SkipWithError("no headless window");
-        return;
-    }
+    if (!benchfixture::ReadyToDraw(state)) return;
     for (auto _ : state) {
         state.PauseTiming();
         shell::ResetClientState();

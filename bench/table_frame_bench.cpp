@@ -1,84 +1,51 @@
-// The busiest table frame on the software renderer at 1280 x 760: a 14-card hand
-// with a group, three discard piles, six melds (the side seats' still turning), a
-// card in flight, three notices, a fight label and the round result panel. The
-// table is put back to the same state before every frame (outside the timing), so
-// every frame draws the same work; the clock is frozen so nothing expires.
+// Frames on the software renderer at 1280 x 760, measured against one full-window
+// opaque copy (clear, copy, present) in the same run, so that the machine's load
+// cancels out of the ratios: the busiest table frame (see tests/support/busy_table.h)
+// and the idle screens (connecting, home, sign-in). Every frame is timed in this
+// thread's CPU time; the scenes are drawn in turn, round after round, so a busy
+// moment of the machine falls on all of them alike.
 //
-// Reports the median and the 99th percentile of the frame time in milliseconds.
+// The run is made twice: with the drawing fast paths off (every picture blended as
+// it always was) and on. Each prints its table; the counters hold the ratios.
 // Run it from a folder that holds the generated res/ (the build folder):
 //   cd build && ./bench/bench_table_frame
-// KORVANE_BENCH_SHOT=frame.png also writes the measured frame to look at.
+// KORVANE_BENCH_SHOT=frame.png also writes the busiest table frame to look at.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <ctime>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <initializer_list>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "bench_fixture.h"
 #include "core/screen.h"
+#include "gfx/backdrop.h"
 #include "gfx/catalogue.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/dispatch.h"
+#include "net/account.h"
 #include "net/net_lock.h"
 #include "platform/clock.h"
 #include "screens/notices.h"
 #include "shell/frame.h"
-#include "shell/main_loop.h"
 #include "shell/reset.h"
+#include "shell/screen_state.h"
+#include "shell/startup.h"
 #include "table/model.h"
-#include "wire/frame.h"
+#include "tests/support/busy_table.h"
 
 namespace {
 
-using core::Card;
-
-constexpr std::uint8_t kLobby = 0xF1;
-constexpr std::uint8_t kSignal = 0xF2;
-constexpr std::uint8_t kPlay = 0xF3;
-constexpr int kFrames = 3000;
-constexpr std::uint64_t kStartMs = 1000000;
-
-// A received frame: header written, fields put at absolute offsets, then dispatched.
-class Packet {
-public:
-    Packet(std::uint8_t opcode, std::uint8_t sub, std::size_t length)
-        : opcode_(opcode), bytes_(length), w_(wire::FrameKind::Short, opcode, sub, bytes_.data(), bytes_.size()) {}
-    Packet& U8(std::size_t at, std::uint8_t v) {
-        w_.U8(at, v);
-        return *this;
-    }
-    Packet& U32(std::size_t at, std::uint32_t v) {
-        w_.U32(at, v);
-        return *this;
-    }
-    Packet& Cards(std::size_t at, std::initializer_list<Card> cards) {
-        for (const Card& c : cards) {
-            w_.U8(at++, c.suit);
-            w_.U8(at++, c.rank);
-        }
-        return *this;
-    }
-    Packet& Text(std::size_t at, const char* text) {
-        w_.Text(at, bytes_.size() - at, text);
-        return *this;
-    }
-    void Send() { net::DispatchPacket(opcode_, bytes_.data(), bytes_.size()); }
-
-private:
-    std::uint8_t opcode_;
-    std::vector<std::uint8_t> bytes_;
-    wire::FrameWriter w_;
-};
+constexpr int kRounds = 400;                   // frames of every scene per run
+constexpr std::uint64_t kStartMs = 1000000;    // the frozen clock: nothing expires
+constexpr int kBytesPerPixel = 4;
 
 // Writes the frame drawn last to a PNG, to look at what is measured.
 void SaveFrame(const char* path) {
@@ -90,135 +57,176 @@ void SaveFrame(const char* path) {
     SDL_FreeSurface(s);
 }
 
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+// An opaque picture of the whole window, copied without blending: the unit of cost.
+SDL_Texture* OpaqueWindowPicture() {
+    std::vector<Uint8> pixels(static_cast<std::size_t>(gfx::kWindowWidth) * gfx::kWindowHeight * kBytesPerPixel);
+    const int pitch = gfx::kWindowWidth * kBytesPerPixel;
+    SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), pitch);
+    SDL_Texture* t = SDL_CreateTexture(gfx::Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                       gfx::kWindowWidth, gfx::kWindowHeight);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), pitch);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    return t;
 }
 
-// The value below which pct per cent of the sorted samples lie.
-double Percentile(const std::vector<double>& sorted, std::size_t pct) {
-    return sorted[std::min(sorted.size() - 1, sorted.size() * pct / 100)];
-}
+// One measured picture: how to put its state back and how to draw it.
+struct Scene {
+    const char* name;
+    std::int32_t screen;             // the screen state drawn; -1 for the plain copy
+    std::vector<double> cpu;         // thread CPU per frame, ms
+};
 
-bool VideoUp() {
-    static const bool up = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        return shell::StartVideo();
-    }();
-    return up;
-}
+struct Figures {
+    double median = 0.0;
+    double p99 = 0.0;
+};
 
-void Meld(std::uint8_t id, std::uint8_t seat, std::initializer_list<Card> cards, bool atOnce) {
-    Packet p(kPlay, 0x03, 12 + 2 * cards.size());
-    p.U8(7, id).U8(8, seat).U8(9, atOnce ? 1 : 0).U8(10, static_cast<std::uint8_t>(cards.size())).Cards(12, cards).Send();
-}
+struct World {
+    table::TableModel busy;
+    std::vector<screens::Notice> notices;
+    SDL_Texture* copy = nullptr;
+};
 
-void Discard(std::uint8_t seat, Card c) { Packet(kPlay, 0x01, 11).U8(7, seat).Cards(9, {c}).Send(); }
-
-void Name(std::uint8_t seat, const char* name) { Packet(kLobby, 0x03, 24).U8(7, seat).Text(8, name).Send(); }
-
-// The busy table, built from the packets a server sends.
-void BuildBusyTable(platform::FakeClock& clock) {
-    Packet(kSignal, 0x06, 11).U8(7, 1).U8(8, 0).Send();   // set-up, seat 0
-    core::Screen().CurrentState = core::kScreenTable;
-    Name(0, "Ana");
-    Name(1, "Ben");
-    Name(2, "Cy");
-    Packet(kSignal, 0x05, 10).U8(7, 1).U8(8, 1).U8(9, 1).Send();
-    // The hand: 13 dealt, one drawn; then three of them grouped.
-    Packet hand(kLobby, 0x00, 35);
-    hand.U8(8, 13);
-    for (int i = 0; i < 13; ++i) hand.U8(9 + i, 1 + i % 4).U8(22 + i, 1 + i);
-    hand.Send();
-    table::Model().hand.push_back(Card{5, 1});
-    Packet group(kPlay, 0x05, 22);
-    group.U32(8, 40).U8(12, 0).U8(13, 3).Cards(16, {{1, 1}, {2, 2}, {3, 3}}).Send();
-    table::Model().hand.insert(table::Model().hand.end(), {Card{2, 1}, Card{3, 2}, Card{5, 2}});   // 14 in the row
-    // Three piles of three.
-    for (std::uint8_t seat = 0; seat < 3; ++seat) {
-        for (std::uint8_t k = 0; k < 3; ++k) Discard(seat, Card{static_cast<std::uint8_t>(1 + k), static_cast<std::uint8_t>(8 + seat)});
-    }
-    // Six melds, two per seat, laid in place; the side seats' cards still turning.
-    Meld(1, 0, {{4, 1}, {4, 2}, {4, 3}}, true);
-    Meld(2, 0, {{4, 4}, {4, 5}, {4, 6}, {4, 7}}, true);
-    Meld(3, 1, {{1, 11}, {2, 11}, {3, 11}}, true);
-    Meld(4, 1, {{1, 12}, {2, 12}, {3, 12}}, true);
-    Meld(5, 2, {{1, 13}, {2, 13}, {3, 13}}, true);
-    Meld(6, 2, {{4, 11}, {4, 12}, {4, 13}}, true);
-    // A card in flight to the right seat.
-    Packet(kPlay, 0x00, 11).U8(7, 1).U8(8, 0).Send();
-    // Notices, a fight label and the result panel.
-    screens::PushNotice(1, 0, "Ben discarded the nine of clubs");
-    screens::PushNotice(1, 0, "Cy is thinking");
-    screens::PushNotice(0, 8, "Your turn");
-    Packet(kPlay, 0x07, 8).U8(7, 2).Send();
-    Packet result(kSignal, 0x08, 72);
-    result.U8(7, 2).U32(8, 3);
-    for (int s = 0; s < 3; ++s) result.U8(12 + 20 * s, static_cast<std::uint8_t>(4 - s));
-    result.Send();
-    // A few frames so the fight label is flying and the turning is under way.
-    for (int i = 0; i < 8; ++i) {
-        gfx::ResetDrawOrder();
-        shell::DrawFrame();
-    }
-    clock.SetMs(kStartMs);
-}
-
-void BM_BusiestTableFrame(benchmark::State& state) {
-    if (!std::filesystem::exists("res/images")) {
-        state.SkipWithError("run from a folder that holds the generated res/");
+void DrawScene(const Scene& scene, const World& w) {
+    // The pulse runs on from frame to frame as in the client (the connecting picture
+    // and the hits text pulse).
+    if (scene.screen < 0) {
+        SDL_SetRenderDrawColor(gfx::Renderer(), 0, 0, 0, SDL_ALPHA_OPAQUE);
+        SDL_RenderClear(gfx::Renderer());
+        SDL_RenderCopy(gfx::Renderer(), w.copy, nullptr, nullptr);
+        SDL_RenderPresent(gfx::Renderer());
         return;
     }
-    if (!VideoUp()) {
-        state.SkipWithError("no headless window");
-        return;
+    table::Model() = w.busy;
+    screens::Notices().notices = scene.screen == core::kScreenTable ? w.notices : std::vector<screens::Notice>{};
+    core::Screen().CurrentState = scene.screen;
+    gfx::ResetDrawOrder();
+    shell::DrawFrame();
+}
+
+// Draws every scene in turn for kRounds rounds and prints their table.
+void MeasureRun(const World& w, bool fast, benchmark::State& state) {
+    gfx::SetFastPaths(fast);
+    std::vector<Scene> scenes = {{"one full-window opaque copy", -1, {}},
+                                 {"busiest table frame", core::kScreenTable, {}},
+                                 {"connecting", core::kScreenConnecting, {}},
+                                 {"home", core::kScreenHome, {}},
+                                 {"sign-in", core::kScreenMobile, {}}};
+    for (Scene& s : scenes) s.cpu.reserve(kRounds);
+    for (int round = 0; round < kRounds; ++round) {
+        for (Scene& s : scenes) {
+            const double c0 = benchfixture::ThreadCpuMs();
+            DrawScene(s, w);
+            s.cpu.push_back(benchfixture::ThreadCpuMs() - c0);
+        }
     }
+    std::vector<Figures> f(scenes.size());
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        f[i].median = benchfixture::Percentile(scenes[i].cpu, 50);
+        f[i].p99 = benchfixture::Percentile(scenes[i].cpu, 99);
+    }
+    const Figures& copy = f[0];
+    const char* tag = fast ? "fast paths on" : "fast paths off";
+    std::printf("\n%-30s %12s %10s %14s %12s   (%s, thread CPU, %d frames each)\n", "frame", "median ms", "p99 ms",
+                "median / copy", "p99 / copy", tag, kRounds);
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        std::printf("%-30s %12.3f %10.3f %14.2f %12.2f\n", scenes[i].name, f[i].median, f[i].p99,
+                    f[i].median / copy.median, f[i].p99 / copy.p99);
+    }
+    double idleWorst = 0.0;
+    for (std::size_t i = 2; i < scenes.size(); ++i) idleWorst = std::max(idleWorst, f[i].median / copy.median);
+    std::printf("%-30s %12s %10s %14.2f\n", "idle screens, worst", "", "", idleWorst);
+    std::fflush(stdout);
+
+    const std::string prefix = fast ? "" : "off_";
+    state.counters[prefix + "copy_ms"] = copy.median;
+    state.counters[prefix + "table_ms"] = f[1].median;
+    state.counters[prefix + "table_ratio"] = f[1].median / copy.median;
+    state.counters[prefix + "table_p99_ratio"] = f[1].p99 / copy.p99;
+    state.counters[prefix + "idle_ratio"] = idleWorst;
+}
+
+void BM_FramesAgainstOpaqueCopy(benchmark::State& state) {
+    if (!benchfixture::ReadyToDraw(state)) return;
     static platform::FakeClock clock;
     clock.SetMs(kStartMs);
     platform::InstallFakeClock(&clock);
     shell::ResetClientState();
-    if (!gfx::OpenFonts() || !gfx::LoadCatalogue()) {
+    if (!shell::StartSplash() || !gfx::OpenFonts() || !gfx::LoadCatalogue()) {
         state.SkipWithError("the pictures or the font did not load");
         return;
     }
+    shell::Shell().LoadProgress = 1.0f;
+    net::Account().nickname = "Mara";
+    net::Account().eCoins = 12.5f;
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-    BuildBusyTable(clock);
-    const table::TableModel busy = table::Model();
+    busytable::Build();
+    clock.SetMs(kStartMs);
+    World w;
+    w.busy = table::Model();
+    w.notices = screens::Notices().notices;
     if (const char* shot = std::getenv("KORVANE_BENCH_SHOT")) SaveFrame(shot);
-    const std::vector<screens::Notice> notices = screens::Notices().notices;
+    w.copy = OpaqueWindowPicture();
 
-    std::vector<double> ms;      // wall time per frame
-    std::vector<double> cpu;     // this thread's CPU time per frame (the machine may be shared)
-    ms.reserve(kFrames);
-    cpu.reserve(kFrames);
     for (auto _ : state) {
-        state.PauseTiming();
-        table::Model() = busy;
-        screens::Notices().notices = notices;
-        gfx::ResetDrawOrder();
-        state.ResumeTiming();
-        const double c0 = ThreadCpuMs();
-        const auto t0 = std::chrono::steady_clock::now();
-        shell::DrawFrame();
-        const auto t1 = std::chrono::steady_clock::now();
-        cpu.push_back(ThreadCpuMs() - c0);
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        MeasureRun(w, false, state);
+        MeasureRun(w, true, state);
     }
-    std::sort(ms.begin(), ms.end());
-    std::sort(cpu.begin(), cpu.end());
-    if (!ms.empty()) {
-        state.counters["median_ms"] = Percentile(ms, 50);
-        state.counters["p90_ms"] = Percentile(ms, 90);
-        state.counters["p99_ms"] = Percentile(ms, 99);
-        state.counters["max_ms"] = ms.back();
-        state.counters["cpu_median_ms"] = Percentile(cpu, 50);
-        state.counters["cpu_p99_ms"] = Percentile(cpu, 99);
-    }
+    SDL_DestroyTexture(w.copy);
+    shell::ResetClientState();
     platform::InstallFakeClock(nullptr);
 }
-BENCHMARK(BM_BusiestTableFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesAgainstOpaqueCopy)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+// Resident set size of this process in MB.
+double ResidentMb() {
+    std::ifstream in("/proc/self/statm");
+    unsigned long long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Memory over many rounds: each round is the busy table dealt afresh from its packets
+// (the set-up resets the table), a notice with a text never seen before (so the
+// kept texts are pushed against their bound) and a few drawn frames. The resident
+// size after the last round is compared with the one after the first.
+void BM_ThousandRoundsMemory(benchmark::State& state) {
+    constexpr int kRoundsPlayed = 1000;
+    constexpr int kFramesAfterTheDeal = 2;
+    if (!benchfixture::ReadyToDraw(state)) return;
+    static platform::FakeClock clock;
+    clock.SetMs(kStartMs);
+    platform::InstallFakeClock(&clock);
+    shell::ResetClientState();
+    if (!shell::StartSplash() || !gfx::OpenFonts() || !gfx::LoadCatalogue()) {
+        state.SkipWithError("the pictures or the font did not load");
+        return;
+    }
+    shell::Shell().LoadProgress = 1.0f;
+    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    double afterFirst = 0.0, afterLast = 0.0;
+    for (auto _ : state) {
+        for (int round = 1; round <= kRoundsPlayed; ++round) {
+            busytable::Build(kFramesAfterTheDeal);
+            const std::string line = "Round " + std::to_string(round) + " is over";
+            screens::PushNotice(1, 0, line);
+            for (int f = 0; f < kFramesAfterTheDeal; ++f) {
+                gfx::ResetDrawOrder();
+                shell::DrawFrame();
+            }
+            if (round == 1) afterFirst = ResidentMb();
+        }
+        afterLast = ResidentMb();
+    }
+    std::printf("\n%-44s %10.1f MB\n%-44s %10.1f MB (%+.1f %%)\n", "resident after the first round", afterFirst,
+                "resident after 1000 rounds", afterLast, 100.0 * (afterLast - afterFirst) / afterFirst);
+    std::fflush(stdout);
+    state.counters["rss_first_mb"] = afterFirst;
+    state.counters["rss_last_mb"] = afterLast;
+    state.counters["rss_growth_pct"] = 100.0 * (afterLast - afterFirst) / afterFirst;
+    shell::ResetClientState();
+    platform::InstallFakeClock(nullptr);
+}
+BENCHMARK(BM_ThousandRoundsMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "gfx/backdrop.h"
 #include "gfx/res_key.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
@@ -57,7 +58,11 @@ bool ZoomFor(std::uint8_t mode, float a, float b, int w, int h, double& zoomX, d
 }  // namespace
 
 bool LoadSprite(Sprite& sprite, const char* path, float a, float b, std::uint8_t mode) {
-    if (sprite.texture) SDL_DestroyTexture(sprite.texture);
+    if (sprite.texture) {
+        // A composed backdrop may hold this picture: it is drawn anew.
+        ForgetBackdrops();
+        SDL_DestroyTexture(sprite.texture);
+    }
     sprite.texture = nullptr;
     sprite.width = 0.0f;
     sprite.height = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "gfx/backdrop.h"
 #include "gfx/button.h"
 #include "gfx/video.h"
 
@@ -25,7 +26,10 @@ Sprite* FindSprite(std::int32_t id) {
 
 Sprite* RegisterSprite(std::int32_t id, std::unique_ptr<Sprite> sprite) {
     auto& slot = Sprites().sprites[id];
-    if (slot && slot->texture != nullptr && slot->texture != sprite->texture) SDL_DestroyTexture(slot->texture);
+    if (slot && slot->texture != nullptr && slot->texture != sprite->texture) {
+        ForgetBackdrops();
+        SDL_DestroyTexture(slot->texture);
+    }
     slot = std::move(sprite);
     return slot.get();
 }
@@ -62,8 +66,11 @@ Sprite* DrawSprite(std::int32_t id, float x, float y, float yOffsetFactor, std::
     }
     if (s->texture) {
         SDL_SetTextureAlphaMod(s->texture, alpha);
-        // A null centre rotates about the centre of the destination.
-        SDL_RenderCopyEx(Renderer(), s->texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+        // A null centre rotates about the centre of the destination. An open backdrop
+        // takes the copy and lays it with the others when it ends.
+        if (!TakeIntoBackdrop(s->texture, dst, angle)) {
+            SDL_RenderCopyEx(Renderer(), s->texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+        }
     }
 
     const float cy = y + h * yOffsetFactor;
@@ -101,6 +108,7 @@ void MarkDrawnOnTop(Sprite* sprite) {
 }
 
 void FreeSprites() {
+    ForgetBackdrops();
     auto& map = Sprites().sprites;
     for (auto& [id, s] : map) {
         if (s->texture) SDL_DestroyTexture(s->texture);

@@ -3,8 +3,13 @@
 #include <SDL2_rotozoom.h>
 #include <SDL_ttf.h>
 
+#include <cstring>
+#include <list>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
+#include "gfx/backdrop.h"
 #include "gfx/video.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -12,14 +17,78 @@
 namespace gfx {
 namespace {
 
+// A rendered text, kept so that a text drawn again the next frame is not rasterised
+// again: the same surface makes the same texture.
+struct CachedText {
+    std::string key;                  // size, colour, zoom, angle and the text's bytes
+    SDL_Surface* surface = nullptr;   // owned
+    std::size_t bytes = 0;            // its pixel bytes, counted against the bound
+};
+
+struct TextCache {
+    std::list<CachedText> entries;    // most recently used first
+    std::unordered_map<std::string, std::list<CachedText>::iterator> index;
+    std::size_t bytes = 0;            // pixel bytes held by all entries
+};
+
 struct TextState {
     FontTable fonts;      // point size -> open font, filled at start-up
     FontOpener opener;    // how one size is opened; empty = TTF_OpenFont
+    TextCache cache;      // rendered texts, bounded by kMaxCachedTexts and kMaxCachedTextBytes
 };
 
 TextState& Text() {
     static TextState state;
     return state;
+}
+
+void DropOldest(TextCache& c) {
+    CachedText& last = c.entries.back();
+    c.bytes -= last.bytes;
+    SDL_FreeSurface(last.surface);
+    c.index.erase(last.key);
+    c.entries.pop_back();
+}
+
+std::string CacheKey(const char* text, std::int32_t size, SDL_Color colour, float zoomX, float zoomY, float angle) {
+    std::string key;
+    const std::size_t length = std::strlen(text);
+    key.resize(sizeof size + sizeof colour + 3 * sizeof(float) + length);
+    char* at = key.data();
+    std::memcpy(at, &size, sizeof size);
+    at += sizeof size;
+    std::memcpy(at, &colour, sizeof colour);
+    at += sizeof colour;
+    for (float f : {zoomX, zoomY, angle}) {
+        std::memcpy(at, &f, sizeof f);
+        at += sizeof f;
+    }
+    std::memcpy(at, text, length);
+    return key;
+}
+
+// The cached surface of this key, now the most recently used; nullptr when none.
+SDL_Surface* FindCached(const std::string& key) {
+    TextCache& c = Text().cache;
+    auto it = c.index.find(key);
+    if (it == c.index.end()) return nullptr;
+    c.entries.splice(c.entries.begin(), c.entries, it->second);
+    return it->second->surface;
+}
+
+// Takes the surface into the cache, or frees it when it alone is past the bound.
+// Returns whether the cache kept it.
+bool Keep(std::string key, SDL_Surface* surface) {
+    TextCache& c = Text().cache;
+    const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h);
+    if (bytes > kMaxCachedTextBytes / 4) return false;
+    while (!c.entries.empty() && (c.entries.size() >= kMaxCachedTexts || c.bytes + bytes > kMaxCachedTextBytes)) {
+        DropOldest(c);
+    }
+    c.entries.push_front(CachedText{std::move(key), surface, bytes});
+    c.index.emplace(c.entries.front().key, c.entries.begin());
+    c.bytes += bytes;
+    return true;
 }
 
 TTF_Font* OpenOne(const char* path, int size) {
@@ -33,7 +102,15 @@ FontTable& Fonts() { return Text().fonts; }
 
 void SetFontOpener(FontOpener opener) { Text().opener = std::move(opener); }
 
+void ForgetRenderedTexts() {
+    TextCache& c = Text().cache;
+    while (!c.entries.empty()) DropOldest(c);
+}
+
+std::size_t RenderedTextCount() { return Text().cache.entries.size(); }
+
 bool OpenFonts() {
+    ForgetRenderedTexts();
     FontTable& fonts = Fonts();
     for (int size = kFontMinSize; size <= kFontMaxSize; ++size) {
         TTF_Font* font = OpenOne(kFontPath, size);
@@ -51,6 +128,7 @@ bool OpenFonts() {
 }
 
 void CloseFonts() {
+    ForgetRenderedTexts();
     FontTable& fonts = Fonts();
     // Fonts hold the library's state: once it has been shut down they are gone with it.
     if (TTF_WasInit()) {
@@ -64,6 +142,17 @@ SDL_Texture* RenderText(const char* text, std::int32_t size, SDL_Color colour, i
     if (text == nullptr || text[0] == '\0') return nullptr;
     auto it = Fonts().find(size);
     if (it == Fonts().end()) return nullptr;
+
+    const bool cached = FastPaths();
+    std::string key;
+    if (cached) {
+        key = CacheKey(text, size, colour, zoomX, zoomY, angle);
+        if (SDL_Surface* surface = FindCached(key)) {
+            width = surface->w;
+            height = surface->h;
+            return SDL_CreateTextureFromSurface(Renderer(), surface);
+        }
+    }
 
     // Texts are UTF-8 (typed, and the server's): "\xC3\xA9" is one e with an acute
     // accent, not the two glyphs a byte-per-character call would draw.
@@ -79,12 +168,13 @@ SDL_Texture* RenderText(const char* text, std::int32_t size, SDL_Color colour, i
     SDL_Texture* texture = SDL_CreateTextureFromSurface(Renderer(), surface);
     width = surface->w;
     height = surface->h;
-    SDL_FreeSurface(surface);
+    if (!cached || !Keep(std::move(key), surface)) SDL_FreeSurface(surface);
     return texture;
 }
 
 void DrawTextureCentered(SDL_Texture* texture, float x, float y, float width, float height) {
     if (texture == nullptr) return;
+    NoteDrawn();
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_Rect dst;
     dst.x = static_cast<int>(x - width / 2.0f);

@@ -2,6 +2,7 @@
 // texture every frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,16 @@ void CloseFonts();
 // make one size fail; nullptr puts the default back.
 using FontOpener = std::function<TTF_Font*(const char* path, int size)>;
 void SetFontOpener(FontOpener opener);
+
+// Rendered texts are kept (fast paths on) so that a text drawn again is not rasterised
+// again; the cache holds at most this many entries and pixel bytes, least recently
+// used out first.
+inline constexpr std::size_t kMaxCachedTexts = 512;
+inline constexpr std::size_t kMaxCachedTextBytes = 8u << 20;
+
+// Frees every kept text (fonts opened or closed, client reset); how many are kept.
+void ForgetRenderedTexts();
+std::size_t RenderedTextCount();
 
 // Renders text (UTF-8) into a new texture the caller owns;
 // writes its size. An empty text gives nullptr and leaves width and height alone.

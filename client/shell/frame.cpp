@@ -9,6 +9,7 @@
 
 #include <mutex>
 
+#include "gfx/backdrop.h"
 #include "gfx/button.h"
 #include "gfx/canvas.h"
 #include "gfx/sprite.h"
@@ -78,7 +79,10 @@ void DrawWaitingScreen() {
 }  // namespace
 
 void DrawBackground() {
+    // The dimmed picture over black is the same every frame: composed once.
+    gfx::BeginBackdrop();
     gfx::DrawSprite(gfx::kSpriteBackground, kW / 2, kH / 2, 0, gfx::kCursorArrow, gfx::kActionNone, kBackgroundAlpha);
+    gfx::EndBackdrop();
 }
 
 void DrawWaitingBar() {
@@ -178,8 +182,7 @@ void DrawFrame() {
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
     gfx::BeginFrame();
     SDL_Renderer* r = gfx::Renderer();
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    gfx::ClearWindow(0, 0, 0);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     DrawScreen(core::Screen().CurrentState);
     DrawSettingsOverlay();

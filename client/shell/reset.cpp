@@ -1,5 +1,6 @@
 #include "shell/reset.h"
 
+#include "gfx/backdrop.h"
 #include "gfx/button.h"
 #include "gfx/canvas.h"
 #include "gfx/sound.h"
@@ -43,6 +44,7 @@ void ResetClientState() {
     platform::ResetLocations();
     gfx::Buttons().clear();
     gfx::FreeSprites();
+    gfx::ResetBackdrops();
     gfx::Sprites().GlobalScale = 1.0f;
     gfx::Sprites().DrawCounter = 1;
     gfx::CloseFonts();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "gfx/backdrop.h"
 #include "gfx/button.h"
 #include "gfx/canvas.h"
 #include "gfx/catalogue.h"
@@ -133,8 +134,7 @@ std::int32_t LoadStep() {
     if (s.SplashReady) {
         gfx::BeginFrame();
         SDL_Renderer* r = gfx::Renderer();
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        gfx::ClearWindow(0, 0, 0);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
         const float p = s.LoadProgress.load();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "gfx/backdrop.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "net/packets_out.h"
@@ -68,10 +69,13 @@ void AcknowledgeResume() {
 
 void DrawTableFrame() {
     const TableModel& m = Model();
+    // The background, the seats and the table are composed once while they stay put.
+    gfx::BeginBackdrop();
     gfx::DrawSprite(gfx::kSpriteTableBackground, gfx::kWindowWidth / 2.0f, gfx::kWindowHeight / 2.0f, 0.0f, 0,
                     gfx::kCursorArrow, gfx::kActionNone, kBackgroundAlpha,
                     gfx::SizeOverride{gfx::kWindowWidth, gfx::kWindowHeight});
     DrawSeatsAndTable();
+    gfx::EndBackdrop();
     DrawStockAndVault();
     DrawDiscardPiles();
     DrawMelds();

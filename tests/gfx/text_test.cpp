@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/backdrop.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "res_fixture.h"
@@ -181,6 +182,45 @@ TEST_F(TextTest, SampleLinesLookRight) {
     gfx::DrawTextureCentered(turned, 640.0f, 600.0f, static_cast<float>(w), static_cast<float>(h));
     const std::string path = testsupport::SaveScreenshot("text_samples");
     EXPECT_TRUE(fs::exists(path));
+}
+
+}  // namespace
+
+namespace {
+
+// Kept texts are bounded, and a text drawn from the cache has the pixels of a fresh
+// rendering, including a text rendered again after it was pushed out.
+TEST_F(TextTest, KeptTextsStayWithinTheirBoundAndDrawLikeFreshOnes) {
+    ASSERT_TRUE(gfx::OpenFonts());
+    int w = 0, h = 0;
+    gfx::SetFastPaths(false);
+    SDL_Texture* fresh = gfx::RenderText("Hits 42", 15, SDL_Color{248, 211, 25, 180}, w, h);
+    ASSERT_NE(fresh, nullptr);
+    const std::vector<Uint32> want = Pixels(fresh, w, h);
+    SDL_DestroyTexture(fresh);
+    EXPECT_EQ(gfx::RenderedTextCount(), 0u) << "nothing is kept with the fast paths off";
+
+    gfx::SetFastPaths(true);
+    for (std::size_t i = 0; i < gfx::kMaxCachedTexts + 100; ++i) {
+        const std::string text = (i == 0 ? std::string("Hits 42") : "line " + std::to_string(i));
+        int tw = 0, th = 0;
+        SDL_Texture* t = gfx::RenderText(text.c_str(), 15, SDL_Color{248, 211, 25, 180}, tw, th);
+        ASSERT_NE(t, nullptr);
+        SDL_DestroyTexture(t);
+        ASSERT_LE(gfx::RenderedTextCount(), gfx::kMaxCachedTexts);
+    }
+    EXPECT_EQ(gfx::RenderedTextCount(), gfx::kMaxCachedTexts);
+    for (int pass = 0; pass < 2; ++pass) {   // pushed out and rendered again, then from the cache
+        int tw = 0, th = 0;
+        SDL_Texture* t = gfx::RenderText("Hits 42", 15, SDL_Color{248, 211, 25, 180}, tw, th);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(tw, w);
+        EXPECT_EQ(th, h);
+        EXPECT_EQ(Pixels(t, tw, th), want) << "pass " << pass;
+        SDL_DestroyTexture(t);
+    }
+    gfx::CloseFonts();
+    EXPECT_EQ(gfx::RenderedTextCount(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+// The real client binary on its connecting screen, headless (dummy video, software
+// renderer): its share of one core and its main loop's iterations a second, over
+// KORVANE_BENCH_SECONDS (20 by default) after a few seconds of start-up. The server
+// address is a loopback port that refuses connections, so the client stays on the
+// connecting screen and reconnects once a second, as it would with no server.
+// Run twice: drawing fast paths off (KORVANE_FAST_PATHS=0) and on.
+//
+// Run it from the build folder (it starts build/korvane with build/res):
+//   cd build && ./bench/bench_client_loop
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDefaultSeconds = 20;
+constexpr int kWarmUpSeconds = 16;          // start-up, and the pacing delay settling from 30 ms
+constexpr int kStopWaitTenths = 50;         // how long a quit may take before the client is killed
+constexpr const char* kPacingLine = "pacing: ";
+
+int MeasureSeconds() {
+    const char* env = std::getenv("KORVANE_BENCH_SECONDS");
+    const int s = env ? std::atoi(env) : kDefaultSeconds;
+    return s > 0 ? s : kDefaultSeconds;
+}
+
+// utime + stime of a process, in seconds.
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    // Fields after the command name (which may hold spaces) start past the last ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0.0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A loopback port that refuses connections while the socket lives: bound, never listening.
+struct RefusedPort {
+    int fd = -1;
+    int port = 0;
+    RefusedPort() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+            port = ntohs(a.sin_port);
+        }
+    }
+    ~RefusedPort() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+struct LoopFigures {
+    double coreShare = 0.0;            // CPU seconds per wall second
+    double iterationsPerSecond = 0.0;  // mean of the pacing windows after the warm-up
+};
+
+// The iterations of every pacing window the client logged, in order.
+std::vector<int> PacingWindows(const fs::path& log) {
+    std::vector<int> windows;
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find(kPacingLine);
+        if (at != std::string::npos) windows.push_back(std::atoi(line.c_str() + at + std::strlen(kPacingLine)));
+    }
+    return windows;
+}
+
+bool RunClient(bool fast, int seconds, LoopFigures& out, std::string& error) {
+    RefusedPort refused;
+    if (refused.port == 0) {
+        error = "no loopback port";
+        return false;
+    }
+    char tmpl[] = "/tmp/korvane-loop-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+        error = "no scratch folder";
+        return false;
+    }
+    const fs::path dir = tmpl;
+    fs::create_directory_symlink(fs::path(KORVANE_BUILD_DIR) / "res", dir / "res");
+    const fs::path log = dir / "client.log";
+    const std::string server = "127.0.0.1:" + std::to_string(refused.port);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("KORVANE_LOG", "4", 1);
+        setenv("KORVANE_FAST_PATHS", fast ? "1" : "0", 1);
+        if (std::freopen(log.c_str(), "w", stderr) == nullptr) _exit(127);
+        execl(KORVANE_CLIENT_BIN, KORVANE_CLIENT_BIN, "--server", server.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) {
+        error = "fork failed";
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(kWarmUpSeconds));
+    const double cpu0 = ProcessCpuSeconds(pid);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpu1 = ProcessCpuSeconds(pid);
+    const auto t1 = std::chrono::steady_clock::now();
+
+    // SDL turns SIGTERM into a quit event: the client shuts down as on a closed window.
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < kStopWaitTenths && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+
+    const std::vector<int> windows = PacingWindows(log);
+    // The windows of the measured span: past the warm-up, without the last (cut short).
+    double sum = 0.0;
+    int counted = 0;
+    for (std::size_t i = kWarmUpSeconds; i + 1 < windows.size(); ++i, ++counted) sum += windows[i];
+    fs::remove_all(dir);
+    if (counted == 0 || cpu1 <= 0.0) {
+        error = "the client logged no pacing windows (did it start?)";
+        return false;
+    }
+    out.coreShare = (cpu1 - cpu0) / std::chrono::duration<double>(t1 - t0).count();
+    out.iterationsPerSecond = sum / counted;
+    return true;
+}
+
+void BM_ClientOnItsConnectingScreen(benchmark::State& state) {
+    if (!fs::exists(fs::path(KORVANE_BUILD_DIR) / "res/images")) {
+        state.SkipWithError("the build made no assets");
+        return;
+    }
+    const int seconds = MeasureSeconds();
+    for (auto _ : state) {
+        LoopFigures off, on;
+        std::string error;
+        if (!RunClient(false, seconds, off, error) || !RunClient(true, seconds, on, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::printf("\n%-44s %16s %18s   (real binary, dummy video, %d s each)\n", "client on its connecting screen",
+                    "share of a core", "loop iterations/s", seconds);
+        std::printf("%-44s %15.1f%% %18.1f\n", "fast paths off", 100.0 * off.coreShare, off.iterationsPerSecond);
+        std::printf("%-44s %15.1f%% %18.1f\n", "fast paths on", 100.0 * on.coreShare, on.iterationsPerSecond);
+        std::fflush(stdout);
+        state.counters["off_core_pct"] = 100.0 * off.coreShare;
+        state.counters["core_pct"] = 100.0 * on.coreShare;
+        state.counters["off_iterations_per_s"] = off.iterationsPerSecond;
+        state.counters["iterations_per_s"] = on.iterationsPerSecond;
+    }
+}
+BENCHMARK(BM_ClientOnItsConnectingScreen)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

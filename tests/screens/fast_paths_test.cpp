@@ -1,0 +1,211 @@
+// The drawing fast paths keep every pixel: each reference frame is drawn with every
+// cache and fast path on and again with them off, in the same run, and the two
+// pictures must match byte for byte.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "busy_table.h"
+#include "frame_builder.h"
+#include "gfx/backdrop.h"
+#include "gfx/sprite.h"
+#include "gfx/video.h"
+#include "net/account.h"
+#include "net/net_lock.h"
+#include "screens/notices.h"
+#include "screens/panels.h"
+#include "screens/wheel.h"
+#include "screens_fixture.h"
+#include "shell/frame.h"
+#include "shell/screen_state.h"
+#include "shell/startup.h"
+#include "table/model.h"
+
+namespace screenstest {
+namespace {
+
+constexpr int kFramesPerPicture = 3;        // drawn, then composed, then copied from the composed picture
+constexpr float kConnectingShown = 0.85f;   // the loading screen with the pulsing connecting picture
+
+using Pixels = std::vector<std::uint8_t>;
+
+Pixels ReadWindow() {
+    Pixels p(static_cast<std::size_t>(gfx::kWindowWidth) * gfx::kWindowHeight * 4);
+    SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, p.data(), gfx::kWindowWidth * 4);
+    return p;
+}
+
+std::size_t DifferentPixels(const Pixels& a, const Pixels& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3]) ++n;
+    }
+    return n;
+}
+
+// What a frame changes as it is drawn: put back before every frame, so each of the
+// frames draws exactly the same picture.
+struct Snapshot {
+    std::uint8_t pulse = 0;
+    bool rising = false;
+    table::TableModel model;
+    std::vector<screens::Notice> notices;
+
+    void Take() {
+        pulse = shell::Shell().PulseAlpha;
+        rising = shell::Shell().PulseRising;
+        model = table::Model();
+        notices = screens::Notices().notices;
+    }
+    void Restore() const {
+        shell::Shell().PulseAlpha = pulse;
+        shell::Shell().PulseRising = rising;
+        table::Model() = model;
+        screens::Notices().notices = notices;
+    }
+};
+
+struct Scene {
+    const char* name;
+    std::function<void()> setUp;   // from the home screen with no notices and an empty table
+    bool loading;                  // drawn by LoadStep instead of DrawFrame
+};
+
+void Announce(std::uint8_t key, const char* name) {
+    testsupport::FrameBuilder b(0xF1, 0x0A, 19);
+    b.U8(7, 1).U8(8, key).Raw(9, name);
+    b.Dispatch();
+}
+
+void SeatWithNames() {
+    busytable::Packet(busytable::kSignal, 0x06, 11).U8(7, 1).U8(8, 0).Send();
+    core::Screen().CurrentState = core::kScreenTable;
+    busytable::Name(0, "Ana");
+    busytable::Name(1, "Ben");
+    busytable::Name(2, "Cy");
+}
+
+const std::vector<Scene>& Scenes() {
+    static const std::vector<Scene> scenes = {
+        {"loading", [] { shell::Shell().LoadProgress = kConnectingShown; }, true},
+        {"connecting", [] { shell::ChangeScreen(core::kScreenConnecting); }, false},
+        {"sign_in_with_notice",
+         [] {
+             shell::ChangeScreen(core::kScreenMobile);
+             screens::PushNotice(0, 0, "Please enter a valid mobile number");
+         },
+         false},
+        {"home_with_profile",
+         [] {
+             shell::ChangeScreen(core::kScreenHome);
+             screens::OpenProfilePanel();
+         },
+         false},
+        {"picker",
+         [] {
+             Announce(0, "Bronze");
+             shell::ChangeScreen(core::kScreenTablePicker);
+         },
+         false},
+        {"wheel", [] { testsupport::FrameBuilder(0xF2, 0x0D, 16).U8(7, 3).U8(8, 1).Dispatch(); }, false},
+        {"busiest_table", [] { busytable::Build(); }, false},
+        {"result_panel",
+         [] {
+             SeatWithNames();
+             busytable::Packet result(busytable::kSignal, 0x08, 72);
+             result.U8(7, 1).U32(8, 2);
+             for (int s = 0; s < 3; ++s) result.U8(12 + 20 * s, static_cast<std::uint8_t>(2 + s));
+             result.Send();
+         },
+         false},
+        {"revealed_hands",
+         [] {
+             SeatWithNames();
+             table::TableModel& m = table::Model();
+             m.revealActive = true;
+             m.seats[1].revealedCards = {{1, 2}, {2, 5}, {3, 9}, {4, 13}};
+             m.seats[1].revealedGroups = {{{1, 4}, {1, 5}, {1, 6}}};
+             m.seats[2].revealedCards = {{2, 1}, {2, 2}, {0, 0}};
+             m.seats[2].revealedGroups = {{{3, 10}, {3, 11}, {3, 12}}, {{4, 7}, {1, 7}, {2, 7}}};
+         },
+         false},
+    };
+    return scenes;
+}
+
+class FastPathsTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
+        net::AccountProfile& a = net::Account();
+        a.mobile = "09171234567";
+        a.nickname = "Mara";
+        a.userId = 10042;
+        a.eCoins = 12.5f;
+    }
+    void TearDown() override {
+        gfx::SetFastPaths(true);
+        ScreensTest::TearDown();
+    }
+
+    static Pixels Draw(const Scene& scene, const Snapshot& start, bool fast) {
+        gfx::SetFastPaths(fast);
+        for (int i = 0; i < kFramesPerPicture; ++i) {
+            start.Restore();
+            gfx::ResetDrawOrder();
+            if (scene.loading) shell::LoadStep();
+            else shell::DrawFrame();
+        }
+        return ReadWindow();
+    }
+};
+
+TEST_F(FastPathsTest, EveryReferenceFrameIsTheSameWithAndWithoutThem) {
+    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    for (const Scene& scene : Scenes()) {
+        SCOPED_TRACE(scene.name);
+        shell::ChangeScreen(core::kScreenHome);
+        screens::ResetNotices();
+        screens::ResetPanels();
+        table::ResetTableModel();
+        shell::Shell().LoadProgress = 1.0f;
+        scene.setUp();
+        Snapshot start;
+        start.Take();
+
+        const Pixels slow = Draw(scene, start, false);
+        EXPECT_EQ(gfx::BackdropCount(), 0u) << "fast paths off compose nothing";
+        const Pixels fast = Draw(scene, start, true);
+        EXPECT_GE(gfx::BackdropCount(), 1u) << "the backdrop of this frame was not composed";
+        testsupport::SaveScreenshot(std::string("fast_paths_") + scene.name);
+
+        ASSERT_EQ(slow.size(), fast.size());
+        EXPECT_EQ(DifferentPixels(slow, fast), 0u);
+    }
+}
+
+// A picture reloaded under the same ID must not be hidden by a composed backdrop
+// that still holds the old one.
+TEST_F(FastPathsTest, AReloadedPictureIsDrawnAnew) {
+    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    shell::ChangeScreen(core::kScreenConnecting);
+    for (int i = 0; i < kFramesPerPicture; ++i) shell::DrawFrame();
+    ASSERT_GE(gfx::BackdropCount(), 1u);
+    testsupport::MakeSolidSprite(gfx::kSpriteBackground, gfx::kWindowWidth, gfx::kWindowHeight, SDL_Color{200, 0, 0, 255});
+    EXPECT_EQ(gfx::BackdropCount(), 0u);
+    shell::DrawFrame();
+    // Red at alpha 50 over black, away from the connecting picture.
+    const SDL_Color c = testsupport::ReadPixel(2, 2);
+    EXPECT_GT(c.r, 0);
+    EXPECT_EQ(c.g, 0);
+}
+
+}  // namespace
+}  // namespace screenstest
