@@ -19,6 +19,8 @@ bool SendFrame(const std::uint8_t* frame, std::size_t length) {
     return bufferevent_write(connection, frame, length) == 0;
 }
 
+bool SendPacket(const OutFrame& frame) { return SendFrame(frame.data(), frame.size()); }
+
 // The small senders build their frames with the same builders as every other request,
 // so each layout is written once (net/packets.h).
 bool SendJoinTable(std::uint8_t mode, std::uint8_t key, std::uint8_t flag, std::uint32_t friendCode) {

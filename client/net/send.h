@@ -5,12 +5,16 @@
 #include <cstdint>
 
 #include "core/card.h"
+#include "net/packets_out.h"
 
 namespace net {
 
 // Hands a whole frame to the connection. False when there is no connection (the
 // frame is dropped silently) or the write failed. Takes NetLock (recursively).
 bool SendFrame(const std::uint8_t* frame, std::size_t length);
+
+// Hands a built frame to the one send path (SendFrame); false when it did not go out.
+bool SendPacket(const OutFrame& frame);
 
 // Packet F1/03 (table request) from its three bytes and the friend code.
 bool SendJoinTable(std::uint8_t mode, std::uint8_t key, std::uint8_t flag, std::uint32_t friendCode);

@@ -10,6 +10,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/log.h"

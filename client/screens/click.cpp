@@ -13,6 +13,7 @@
 #include "net/account.h"
 #include "net/connection.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "screens/actions.h"
 #include "screens/emojis.h"
 #include "screens/input.h"

@@ -12,6 +12,7 @@
 #include "gfx/video.h"
 #include "net/packets.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "screens/packet_events.h"
 #include "table/model.h"
 #include "wire/frame.h"

@@ -7,6 +7,7 @@
 
 #include "core/screen.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "screens/text_field.h"
 #include "shell/screen_state.h"
 

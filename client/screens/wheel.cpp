@@ -21,6 +21,7 @@
 #include "net/account.h"
 #include "net/packets.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "platform/clock.h"
 #include "screens/actions.h"
 #include "screens/input.h"

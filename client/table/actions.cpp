@@ -9,6 +9,7 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "platform/clock.h"
 #include "table/layout.h"
 #include "table/peek.h"

@@ -7,6 +7,7 @@
 #include "gfx/sprite_ids.h"
 #include "net/packets.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "table/events.h"
 #include "table/layout.h"
 #include "wire/frame.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/card.h"
 #include "net/decimal.h"
 #include "net/packets.h"
 #include "net/packets_out.h"

@@ -32,6 +32,7 @@
 #include "net/net_lock.h"
 #include "net/packets.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "net/receive.h"
 #include "platform/clock.h"
 #include "sdl_fixture.h"

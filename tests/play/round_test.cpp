@@ -28,6 +28,7 @@
 #include "net/net_lock.h"
 #include "net/packets.h"
 #include "net/packets_out.h"
+#include "net/send.h"
 #include "net/receive.h"
 #include "net/sign_in.h"
 #include "screens/notices.h"
