@@ -28,7 +28,7 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/dispatch.h"
+#include "shell/dispatch.h"
 #include "net/net_lock.h"
 #include "platform/clock.h"
 #include "screens/notices.h"

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <vector>
 
-#include "net/dispatch.h"
+#include "shell/dispatch.h"
 #include "net/net_lock.h"
 #include "net/receive.h"
 #include "platform/log.h"

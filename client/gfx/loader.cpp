@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "gfx/res_key.h"
+#include "wire/res_key.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "platform/log.h"

@@ -15,7 +15,7 @@
 #include "net/net_lock.h"
 #include "net/receive.h"
 #include "net/send.h"
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 #include "platform/address.h"
 #include "platform/broken_pipe.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "net/connection.h"
-#include "net/dispatch.h"
+#include "shell/dispatch.h"
 #include "net/net_lock.h"
 #include "platform/log.h"
 

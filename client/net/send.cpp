@@ -7,7 +7,7 @@
 
 #include "net/connection.h"
 #include "net/net_lock.h"
-#include "net/packets_out.h"
+#include "wire/packets_out.h"
 
 namespace net {
 

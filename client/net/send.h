@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/card.h"
-#include "net/packets_out.h"
+#include "wire/packets_out.h"
 
 namespace net {
 

@@ -7,7 +7,7 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "screens/actions.h"
 #include "screens/home.h"
 #include "screens/packet_events.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/screen.h"
-#include "net/packets_out.h"
+#include "wire/packets_out.h"
 #include "net/send.h"
 #include "screens/text_field.h"
 #include "shell/screen_state.h"

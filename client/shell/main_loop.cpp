@@ -21,7 +21,7 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
 #include "net/net_lock.h"
 #include "platform/clock.h"

@@ -8,7 +8,7 @@
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
-#include "net/packets_out.h"
+#include "wire/packets_out.h"
 #include "net/send.h"
 #include "platform/clock.h"
 #include "table/layout.h"

@@ -7,7 +7,7 @@
 
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-#include "net/packets_out.h"
+#include "wire/packets_out.h"
 #include "net/send.h"
 #include "screens/emojis.h"
 #include "screens/notices.h"

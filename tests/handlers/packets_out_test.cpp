@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/card.h"
-#include "net/decimal.h"
-#include "net/packets.h"
-#include "net/packets_out.h"
+#include "wire/decimal.h"
+#include "wire/packets.h"
+#include "wire/packets_out.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // reported as a colour minus the server's offset, the prize credited and told.
 #include <gtest/gtest.h>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "server_fixture.h"
 #include "wire/wheel.h"
 

@@ -2,11 +2,11 @@
 // handler. Every routed packet carries its rule from the catalogue; a frame that
 // does not satisfy it (too short for what the handler reads, a list whose count
 // promises more than the frame holds, a seat byte of 3 or more) is ignored whole.
-#include "net/dispatch.h"
+#include "shell/dispatch.h"
 
-#include "net/account.h"
-#include "net/packets.h"
-#include "net/sign_in.h"
+#include "account/account.h"
+#include "wire/packets.h"
+#include "account/sign_in.h"
 #include "screens/packet_events.h"
 #include "table/events.h"
 #include "wire/frame.h"

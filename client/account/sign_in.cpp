@@ -1,15 +1,15 @@
 // The session token (memory and file), the token login and the sign-in packets.
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 
 #include <SDL.h>
 
 #include <cstring>
 #include <string>
 
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
-#include "net/packets.h"
-#include "net/packets_out.h"
+#include "wire/packets.h"
+#include "wire/packets_out.h"
 #include "net/send.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"

@@ -1,10 +1,10 @@
-#include "net/packets_out.h"
+#include "wire/packets_out.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "wire/frame.h"
 
 namespace net {

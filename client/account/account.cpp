@@ -6,14 +6,14 @@
 //   notices/sounds  F2/00, F2/04, F2/0E
 //   screens         F2/0B waiting progress, F1/02 turn's screen switch
 //   wallet          F4/01 and F4/02 replies
-#include "net/account.h"
+#include "account/account.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "gfx/sound.h"
 #include "gfx/video.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "screens/notices.h"
