@@ -6,11 +6,17 @@
 #include <mutex>
 
 #include "net/connection.h"
-#include "shell/dispatch.h"
 #include "net/net_lock.h"
 #include "platform/log.h"
 
 namespace net {
+namespace {
+
+DispatchFn g_dispatcher = nullptr;   // the client's packet table; guarded by NetLock
+
+void DispatchNowhere(std::uint8_t, const std::uint8_t*, std::size_t) {}
+
+}  // namespace
 
 ReceiveState& Receive() {
     static ReceiveState state;
@@ -36,12 +42,17 @@ void SetDispatchHook(DispatchFn fn) {
     Receive().Dispatch = fn;
 }
 
+void SetDispatcher(DispatchFn fn) {
+    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    g_dispatcher = fn;
+}
+
 // The frames are dispatched where they lie and the remainder is moved to the
 // front once per loop, not after every frame: the same frames reach the
 // dispatcher, with the same bytes, in the same order, at the same moment.
 ReceiveOutcome RunFrameLoop() {
     ReceiveState& r = Receive();
-    const DispatchFn dispatch = r.Dispatch ? r.Dispatch : &DispatchPacket;
+    const DispatchFn dispatch = r.Dispatch ? r.Dispatch : g_dispatcher ? g_dispatcher : &DispatchNowhere;
     const std::uint64_t clearsBefore = r.Clears;
     bool dropped = false;
     const wire::ScanResult scan = wire::ScanFrames(r.Buffer, r.Fill, [&](const wire::FrameInfo& frame) {

@@ -7,7 +7,7 @@
 #include "screens/actions.h"
 #include "screens/home.h"
 #include "screens/screens.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
 
 namespace screens {
 namespace {
@@ -48,7 +48,7 @@ void DrawGameButton(std::int32_t id, float x, std::uint8_t action) {
 bool IsDesignatedAccount() { return net::Account().mobile == kDesignatedMobile; }
 
 void DrawHomeTopBar() {
-    DrawIcon(gfx::kSpriteFreeSpin, kHalfW, DrawnH(gfx::kSpriteFreeSpin), kActFreeSpin, shell::Shell().PulseAlpha);
+    DrawIcon(gfx::kSpriteFreeSpin, kHalfW, DrawnH(gfx::kSpriteFreeSpin), kActFreeSpin, core::Screen().PulseAlpha);
     // The other icons stand in a row at the top right, right to left.
     const float helpW = DrawnW(gfx::kSpriteHelp);
     const float y = DrawnH(gfx::kSpriteUserProfile);

@@ -7,6 +7,9 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
+#include "screens/packet_events.h"
+#include "wire/frame.h"
+#include "wire/packets.h"
 
 namespace screens {
 namespace {
@@ -128,5 +131,15 @@ void DrawNotices() {
 }
 
 void ResetNotices() { Notices().notices.clear(); }
+
+void OnNotice(const wire::FrameReader& f) {
+    using namespace net::rx::notice;
+    std::uint8_t kind = 0, style = 0;
+    std::string text;
+    if (!f.U8(kKind, kind) || !f.U8(kStyle, style)) return;
+    // The text runs to its terminator or to the frame's end; no more than a notice holds is read.
+    f.Text(kText, std::min(f.Length() - std::min(f.Length(), kText), kNoticeTextMax), text);
+    PushNotice(kind, style, text);
+}
 
 }  // namespace screens

@@ -9,7 +9,6 @@
 #include "wire/packets_out.h"
 #include "net/send.h"
 #include "screens/text_field.h"
-#include "shell/screen_state.h"
 
 namespace screens {
 namespace {
@@ -66,7 +65,7 @@ void SubmitAddECoins() {
     }
     // Always back where the screen was opened from; the two screens swap, so Escape
     // returns here.
-    shell::ChangeScreen(core::Screen().PreviousState);
+    core::ChangeScreen(core::Screen().PreviousState);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "screens/notices.h"
 #include "screens/packet_events.h"
 #include "screens/screens.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
 #include "wire/frame.h"
 
 namespace screens {
@@ -152,7 +152,7 @@ void OnSpinResult(const wire::FrameReader& f) {
     w.WheelAngle = static_cast<float>(std::rand() % kFullTurn);
     w.WheelValueOffset = offset;
     w.SpinCost = cost;
-    shell::ChangeScreen(core::kScreenSpinWheel);
+    core::ChangeScreen(core::kScreenSpinWheel);
     if (mode == kModeFree) {
         PushWheelNotice(kEligible);
     } else if (mode == kModePaid) {

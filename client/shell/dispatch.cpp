@@ -56,7 +56,7 @@ void DispatchPacket(std::uint8_t opcode, const std::uint8_t* frame, std::size_t 
         case Code(op::kLobby, rx::history::kSub): Route(f, rx::history::kRule, OnHistory); break;
 
         // F2: sign-in, notices and table signals. F2/01 (keepalive) is not used.
-        case Code(op::kSignal, rx::notice::kSub): Route(f, rx::notice::kRule, OnNotice); break;
+        case Code(op::kSignal, rx::notice::kSub): Route(f, rx::notice::kRule, screens::OnNotice); break;
         case Code(op::kSignal, rx::revealed_cards::kSub):
             Route(f, rx::revealed_cards::kRule, table::OnRevealedCards);
             break;

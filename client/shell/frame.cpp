@@ -14,6 +14,7 @@
 #include "gfx/video.h"
 #include "account/account.h"
 #include "net/net_lock.h"
+#include "screens/emojis.h"
 #include "screens/notices.h"
 #include "screens/screens.h"
 #include "screens/text_field.h"
@@ -22,6 +23,13 @@
 
 namespace shell {
 namespace {
+
+// The table frame's top layer: the emoji floaters and panel, then the notices.
+void DrawTableOnTop() {
+    screens::DrawEmojiFloaters();
+    if (screens::Emojis().panelOpen) screens::DrawEmojiPanel();
+    screens::DrawNotices();
+}
 
 constexpr float kW = static_cast<float>(gfx::kWindowWidth);
 constexpr float kH = static_cast<float>(gfx::kWindowHeight);
@@ -88,8 +96,8 @@ void DrawWaitingBar() {
 
 void DrawScreen(std::int32_t state) {
     if (state == core::kScreenTable) {
-        // The table draws its own background and ends with the notices.
-        table::DrawTableFrame();
+        // The table draws its own background and ends with the screens' overlays.
+        table::DrawTableFrame(table::TableOverlays{&screens::DrawEmojiButtons, &DrawTableOnTop});
         return;
     }
     DrawBackground();

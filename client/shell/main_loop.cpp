@@ -32,6 +32,7 @@
 #include "shell/frame.h"
 #include "shell/options.h"
 #include "shell/screen_state.h"
+#include "shell/wiring.h"
 #include "shell/startup.h"
 #include "table/model.h"
 
@@ -296,6 +297,7 @@ int RunClient(int argc, char** argv) {
     ApplyOptions(options);
 
     platform::InstallCrashDump();
+    InstallClientWiring();
     if (!StartVideo()) return -1;
 
     do {

@@ -17,12 +17,14 @@
 #include "shell/main_loop.h"
 #include "shell/screen_state.h"
 #include "shell/startup.h"
+#include "shell/wiring.h"
 #include "table/actions.h"
 #include "table/model.h"
 
 namespace shell {
 
 void ResetClientState() {
+    InstallClientWiring();
     ResetShellState();
     ResetStartup();
     FreeCursors();
