@@ -1,5 +1,5 @@
 # The two commands a fresh Debian machine needs: `make play` and `make test`.
-.PHONY: all deps build play test test-normal test-asan test-tsan fuzz bench package clean
+.PHONY: all deps build play test check-layers test-normal test-asan test-tsan fuzz bench package clean
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -42,9 +42,14 @@ test-tsan: deps build-tsan/build.ninja
 fuzz: deps
 	@if [ -x scripts/run-fuzz ]; then ./scripts/run-fuzz; else echo "no fuzz harness yet"; fi
 
-# Everything CI runs: the normal build, the ASan+UBSan build, the TSan build of the
-# network suites, and a bounded fuzz run.
-test: test-normal test-asan test-tsan fuzz
+# Every #include runs down the folder order of docs/developing.md; prints what does not.
+check-layers:
+	./scripts/check-layers
+
+# Everything CI runs: the include order, the normal build, the ASan+UBSan build, the
+# TSan build of the network suites, and a bounded fuzz run.
+test: check-layers
+	$(MAKE) test-normal test-asan test-tsan fuzz
 
 # From build/, where the drawing benchmarks find the generated res/.
 bench: build

@@ -34,8 +34,7 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-
-#include "net/dispatch.h"
+#include "shell/dispatch.h"
 #include "net/net_lock.h"
 #include "net/receive.h"
 #include "platform/log.h"

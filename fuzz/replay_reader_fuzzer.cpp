@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "net/dispatch.h"
+#include "shell/dispatch.h"
 #include "net/net_lock.h"
 #include "platform/log.h"
 #include "replay/format.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "wire/frame.h"
 
 namespace server {

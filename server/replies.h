@@ -1,5 +1,5 @@
 // Builders of every frame the server sends, laid out as the client's packet
-// catalogue (client/net/packets.h, namespace net::rx) reads them: the offsets come
+// catalogue (wire/packets.h, namespace net::rx) reads them: the offsets come
 // from that one header, so the two sides cannot drift apart. Every byte a builder
 // does not set is 0; texts are cut to their field (or to kMaxNoticeText) with the
 // terminator kept.

@@ -15,7 +15,7 @@
 #include "game_host.h"
 #include "listener.h"
 #include "log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "service.h"
 
 namespace server {
@@ -106,10 +106,10 @@ void OpenBotTables(Lobby& lobby, int count, const GameHostOptions& game) {
 // working folder when it runs from a build tree, as always.
 std::string DatabasePath(const Options& options) {
     if (options.db != kDefaultDb) return options.db;
-    const platform::FileLocations where = platform::ResolveLocations(platform::ExecutablePath(), "", std::getenv);
+    const files::FileLocations where = files::ResolveLocations(files::ExecutablePath(), "", std::getenv);
     if (!where.installed || where.dataDir.empty()) return options.db;
     std::string error;
-    if (!platform::EnsureDir(where.dataDir, error)) {
+    if (!files::EnsureDir(where.dataDir, error)) {
         Log(kLogError, "cannot create %s; using %s in the working folder", error.c_str(), options.db.c_str());
         return options.db;
     }

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "log.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "table_link.h"
 #include "wire/frame.h"
 

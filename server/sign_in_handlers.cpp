@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "log.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "service.h"
 #include "table_link.h"
 #include "wire/frame.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "log.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "service.h"
 #include "wire/frame.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "log.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "random.h"
 #include "service.h"
 #include "wheel.h"

@@ -2,10 +2,11 @@
 //
 // The client shows exactly one screen at a time, selected by CurrentState. Every
 // Button carries the state it was registered in, so it reacts only there; every
-// TextField belongs to one state. Every folder reads these; the one routine that
-// changes the screen, shell::ChangeScreen, stays with the shell.
+// TextField belongs to one state. Every folder reads these and changes the screen
+// with ChangeScreen; the screens install the text-field focus it moves.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace core {
@@ -34,11 +35,47 @@ struct ScreenState {
     std::int32_t CurrentState = kScreenStartup;   // the screen shown now
     std::int32_t PreviousState = 0;               // the screen before the last change; Escape returns to it
     bool InputLock = false;                       // table reset in progress: clicks, hover and drags are ignored
+
+    // Pulsing pictures (the shell steps the pulse once per drawn frame)
+    std::uint8_t PulseAlpha = 255;                // alpha of pulsing sprites, 100..255
+    bool PulseRising = false;                     // direction of PulseAlpha
+
+    // Waiting bar of screen 20 (packet F2/0B and the join click set it, the shell draws it)
+    std::int32_t WaitingCount = 0;                // level 0..3 (packet F2/0B)
+    float WaitingBarWidth = 0.0f;                 // drawn width in pixels, grows towards the target
+    std::int32_t WaitingBarTarget = 0;            // width the bar grows to
 };
 
 ScreenState& Screen();
 
-// Puts the screen state back to its program-start values (tests).
+// Start-up progress and stage selector; screens show from 1.0. The shell's stages,
+// the network thread and the sign-in add to it, so it lives here.
+std::atomic<float>& LoadProgress();
+
+// Adds amount to LoadProgress atomically (the network thread adds its tenths).
+void AddLoadProgress(float amount);
+
+// The one screen change with text-input handling:
+// PreviousState takes CurrentState;
+// the first TextField of the new screen is emptied and focused (text input starts),
+// or, when the screen has none, text input stops and InputLock is cleared (except
+// for the card table, 21, which keeps it).
+void ChangeScreen(std::int32_t state);
+
+// Applies a text-input start or stop that ChangeScreen asked for from another
+// thread. SDL's text input belongs to the video thread, so the network thread's
+// screen changes leave the request here and the main loop carries it out.
+void ApplyPendingTextInput();
+
+// What ChangeScreen calls with the new screen: empties and focuses that screen's
+// first text field and returns true, or returns false when it has none. The text
+// fields live above this folder, so the screens install it (screens::InstallFieldFocus);
+// without one no screen has a field. Kept across ResetScreen.
+using ScreenEnterFn = bool (*)(std::int32_t state);
+void SetScreenEnterHook(ScreenEnterFn hook);
+
+// Puts the screen state, the load progress and a pending text-input request back
+// to their program-start values (tests).
 void ResetScreen();
 
 }  // namespace core

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "gfx/backdrop.h"
-#include "gfx/res_key.h"
+#include "wire/res_key.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "platform/log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace gfx {
 namespace {
@@ -68,7 +68,7 @@ bool LoadSprite(Sprite& sprite, const char* path, float a, float b, std::uint8_t
     sprite.height = 0.0f;
 
     platform::Log(platform::kLogInfo, "loadFromFile, %s", path);
-    SDL_RWops* file = SDL_RWFromFile(platform::ResPath(path).c_str(), "rb");
+    SDL_RWops* file = SDL_RWFromFile(files::ResPath(path).c_str(), "rb");
     if (file == nullptr) {
         platform::Log(platform::kLogInfo, "filegetrawdatalen failed, %s", SDL_GetError());
         return false;

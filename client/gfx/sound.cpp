@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "platform/log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace gfx {
 namespace {
@@ -59,7 +59,7 @@ void LoadSounds() {
     for (std::size_t i = 0; i < kSlotCount; ++i) {
         // The stream stays ours: the mixer does not close it on every failure path
         // (a file of an unknown format would leak it).
-        SDL_RWops* file = SDL_RWFromFile(platform::ResPath(kSoundFiles[i]).c_str(), "rb");
+        SDL_RWops* file = SDL_RWFromFile(files::ResPath(kSoundFiles[i]).c_str(), "rb");
         Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
         if (file) SDL_RWclose(file);
         if (chunk == nullptr) {

@@ -12,7 +12,7 @@
 #include "gfx/backdrop.h"
 #include "gfx/video.h"
 #include "platform/log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace gfx {
 namespace {
@@ -93,7 +93,7 @@ bool Keep(std::string key, SDL_Surface* surface) {
 
 TTF_Font* OpenOne(const char* path, int size) {
     const FontOpener& opener = Text().opener;
-    return opener ? opener(path, size) : TTF_OpenFont(platform::ResPath(path).c_str(), size);
+    return opener ? opener(path, size) : TTF_OpenFont(files::ResPath(path).c_str(), size);
 }
 
 }  // namespace

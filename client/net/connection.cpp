@@ -14,13 +14,12 @@
 
 #include "net/net_lock.h"
 #include "net/receive.h"
+#include "core/screen.h"
 #include "net/send.h"
-#include "net/sign_in.h"
 #include "platform/address.h"
 #include "platform/broken_pipe.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "shell/screen_state.h"
 
 namespace net {
 namespace {
@@ -50,6 +49,12 @@ struct ThreadControl {
 ThreadControl& Control() {
     static ThreadControl control;
     return control;
+}
+
+std::atomic<LoginFn> g_login{nullptr};   // what SendLogin sends
+
+void SendLogin() {
+    if (const LoginFn login = g_login.load()) login();
 }
 
 // libevent must be told to lock its objects before any is created; telling it
@@ -145,7 +150,7 @@ void OnNetworkTick(int, short, void*) {
         }
 
         if (net.ServerConnection) {
-            if (net.LoginDeadline != 0 && platform::Ticks64() > net.LoginDeadline) SendTokenLogin();
+            if (net.LoginDeadline != 0 && platform::Ticks64() > net.LoginDeadline) SendLogin();
         } else if (net.NetworkStarted && net.EventBase) {
             Reconnect(net.EventBase);
         }
@@ -162,8 +167,8 @@ void OnConnectionEvent(bufferevent* connection, short events, void*) {
     if (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR)) {
         LoseConnection();
     } else if (events & BEV_EVENT_CONNECTED) {
-        shell::AddLoadProgress(kConnectedProgress);
-        SendTokenLogin();
+        core::AddLoadProgress(kConnectedProgress);
+        SendLogin();
     }
 }
 
@@ -180,7 +185,7 @@ void DropConnection() {
 void LoseConnection() {
     std::lock_guard<std::recursive_mutex> lock(NetLock());
     DropConnection();
-    shell::ChangeScreen(core::kScreenConnecting);
+    core::ChangeScreen(core::kScreenConnecting);
 }
 
 // ---- The thread -----------------------------------------------------------------------
@@ -217,7 +222,7 @@ int NetworkThreadMain(void*) {
         Net().NetworkStarted = true;
         control.timer = timer;
     }
-    shell::AddLoadProgress(kLoopStartProgress);
+    core::AddLoadProgress(kLoopStartProgress);
     control.phase = ThreadPhase::Running;
 
     // The persistent timer keeps the loop alive; it returns after a loop break.
@@ -249,6 +254,8 @@ int NetworkThreadMain(void*) {
     control.phase = ThreadPhase::Ended;
     return 0;
 }
+
+void SetLoginSender(LoginFn fn) { g_login = fn; }
 
 void StartNetworkThread() {
     // The handle stays with the thread control, so the shutdown can wait for the

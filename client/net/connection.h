@@ -48,6 +48,12 @@ int NetworkThreadMain(void* unused);
 // Starts the network thread (the 0.8 start-up stage); the shutdown joins it.
 void StartNetworkThread();
 
+// The login the connection sends as soon as it is up, and again whenever
+// LoginDeadline has passed on a tick (the sign-in's token login in the client,
+// installed by the shell; nothing is sent without one). Kept across ResetNetState.
+using LoginFn = void (*)();
+void SetLoginSender(LoginFn fn);
+
 // Asks the network thread's loop to stop (shutdown). Safe when the thread never
 // started, before its loop runs (it then stops at its next tick at the latest),
 // and while the thread is freeing its base. A stop stays asked for until

@@ -6,12 +6,18 @@
 #include <mutex>
 
 #include "net/connection.h"
-#include "net/dispatch.h"
 #include "net/net_lock.h"
 #include "platform/log.h"
-#include "replay/recorder.h"
 
 namespace net {
+namespace {
+
+DispatchFn g_dispatcher = nullptr;   // the client's packet table; guarded by NetLock
+FrameObserverFn g_frameObserver = nullptr;   // sees each frame after its handler; guarded by NetLock
+
+void DispatchNowhere(std::uint8_t, const std::uint8_t*, std::size_t) {}
+
+}  // namespace
 
 ReceiveState& Receive() {
     static ReceiveState state;
@@ -37,17 +43,31 @@ void SetDispatchHook(DispatchFn fn) {
     Receive().Dispatch = fn;
 }
 
+void SetDispatcher(DispatchFn fn) {
+    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    g_dispatcher = fn;
+}
+
+void DispatchToInstalled(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length) {
+    if (g_dispatcher != nullptr) g_dispatcher(opcode, frame, length);
+}
+
+void SetFrameObserver(FrameObserverFn fn) {
+    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    g_frameObserver = fn;
+}
+
 // The frames are dispatched where they lie and the remainder is moved to the
 // front once per loop, not after every frame: the same frames reach the
 // dispatcher, with the same bytes, in the same order, at the same moment.
 ReceiveOutcome RunFrameLoop() {
     ReceiveState& r = Receive();
-    const DispatchFn dispatch = r.Dispatch ? r.Dispatch : &DispatchPacket;
+    const DispatchFn dispatch = r.Dispatch ? r.Dispatch : g_dispatcher ? g_dispatcher : &DispatchNowhere;
     const std::uint64_t clearsBefore = r.Clears;
     bool dropped = false;
     const wire::ScanResult scan = wire::ScanFrames(r.Buffer, r.Fill, [&](const wire::FrameInfo& frame) {
         dispatch(frame.opcode, r.Buffer + frame.offset, frame.length);
-        replay::OnFrameReceived(r.Buffer + frame.offset, frame.length);
+        if (g_frameObserver != nullptr) g_frameObserver(r.Buffer + frame.offset, frame.length);
         // A handler that drops the connection (login result 4) ends the loop: the
         // bytes after its frame belong to a connection that no longer exists.
         if (r.Clears != clearsBefore) {

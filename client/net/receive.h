@@ -14,8 +14,8 @@ namespace net {
 
 inline constexpr std::size_t kReceiveBufferSize = wire::kMaxFrameSize;   // one buffer holds the largest frame
 
-// The function each complete frame goes to; DispatchPacket unless a test or a
-// harness replaces it.
+// The function each complete frame goes to: the dispatcher the client installs
+// (SetDispatcher), unless a test or a harness replaces it (SetDispatchHook).
 using DispatchFn = void (*)(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length);
 
 // Guarded by NetLock.
@@ -24,19 +24,34 @@ struct ReceiveState {
     std::size_t Fill = 0;                            // valid bytes in Buffer, 0..kReceiveBufferSize
     std::uint64_t Clears = 0;                        // times the buffer was emptied by a drop: the frame loop
                                                      // sees a handler's drop by this changing
-    DispatchFn Dispatch = nullptr;                   // null = DispatchPacket
+    DispatchFn Dispatch = nullptr;                   // null = the installed dispatcher
 };
 ReceiveState& Receive();
 
 // Empties the buffer because the connection it belongs to is gone.
 void ClearReceiveBuffer();
 
-// Puts the receive state back to program-start values, DispatchPacket included.
+// Puts the receive state back to program-start values; the hook goes, the
+// installed dispatcher stays.
 void ResetReceiveState();
 
-// Replaces the dispatcher (tests, fuzzers, benchmarks); nullptr restores
-// DispatchPacket. Takes NetLock.
+// Replaces the dispatcher (tests, fuzzers, benchmarks); nullptr restores the
+// installed one. Takes NetLock.
 void SetDispatchHook(DispatchFn fn);
+
+// Installs the client's packet table, which every frame goes to when no hook is
+// set (the shell, at start-up and in its state reset). Without one, frames are
+// consumed and go nowhere. Takes NetLock.
+void SetDispatcher(DispatchFn fn);
+
+// Hands one frame to the installed packet table, as a received frame would go (a
+// replay plays its recorded frames through this); nothing when none is installed.
+void DispatchToInstalled(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length);
+
+// Sees every whole frame after its handler ran, whatever dispatcher is in place (the
+// shell installs the replay recorder here); nullptr for none. Takes NetLock.
+using FrameObserverFn = void (*)(const std::uint8_t* frame, std::size_t length);
+void SetFrameObserver(FrameObserverFn fn);
 
 enum class ReceiveOutcome : std::uint8_t {
     Ok,                  // every whole frame was dispatched; any incomplete frame waits in the buffer

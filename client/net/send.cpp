@@ -7,19 +7,29 @@
 
 #include "net/connection.h"
 #include "net/net_lock.h"
-#include "net/packets_out.h"
-#include "replay/recorder.h"
+#include "wire/packets_out.h"
 
 namespace net {
+namespace {
+SendObserverFn g_sendObserver = nullptr;   // sees each frame before it goes out; guarded by NetLock
+}  // namespace
+
+void SetSendObserver(SendObserverFn fn) {
+    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    g_sendObserver = fn;
+}
+
 
 bool SendFrame(const std::uint8_t* frame, std::size_t length) {
     std::lock_guard<std::recursive_mutex> lock(NetLock());
     bufferevent* connection = Net().ServerConnection;
     // Without a connection the frame is dropped: nothing is queued, nothing shown.
     if (connection == nullptr || frame == nullptr || length == 0) return false;
-    replay::OnFrameSent(frame, length);
+    if (g_sendObserver != nullptr) g_sendObserver(frame, length);
     return bufferevent_write(connection, frame, length) == 0;
 }
+
+bool SendPacket(const OutFrame& frame) { return SendFrame(frame.data(), frame.size()); }
 
 // The small senders build their frames with the same builders as every other request,
 // so each layout is written once (net/packets.h).

@@ -5,12 +5,21 @@
 #include <cstdint>
 
 #include "core/card.h"
+#include "wire/packets_out.h"
 
 namespace net {
 
 // Hands a whole frame to the connection. False when there is no connection (the
 // frame is dropped silently) or the write failed. Takes NetLock (recursively).
 bool SendFrame(const std::uint8_t* frame, std::size_t length);
+
+// Sees every frame that goes out, before it is written (the shell installs the replay
+// recorder here, which notes the table asked for); nullptr for none. Takes NetLock.
+using SendObserverFn = void (*)(const std::uint8_t* frame, std::size_t length);
+void SetSendObserver(SendObserverFn fn);
+
+// Hands a built frame to the one send path (SendFrame); false when it did not go out.
+bool SendPacket(const OutFrame& frame);
 
 // Packet F1/03 (table request) from its three bytes and the friend code.
 bool SendJoinTable(std::uint8_t mode, std::uint8_t key, std::uint8_t flag, std::uint32_t friendCode);

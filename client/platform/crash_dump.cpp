@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace platform {
 namespace {
@@ -180,9 +180,9 @@ std::size_t FormatDumpName(const std::tm& local, char* out, std::size_t size) {
 bool InstallCrashDump() {
     if (g_installed) return true;
     // The dump folder is opened now: the handler may only openat() inside it.
-    const std::string& dir = Locations().stateDir;
+    const std::string& dir = files::Locations().stateDir;
     std::string error;
-    if (!dir.empty() && EnsureDir(dir, error)) {
+    if (!dir.empty() && files::EnsureDir(dir, error)) {
         g_dumpDirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (g_dumpDirFd < 0) g_dumpDirFd = AT_FDCWD;

@@ -19,11 +19,10 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "platform/log.h"
 #include "replay/recorder.h"
 #include "screens/actions.h"
-#include "shell/screen_state.h"
 #include "wire/frame.h"
 
 extern char** environ;
@@ -272,7 +271,7 @@ void RunReplayAction(std::uint8_t code, gfx::Sprite& sprite) {
     switch (code) {
         case kActOpenReplays:
             ScanReplays();
-            shell::ChangeScreen(kScreenReplays);
+            core::ChangeScreen(kScreenReplays);
             return;
         case kActPlayReplay:
             if (sprite.cardIndex >= 0 && row < list.sessions.size()) Launch(list.sessions[row].path);

@@ -9,13 +9,12 @@
 
 #include "core/screen.h"
 #include "gfx/button.h"
-#include "net/dispatch.h"
+#include "net/receive.h"
 #include "net/net_lock.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "replay/bar.h"
 #include "screens/emojis.h"
 #include "screens/notices.h"
-#include "shell/screen_state.h"
 #include "table/layout.h"
 #include "table/model.h"
 #include "wire/frame.h"
@@ -55,7 +54,7 @@ void SetClock(Playback& p, double ms) {
 void Dispatch(const RecordedFrame& f) {
     Code c;
     if (!CodeOf(f, c)) return;
-    net::DispatchPacket(c.opcode, f.bytes.data(), f.bytes.size());
+    net::DispatchToInstalled(c.opcode, f.bytes.data(), f.bytes.size());
 }
 
 // Everything a session's frames change, back to how it was before the first one.
@@ -65,11 +64,10 @@ void ClearSessionState() {
     screens::ResetNotices();
     screens::ResetEmojis();
     gfx::Buttons().clear();
-    shell::ShellState& s = shell::Shell();
-    s.WaitingCount = 0;
-    s.WaitingBarWidth = 0.0f;
-    s.WaitingBarTarget = 0;
     core::ScreenState& screen = core::Screen();
+    screen.WaitingCount = 0;
+    screen.WaitingBarWidth = 0.0f;
+    screen.WaitingBarTarget = 0;
     screen.CurrentState = core::kScreenTable;
     screen.PreviousState = 0;
     screen.InputLock = false;

@@ -18,10 +18,10 @@
 
 #include "core/screen.h"
 #include "net/net_lock.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "replay/format.h"
 #include "screens/home.h"
 #include "table/model.h"
@@ -235,7 +235,7 @@ void NoteName(Recorder& r, const Code& c, const std::uint8_t* frame, std::size_t
 
 std::string ReplaysFolder() {
     // Beside the token: the working folder from a build tree, the data folder when installed.
-    return platform::DataPath("replays");
+    return files::DataPath("replays");
 }
 
 void SetRecordingEnabled(bool on) {

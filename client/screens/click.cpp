@@ -11,17 +11,17 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
-#include "net/packets_out.h"
-#include "replay/list.h"
+#include "net/send.h"
+#include "wire/packets_out.h"
 #include "screens/actions.h"
 #include "screens/emojis.h"
 #include "screens/input.h"
 #include "screens/panels.h"
+#include "screens/screens.h"
 #include "screens/text_field.h"
 #include "screens/wheel.h"
-#include "shell/screen_state.h"
 #include "table/actions.h"
 #include "table/model.h"
 
@@ -85,11 +85,11 @@ void RequestTable(std::uint8_t code) {
 
 void OpenFriendCodeEntry() {
     // The waiting screen that follows a join starts its bar at a third of the window.
-    shell::ShellState& s = shell::Shell();
+    core::ScreenState& s = core::Screen();
     s.WaitingCount = 0;
     s.WaitingBarWidth = 0.0f;
     s.WaitingBarTarget = static_cast<std::int32_t>(gfx::kWindowWidth * kWaitingBarFirstShare);
-    shell::ChangeScreen(core::kScreenFriendCode);
+    core::ChangeScreen(core::kScreenFriendCode);
 }
 
 void ToggleProfilePanel() {
@@ -121,7 +121,7 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
             core::Screen().CurrentState == core::kScreenSpinWheel && Wheel().WheelSpeed != 0.0f;
         if (!wheelTurnsHere) {
             if (gfx::Sprite* wheel = gfx::FindSprite(gfx::kSpriteSpinWheel)) wheel->visible = false;
-            shell::ChangeScreen(core::kScreenHome);
+            core::ChangeScreen(core::kScreenHome);
         } else {
             EmptySelection();
         }
@@ -132,25 +132,25 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
         return;
     }
     switch (code) {
-        case kActCreateGame: shell::ChangeScreen(core::kScreenTablePicker); return;
-        case kActJoinGame: shell::ChangeScreen(core::kScreenJoinMenu); return;
+        case kActCreateGame: core::ChangeScreen(core::kScreenTablePicker); return;
+        case kActJoinGame: core::ChangeScreen(core::kScreenJoinMenu); return;
         case kActFriendCode: OpenFriendCodeEntry(); return;
-        case kActCashOut: shell::ChangeScreen(core::kScreenCashOut); return;
+        case kActCashOut: core::ChangeScreen(core::kScreenCashOut); return;
         case kActProfile: ToggleProfilePanel(); return;
         case kActReferral:
-            shell::ChangeScreen(core::kScreenReferral);
+            core::ChangeScreen(core::kScreenReferral);
             CloseProfilePanel();
             EmptySelection();
             return;
         case kActAgent: ToggleAgentPanel(); return;
         case kActAgentCashIn:
-            shell::ChangeScreen(core::kScreenCashIn);
+            core::ChangeScreen(core::kScreenCashIn);
             CloseAgentPanel();
             EmptySelection();
             return;
         case kActHelp: g_urlOpener(net::kHelpPageUrl); return;
         case kActAddECoins:
-            if (net::Account().masterAgentFlag) shell::ChangeScreen(core::kScreenAddECoins);
+            if (net::Account().masterAgentFlag) core::ChangeScreen(core::kScreenAddECoins);
             CloseAgentPanel();
             EmptySelection();
             return;
@@ -158,10 +158,7 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
         case kActLeaveWaiting: net::SendPacket(net::BuildLeaveWaiting()); return;
         default: break;
     }
-    if (replay::IsReplayAction(code)) {
-        replay::RunReplayAction(code, sprite);
-        return;
-    }
+    if (ExtraActionFn extra = HomeExtras().action; extra != nullptr && extra(code, sprite)) return;
     if (table::IsTableAction(code)) {
         table::RunTableAction(code, sprite);
         return;

@@ -3,12 +3,11 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-#include "net/account.h"
-#include "replay/list.h"
+#include "account/account.h"
 #include "screens/actions.h"
 #include "screens/home.h"
 #include "screens/screens.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
 
 namespace screens {
 namespace {
@@ -46,10 +45,17 @@ void DrawGameButton(std::int32_t id, float x, std::uint8_t action) {
 
 }  // namespace
 
+namespace {
+HomeExtensions g_homeExtras;   // set once by the shell's wiring, before any frame
+}  // namespace
+
+void SetHomeExtras(HomeExtraDrawFn draw, ExtraActionFn action) { g_homeExtras = HomeExtensions{draw, action}; }
+const HomeExtensions& HomeExtras() { return g_homeExtras; }
+
 bool IsDesignatedAccount() { return net::Account().mobile == kDesignatedMobile; }
 
 void DrawHomeTopBar() {
-    DrawIcon(gfx::kSpriteFreeSpin, kHalfW, DrawnH(gfx::kSpriteFreeSpin), kActFreeSpin, shell::Shell().PulseAlpha);
+    DrawIcon(gfx::kSpriteFreeSpin, kHalfW, DrawnH(gfx::kSpriteFreeSpin), kActFreeSpin, core::Screen().PulseAlpha);
     // The other icons stand in a row at the top right, right to left.
     const float helpW = DrawnW(gfx::kSpriteHelp);
     const float y = DrawnH(gfx::kSpriteUserProfile);
@@ -64,7 +70,7 @@ void DrawHomeTopBar() {
 }
 
 void DrawHomeButtons() {
-    replay::DrawReplaysButton();
+    if (HomeExtraDrawFn draw = HomeExtras().draw) draw();
     const float wK = kButtonSpacing * DrawnW(gfx::kSpriteJoinGame);
     const float wJ = kButtonSpacing * DrawnW(gfx::kSpriteCreateGame);
     const float wC = DrawnW(gfx::kSpriteCashInOut);

@@ -7,7 +7,10 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
+#include "screens/packet_events.h"
 #include "screens/utf8.h"
+#include "wire/frame.h"
+#include "wire/packets.h"
 
 namespace screens {
 namespace {
@@ -153,5 +156,15 @@ void DrawNotices() {
 }
 
 void ResetNotices() { Notices().notices.clear(); }
+
+void OnNotice(const wire::FrameReader& f) {
+    using namespace net::rx::notice;
+    std::uint8_t kind = 0, style = 0;
+    std::string text;
+    if (!f.U8(kKind, kind) || !f.U8(kStyle, style)) return;
+    // The text runs to its terminator or to the frame's end; no more than a notice holds is read.
+    f.Text(kText, std::min(f.Length() - std::min(f.Length(), kText), kNoticeTextMax), text);
+    PushNotice(kind, style, text);
+}
 
 }  // namespace screens

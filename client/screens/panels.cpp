@@ -15,7 +15,7 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "screens/actions.h"
 #include "screens/home.h"
 #include "screens/screens.h"

@@ -7,12 +7,12 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "screens/actions.h"
 #include "screens/home.h"
 #include "screens/packet_events.h"
 #include "screens/screens.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
 #include "wire/frame.h"
 
 namespace screens {
@@ -69,7 +69,7 @@ void OnTableTypeNames(const wire::FrameReader& f) {
 }
 
 void DrawTablePicker() {
-    const SDL_Color colour{kNameShade, kNameShade, kNameShade, shell::Shell().PulseAlpha};
+    const SDL_Color colour{kNameShade, kNameShade, kNameShade, core::Screen().PulseAlpha};
     const std::vector<PickerEntry> entries = ShownTableTypes();
     std::vector<Caption> captions;
     for (const PickerEntry& e : entries) {

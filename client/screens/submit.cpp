@@ -12,10 +12,10 @@
 #include <string>
 
 #include "core/screen.h"
-#include "net/packets_out.h"
+#include "net/send.h"
 #include "screens/notices.h"
+#include "wire/packets_out.h"
 #include "screens/text_field.h"
-#include "shell/screen_state.h"
 
 namespace screens {
 namespace {
@@ -111,7 +111,7 @@ void SubmitAddECoins() {
     }
     // Always back where the screen was opened from; the two screens swap, so Escape
     // returns here.
-    shell::ChangeScreen(core::Screen().PreviousState);
+    core::ChangeScreen(core::Screen().PreviousState);
 }
 
 }  // namespace

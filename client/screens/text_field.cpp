@@ -1,10 +1,21 @@
 #include "screens/text_field.h"
 
 #include <SDL.h>
-
 #include "core/screen.h"
 
 namespace screens {
+namespace {
+
+// A screen with a text field opens with its first field emptied and focused.
+bool FocusFirstField(std::int32_t screen) {
+    if (FirstFieldOf(screen) == nullptr) return false;
+    // A form starts blank: every field, not only the first.
+    ClearFieldsOf(screen);
+    Fields().FocusedFieldId = 0;
+    return true;
+}
+
+}  // namespace
 
 TextFieldState& Fields() {
     static TextFieldState state;
@@ -36,5 +47,7 @@ void FreeTextFields() {
     Fields().TextFields.clear();
     Fields().FocusedFieldId = 0;
 }
+
+void InstallFieldFocus() { core::SetScreenEnterHook(&FocusFirstField); }
 
 }  // namespace screens

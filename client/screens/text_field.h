@@ -62,4 +62,8 @@ void DrawField(TextField& field, std::uint8_t alpha);
 // Frees every field (shutdown).
 void FreeTextFields();
 
+// Makes every core::ChangeScreen empty and focus the new screen's first field
+// (start-up and the state reset install it).
+void InstallFieldFocus();
+
 }  // namespace screens

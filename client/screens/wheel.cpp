@@ -18,16 +18,17 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/account.h"
-#include "net/packets.h"
-#include "net/packets_out.h"
+#include "account/account.h"
+#include "wire/packets.h"
+#include "wire/packets_out.h"
+#include "net/send.h"
 #include "platform/clock.h"
 #include "screens/actions.h"
 #include "screens/input.h"
 #include "screens/notices.h"
 #include "screens/packet_events.h"
 #include "screens/screens.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
 #include "wire/frame.h"
 
 namespace screens {
@@ -157,7 +158,7 @@ void OnSpinResult(const wire::FrameReader& f) {
     w.WheelAngle = static_cast<float>(std::rand() % kFullTurn);
     w.WheelValueOffset = offset;
     w.SpinCost = cost;
-    shell::ChangeScreen(core::kScreenSpinWheel);
+    core::ChangeScreen(core::kScreenSpinWheel);
     if (mode == kModeFree) {
         PushWheelNotice(kEligible);
     } else if (mode == kModePaid) {

@@ -14,10 +14,11 @@
 #include "gfx/canvas.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/net_lock.h"
 #include "platform/log.h"
 #include "replay/list.h"
+#include "screens/emojis.h"
 #include "screens/notices.h"
 #include "screens/screens.h"
 #include "screens/text_field.h"
@@ -27,6 +28,13 @@
 
 namespace shell {
 namespace {
+
+// The table frame's top layer: the emoji floaters and panel, then the notices.
+void DrawTableOnTop() {
+    screens::DrawEmojiFloaters();
+    if (screens::Emojis().panelOpen) screens::DrawEmojiPanel();
+    screens::DrawNotices();
+}
 
 constexpr float kW = static_cast<float>(gfx::kWindowWidth);
 constexpr float kH = static_cast<float>(gfx::kWindowHeight);
@@ -43,6 +51,8 @@ std::int32_t g_lastDrawnScreen = -1;
 
 void LogScreenChange(std::int32_t state) {
     if (state == g_lastDrawnScreen) return;
+    // The first drawn screen says start-up is over: scripts that drive the window wait for it.
+    if (g_lastDrawnScreen == -1) platform::Log(platform::kLogInfo, "start-up complete");
     g_lastDrawnScreen = state;
     platform::Log(platform::kLogInfo, "screen %d drawn", state);
 }
@@ -106,8 +116,8 @@ void DrawWaitingBar() {
 
 void DrawScreen(std::int32_t state) {
     if (state == core::kScreenTable) {
-        // The table draws its own background and ends with the notices.
-        table::DrawTableFrame();
+        // The table draws its own background and ends with the screens' overlays.
+        table::DrawTableFrame(table::TableOverlays{&screens::DrawEmojiButtons, &DrawTableOnTop});
         return;
     }
     DrawBackground();

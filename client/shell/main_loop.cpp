@@ -23,15 +23,15 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
 #include "net/net_lock.h"
 #include "platform/clock.h"
 #include "platform/crash_dump.h"
 #include "platform/log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "replay/recorder.h"
-#include "replay/run.h"
+#include "shell/replay_run.h"
 #include "screens/input.h"
 #include "screens/text_field.h"
 #include "screens/wheel.h"
@@ -40,6 +40,7 @@
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/settings_panel.h"
+#include "shell/wiring.h"
 #include "shell/startup.h"
 #include "shell/window.h"
 #include "table/model.h"
@@ -355,7 +356,7 @@ int RunClient(int argc, char** argv) {
         return 0;
     }
     platform::SetLogLevel(options.logLevel);
-    platform::SetLocations(platform::ResolveLocations(platform::ExecutablePath(), options.dataDir, std::getenv));
+    files::SetLocations(files::ResolveLocations(files::ExecutablePath(), options.dataDir, std::getenv));
     LoadRunSettings(options);
     Options effective = options;
     if (!options.serverGiven) {
@@ -364,10 +365,11 @@ int RunClient(int argc, char** argv) {
         effective.serverPort = CurrentSettings().serverPort;
     }
     ApplyOptions(effective);
-    if (!options.replayFile.empty()) return replay::RunReplay(options.replayFile);
+    if (!options.replayFile.empty()) return shell::RunReplay(options.replayFile);
     replay::SetRecordingEnabled(true);
 
     platform::InstallCrashDump();
+    InstallClientWiring();
     if (!StartVideo()) return -1;
 
     do {

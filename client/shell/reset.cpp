@@ -6,10 +6,10 @@
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
-#include "net/sign_in.h"
-#include "platform/paths.h"
+#include "account/sign_in.h"
+#include "files/paths.h"
 #include "replay/list.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
@@ -26,12 +26,14 @@
 #include "shell/settings_panel.h"
 #include "shell/startup.h"
 #include "shell/window.h"
+#include "shell/wiring.h"
 #include "table/actions.h"
 #include "table/model.h"
 
 namespace shell {
 
 void ResetClientState() {
+    InstallClientWiring();
     ResetShellState();
     ResetStartup();
     FreeCursors();
@@ -41,7 +43,7 @@ void ResetClientState() {
     ResetSettings();
     ResetSettingsPanel();
     ResetWindowState();
-    platform::ResetLocations();
+    files::ResetLocations();
     gfx::Buttons().clear();
     gfx::FreeSprites();
     gfx::ResetBackdrops();

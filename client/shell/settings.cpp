@@ -14,7 +14,7 @@
 #include "gfx/sound.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "shell/options.h"
 #include "shell/window.h"
 
@@ -152,7 +152,7 @@ bool SaveSettings(const std::string& path, const Settings& settings) {
     std::string error;
     const std::string dir = std::filesystem::path(path).parent_path().string();
     const std::string text = FormatSettings(settings);
-    if (!platform::EnsureDir(dir, error) || !platform::ReplaceFileAtomically(path, text.data(), text.size(), error)) {
+    if (!files::EnsureDir(dir, error) || !platform::ReplaceFileAtomically(path, text.data(), text.size(), error)) {
         platform::Log(platform::kLogError, "settings: cannot save %s (%s)", path.c_str(), error.c_str());
         return false;
     }
@@ -174,7 +174,7 @@ std::string g_storedText;   // what the settings file holds (as FormatSettings w
 
 void Store() {
     const std::string text = FormatSettings(SavedSettings());
-    if (SaveSettings(platform::ConfigPath(kSettingsFileName), SavedSettings())) g_storedText = text;
+    if (SaveSettings(files::ConfigPath(kSettingsFileName), SavedSettings())) g_storedText = text;
 }
 }  // namespace
 
@@ -186,7 +186,7 @@ void ResetSettings() {
 
 void LoadRunSettings(const Options& options) {
     Settings saved;
-    if (LoadSettings(platform::ConfigPath(kSettingsFileName), saved)) g_storedText = FormatSettings(saved);
+    if (LoadSettings(files::ConfigPath(kSettingsFileName), saved)) g_storedText = FormatSettings(saved);
     SavedSettings() = saved;
     Settings run = saved;
     if (options.fullscreen) run.fullscreen = *options.fullscreen;

@@ -17,7 +17,7 @@
 #include "gfx/video.h"
 #include "net/connection.h"
 #include "net/net_lock.h"
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 #include "screens/text_field.h"
 #include "shell/frame.h"
 #include "shell/screen_state.h"

@@ -7,7 +7,7 @@
 
 #include "gfx/video.h"
 #include "platform/log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace shell {
 namespace {
@@ -40,7 +40,7 @@ bool OnSomeDisplay(int x, int y, int w) {
 }
 
 void SetIcon(SDL_Window* window) {
-    SDL_Surface* icon = IMG_Load(platform::ResPath(kIconFile).c_str());
+    SDL_Surface* icon = IMG_Load(files::ResPath(kIconFile).c_str());
     if (icon == nullptr) {
         platform::Log(platform::kLogInfo, "window icon: %s", IMG_GetError());
         return;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "gfx/sprite_ids.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "platform/clock.h"
 #include "table/events.h"
 #include "table/layout.h"

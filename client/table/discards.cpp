@@ -2,7 +2,7 @@
 // slides each pile card to its resting point and reports it once when it is there.
 #include "gfx/sound.h"
 #include "gfx/sprite_ids.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "table/actions.h"
 #include "table/card.h"
 #include "table/events.h"

@@ -4,7 +4,7 @@
 #include "gfx/sound.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "platform/clock.h"
 #include "table/actions.h"
 #include "table/events.h"

@@ -5,7 +5,7 @@
 
 #include "gfx/button.h"
 #include "gfx/sound.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "table/events.h"
 #include "table/layout.h"
 #include "wire/frame.h"

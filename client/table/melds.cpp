@@ -6,7 +6,7 @@
 
 #include "gfx/sound.h"
 #include "gfx/sprite_ids.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "platform/clock.h"
 #include "table/actions.h"
 #include "table/card.h"

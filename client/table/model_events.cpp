@@ -7,7 +7,7 @@
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "platform/clock.h"
 #include "core/screen.h"
 #include "table/events.h"

@@ -1,6 +1,8 @@
 // One frame of the table screen, in its fixed order: background, seats, table,
 // stock, hit vault, piles, melds and plates, emoji buttons, timers, the card layer
 // and its overlays, the emoji panel, the notices, and the resume acknowledgement.
+// The emoji buttons, the emoji panel and the notices belong to the screens, which
+// the shell passes in as the frame's overlays.
 #include "table/table_frame.h"
 
 #include <cstdio>
@@ -8,10 +10,9 @@
 #include "gfx/backdrop.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-#include "net/packets_out.h"
-#include "screens/emojis.h"
-#include "screens/notices.h"
-#include "shell/screen_state.h"
+#include "wire/packets_out.h"
+#include "net/send.h"
+#include "core/screen.h"
 #include "table/actions.h"
 #include "table/layout.h"
 
@@ -53,7 +54,7 @@ void DrawStockAndVault() {
     const Point vc = CentreOf(gfx::kSpriteHitVault);
     char text[kHitsBytes];
     std::snprintf(text, sizeof text, "Hits %lld", static_cast<long long>(m.hits));
-    TextLine hits = RenderLine(text, kHitsSize, SDL_Color{248, 211, 25, shell::Shell().PulseAlpha});
+    TextLine hits = RenderLine(text, kHitsSize, SDL_Color{248, 211, 25, core::Screen().PulseAlpha});
     DrawLine(hits, vc.x, vc.y + v.h / kHitsDrop);
 }
 
@@ -67,7 +68,7 @@ void AcknowledgeResume() {
 
 }  // namespace
 
-void DrawTableFrame() {
+void DrawTableFrame(const TableOverlays& overlays) {
     const TableModel& m = Model();
     // The background, the seats and the table are composed once while they stay put.
     gfx::BeginBackdrop();
@@ -80,7 +81,7 @@ void DrawTableFrame() {
     DrawDiscardPiles();
     DrawMelds();
     DrawPlates();
-    screens::DrawEmojiButtons();
+    if (overlays.emojiButtons) overlays.emojiButtons();
     if (m.roundTimerStart == 0) DrawTurnBar();
     else DrawRoundCountdown();
     DrawPeekOverlay();
@@ -91,9 +92,7 @@ void DrawTableFrame() {
     DrawResultPanel();
     DrawRevealedHands();
     DrawBanners();
-    screens::DrawEmojiFloaters();
-    if (screens::Emojis().panelOpen) screens::DrawEmojiPanel();
-    screens::DrawNotices();
+    if (overlays.onTop) overlays.onTop();
     AcknowledgeResume();
 }
 

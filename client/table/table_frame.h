@@ -3,7 +3,14 @@
 
 namespace table {
 
-// Draws one frame of the table, its own background first and the notices last.
-void DrawTableFrame();
+// What the screens above draw inside the table's frame, each at its fixed place;
+// a null layer draws nothing.
+struct TableOverlays {
+    void (*emojiButtons)() = nullptr;   // after the plates, before the timers
+    void (*onTop)() = nullptr;          // after the banners: emoji floaters and panel, then the notices
+};
+
+// Draws one frame of the table, its own background first and the overlays last.
+void DrawTableFrame(const TableOverlays& overlays);
 
 }  // namespace table

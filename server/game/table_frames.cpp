@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/net/packets.h"
+#include "wire/packets.h"
 #include "game/rules.h"
 #include "wire/frame.h"
 

@@ -1,4 +1,4 @@
-// Builders of the table frames the server sends (layouts in client/net/packets.h, rx::).
+// Builders of the table frames the server sends (layouts in wire/packets.h, rx::).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/net/packets.h"
+#include "wire/packets.h"
 #include "game/bot.h"
 #include "game/table_frames.h"
 #include "wire/frame.h"

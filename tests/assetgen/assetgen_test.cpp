@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "gfx/catalogue.h"
-#include "gfx/res_key.h"
+#include "wire/res_key.h"
 #include "tools/assetgen/asset_list.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "gfx/catalogue.h"
-#include "gfx/res_key.h"
+#include "wire/res_key.h"
 #include "gfx/sound.h"
 
 namespace fixture {

@@ -5,7 +5,7 @@
 #include "gfx/sprite_ids.h"
 #include "handler_fixture.h"
 #include "net/connection.h"
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 #include "shell/screen_state.h"
 
 namespace handlertest {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "net/account.h"
+#include "account/account.h"
 #include "screens/emojis.h"
 #include "screens/notices.h"
 #include "table/model.h"

@@ -7,8 +7,8 @@
 #include "gfx/button.h"
 #include "gfx/sprite_ids.h"
 #include "handler_fixture.h"
-#include "net/dispatch.h"
-#include "net/packets.h"
+#include "shell/dispatch.h"
+#include "wire/packets.h"
 #include "shell/screen_state.h"
 #include "table/model.h"
 

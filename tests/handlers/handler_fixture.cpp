@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "net/connection.h"
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 #include "platform/log.h"
 #include "wire/frame.h"
 

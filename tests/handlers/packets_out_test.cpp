@@ -5,9 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "net/decimal.h"
-#include "net/packets.h"
-#include "net/packets_out.h"
+#include "core/card.h"
+#include "wire/decimal.h"
+#include "wire/packets.h"
+#include "wire/packets_out.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "frame_builder.h"
 #include "handler_fixture.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
-#include "net/packets.h"
-#include "net/sign_in.h"
+#include "wire/packets.h"
+#include "account/sign_in.h"
 #include "shell/screen_state.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "handler_fixture.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "shell/screen_state.h"
 #include "table/card.h"
 #include "table/model.h"

@@ -9,7 +9,7 @@
 
 #include "net/connection.h"
 #include "net/send.h"
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 #include "net_fixture.h"
 #include "shell/screen_state.h"
 

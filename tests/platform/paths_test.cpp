@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // A fake environment for ResolveLocations.
 struct FakeEnv {
     std::map<std::string, std::string> vars;
-    platform::EnvReader Reader() const {
+    files::EnvReader Reader() const {
         return [this](const char* name) -> const char* {
             auto it = vars.find(name);
             return it == vars.end() ? nullptr : it->second.c_str();
@@ -63,7 +63,7 @@ TEST(PathsTest, InstalledBuildTreeAndDataDirChooseTheFolders) {
         {"unknown executable", "", "", &xdg, false, "res", "", "", ""},
     };
     for (const Case& c : cases) {
-        const platform::FileLocations l = platform::ResolveLocations(c.exe.string(), c.dataDir, c.env->Reader());
+        const files::FileLocations l = files::ResolveLocations(c.exe.string(), c.dataDir, c.env->Reader());
         EXPECT_EQ(l.installed, c.installed) << c.name;
         EXPECT_EQ(l.resDir, c.res) << c.name;
         EXPECT_EQ(l.dataDir, c.data) << c.name;
@@ -73,22 +73,22 @@ TEST(PathsTest, InstalledBuildTreeAndDataDirChooseTheFolders) {
 }
 
 TEST(PathsTest, FilesAndAssetsFollowTheLocationsInForce) {
-    platform::ResetLocations();
-    EXPECT_EQ(platform::DataPath("token"), "token");
-    EXPECT_EQ(platform::ConfigPath("settings.conf"), "settings.conf");
-    EXPECT_EQ(platform::ResPath("res/sounds/win.wav"), "res/sounds/win.wav");
+    files::ResetLocations();
+    EXPECT_EQ(files::DataPath("token"), "token");
+    EXPECT_EQ(files::ConfigPath("settings.conf"), "settings.conf");
+    EXPECT_EQ(files::ResPath("res/sounds/win.wav"), "res/sounds/win.wav");
 
-    platform::FileLocations l;
+    files::FileLocations l;
     l.resDir = "/usr/share/korvane/res";
     l.dataDir = "/x/data/korvane";
     l.configDir = "/x/config/korvane";
-    platform::SetLocations(l);
-    EXPECT_EQ(platform::DataPath("token"), "/x/data/korvane/token");
-    EXPECT_EQ(platform::DataDir(), "/x/data/korvane");
-    EXPECT_EQ(platform::ConfigPath("settings.conf"), "/x/config/korvane/settings.conf");
-    EXPECT_EQ(platform::ResPath("res/sounds/win.wav"), "/usr/share/korvane/res/sounds/win.wav");
-    EXPECT_EQ(platform::ResPath("other/file"), "other/file");
-    platform::ResetLocations();
+    files::SetLocations(l);
+    EXPECT_EQ(files::DataPath("token"), "/x/data/korvane/token");
+    EXPECT_EQ(files::DataDir(), "/x/data/korvane");
+    EXPECT_EQ(files::ConfigPath("settings.conf"), "/x/config/korvane/settings.conf");
+    EXPECT_EQ(files::ResPath("res/sounds/win.wav"), "/usr/share/korvane/res/sounds/win.wav");
+    EXPECT_EQ(files::ResPath("other/file"), "other/file");
+    files::ResetLocations();
 }
 
 TEST(PathsTest, EnsureDirCreatesMissingFoldersOwnerOnly) {
@@ -97,24 +97,24 @@ TEST(PathsTest, EnsureDirCreatesMissingFoldersOwnerOnly) {
     fs::create_directories(base);
     const fs::path deep = base / "a/b/korvane";
     std::string error;
-    ASSERT_TRUE(platform::EnsureDir(deep.string(), error)) << error;
+    ASSERT_TRUE(files::EnsureDir(deep.string(), error)) << error;
     for (const fs::path& p : {base / "a", base / "a/b", deep}) {
         struct stat st {};
         ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
     }
-    EXPECT_TRUE(platform::EnsureDir(deep.string(), error)) << "an existing folder is fine";
-    EXPECT_TRUE(platform::EnsureDir("", error)) << "the working folder";
+    EXPECT_TRUE(files::EnsureDir(deep.string(), error)) << "an existing folder is fine";
+    EXPECT_TRUE(files::EnsureDir("", error)) << "the working folder";
 
     // A file where a folder should be, and a folder that cannot be written.
     fs::create_directories(base / "file_parent");
     { std::FILE* f = std::fopen((base / "plain").c_str(), "w"); std::fclose(f); }
-    EXPECT_FALSE(platform::EnsureDir((base / "plain/korvane").string(), error));
+    EXPECT_FALSE(files::EnsureDir((base / "plain/korvane").string(), error));
     EXPECT_FALSE(error.empty());
     if (geteuid() != 0) {
         fs::create_directories(base / "locked");
         chmod((base / "locked").c_str(), 0500);
-        EXPECT_FALSE(platform::EnsureDir((base / "locked/korvane").string(), error));
+        EXPECT_FALSE(files::EnsureDir((base / "locked/korvane").string(), error));
         chmod((base / "locked").c_str(), 0700);
     }
 }

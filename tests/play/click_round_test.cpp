@@ -28,11 +28,12 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
 #include "net/net_lock.h"
-#include "net/packets.h"
-#include "net/packets_out.h"
+#include "wire/packets.h"
+#include "wire/packets_out.h"
+#include "net/send.h"
 #include "net/receive.h"
 #include "platform/clock.h"
 #include "sdl_fixture.h"
@@ -62,6 +63,7 @@ constexpr auto kTickEvery = 250ms;
 constexpr auto kStepWait = 15s;
 constexpr auto kPlayWait = 20s;   // polled: a loaded sanitizer run answers late
 constexpr auto kRoundWait = 240s;
+constexpr auto kFramePause = 1ms;               // between looks of a wait
 constexpr int kFightLabelFrames = 40;           // a fight label has flown and grown to full size by then
 constexpr int kMeldSettleFrames = 120;          // a new meld has slid in and turned by then
 
@@ -75,25 +77,11 @@ protected:
         if (!fs::exists("res")) fs::create_directory_symlink(res, "res");
         assets = gfx::OpenFonts() && gfx::LoadCatalogue();
         if (!assets) return;
-        Locked([] {
-            Watch() = TableWatch{};
-            return 0;
-        });
-        net::SetDispatchHook(&WatchAndDispatch);
-        const std::string db = (fs::current_path() / "korvane.db").string();
-        ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, db, {"--bot-wait-ms", "300", "--show-codes"})) << server.LogText();
-        net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
-        net::SetTickPeriodMs(3600u * 1000u);
-        ASSERT_TRUE(net::StartNetworkThreadJoinable());
-        ASSERT_TRUE(WaitUntil([] { return net::NetworkThreadPhase() == net::ThreadPhase::Running; }, kStepWait));
+        StartServerAndClient(server, {"--bot-wait-ms", "300", "--show-codes"}, kStepWait, [this] { Frame(); }, kFramePause);
     }
 
     void TearDown() override {
-        EXPECT_EQ(net::StopAndJoinNetworkThread(), 0);
-        server.Stop();
-        net::SetDispatchHook(nullptr);
-        net::ConfiguredServer() = net::ServerAddress{};
-        if (HasFailure() && server.Port() != 0) std::fprintf(stderr, "---- server log ----\n%s\n", server.LogText().c_str());
+        StopServerAndClient(server, HasFailure());
         HeadlessSdl::TearDown();
     }
 
@@ -123,7 +111,7 @@ protected:
     }
 
     bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-        return playtest::WaitUntil(pred, timeout, [this] { Frame(); }, 1ms);
+        return playtest::WaitUntil(pred, timeout, [this] { Frame(); }, kFramePause);
     }
 
     std::int32_t Screen() { return CurrentScreen(); }

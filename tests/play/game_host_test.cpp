@@ -13,8 +13,8 @@
 #include "game/rules.h"
 #include "game_host.h"
 #include "lobby.h"
-#include "net/packets.h"
-#include "net/packets_out.h"
+#include "wire/packets.h"
+#include "wire/packets_out.h"
 #include "service.h"
 #include "wire/frame.h"
 

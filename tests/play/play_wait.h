@@ -1,16 +1,28 @@
 // What the end-to-end tests share to watch the client while its network thread
-// runs: reads under NetLock, and bounded waits that keep the client going
-// (drawing frames or ticking its timer) between looks.
+// runs: reads under NetLock, bounded waits that keep the client going (drawing
+// frames or ticking its timer) between looks, and the set-up and tear-down of the
+// real server and the client's network thread around each test.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/screen.h"
+#include "net/connection.h"
 #include "net/net_lock.h"
+#include "net/receive.h"
+#include "server_process.h"
+#include "table_watch.h"
 
 namespace playtest {
 
@@ -37,6 +49,44 @@ inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::millisecon
         std::this_thread::sleep_for(pause);
     }
     return true;
+}
+
+// The server's database, in the test's own working directory.
+inline std::string TestDatabasePath() { return (std::filesystem::current_path() / "korvane.db").string(); }
+
+// The timer period the tests start the network thread with: the test ticks the
+// timer itself (net::RunTickNow), so it decides when a lost connection comes back.
+inline constexpr std::uint32_t kTestDrivenTickMs = 3600u * 1000u;
+
+// Starts the real server (a free loopback port, the database at TestDatabasePath)
+// with serverArgs, and the client's network thread pointed at it, every frame going
+// through the table watch first; waits, running step, until the thread's loop runs.
+// Fails the test (fatally) when either does not start.
+inline void StartServerAndClient(ServerProcess& server, const std::vector<std::string>& serverArgs,
+                                 std::chrono::milliseconds wait, const std::function<void()>& step,
+                                 std::chrono::milliseconds pause) {
+    Locked([] {
+        Watch() = TableWatch{};
+        return 0;
+    });
+    net::SetDispatchHook(&WatchAndDispatch);
+    ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, TestDatabasePath(), serverArgs)) << server.LogText();
+    net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
+    net::SetTickPeriodMs(kTestDrivenTickMs);
+    ASSERT_TRUE(net::StartNetworkThreadJoinable());
+    ASSERT_TRUE(WaitUntil([] { return net::NetworkThreadPhase() == net::ThreadPhase::Running; }, wait, step, pause));
+}
+
+// Joins the network thread, stops the server and takes the hook and the address
+// back; the server's log goes to stderr when showLog is set or KORVANE_SHOW_SERVER_LOG is.
+inline void StopServerAndClient(ServerProcess& server, bool showLog) {
+    EXPECT_EQ(net::StopAndJoinNetworkThread(), 0);
+    server.Stop();
+    net::SetDispatchHook(nullptr);
+    net::ConfiguredServer() = net::ServerAddress{};
+    if ((showLog || std::getenv("KORVANE_SHOW_SERVER_LOG")) && server.Port() != 0) {
+        std::fprintf(stderr, "---- server log ----\n%s\n", server.LogText().c_str());
+    }
 }
 
 }  // namespace playtest

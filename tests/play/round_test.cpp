@@ -25,13 +25,14 @@
 #include "core/screen.h"
 #include "game/rules.h"
 #include "game_host.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
 #include "net/net_lock.h"
-#include "net/packets.h"
-#include "net/packets_out.h"
+#include "wire/packets.h"
+#include "wire/packets_out.h"
+#include "net/send.h"
 #include "net/receive.h"
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "screens/notices.h"
@@ -59,35 +60,22 @@ constexpr auto kAwayFor = 4000ms;                // the server's two plays for a
 constexpr auto kStepWait = 15s;                  // one exchange with the server
 constexpr auto kRoundWait = 240s;                // a whole round with two bots and the idle timers
 constexpr auto kPlayWait = 20s;                  // the answer to one play (polled)
+constexpr auto kPumpPause = 2ms;                 // between looks of a wait
 
 class RoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         shell::ResetClientState();
-        Locked([] {
-            Watch() = TableWatch{};
-            return 0;
-        });
-        net::SetDispatchHook(&WatchAndDispatch);
         // The session is recorded as the client records it (checked at the end).
         replay::SetRecordingEnabled(true);
-        dbPath = (std::filesystem::current_path() / "korvane.db").string();
-        ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, dbPath, {"--bot-wait-ms", kBotWaitMs, "--log-level", "4", "--show-codes"}))
-            << server.LogText();
-        net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
-        // The test ticks the timer itself, so it decides when a lost connection comes back.
-        net::SetTickPeriodMs(3600u * 1000u);
-        ASSERT_TRUE(net::StartNetworkThreadJoinable());
-        ASSERT_TRUE(WaitUntil([] { return net::NetworkThreadPhase() == net::ThreadPhase::Running; }, kStepWait));
+        dbPath = TestDatabasePath();
+        StartServerAndClient(server, {"--bot-wait-ms", kBotWaitMs, "--log-level", "4", "--show-codes"}, kStepWait, [this] { Pump(); },
+                             kPumpPause);
     }
 
     void TearDown() override {
-        EXPECT_EQ(net::StopAndJoinNetworkThread(), 0);
-        server.Stop();
-        net::SetDispatchHook(nullptr);
-        net::ConfiguredServer() = net::ServerAddress{};
+        StopServerAndClient(server, HasFailure());
         shell::ResetClientState();
-        if (HasFailure() || std::getenv("KORVANE_SHOW_SERVER_LOG")) std::fprintf(stderr, "---- server log ----\n%s\n", server.LogText().c_str());
     }
 
     // Ticks the client's timer every kTickEvery (keepalives, reconnection), except
@@ -102,7 +90,7 @@ protected:
     }
 
     bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-        return playtest::WaitUntil(pred, timeout, [this] { Pump(); }, 2ms);
+        return playtest::WaitUntil(pred, timeout, [this] { Pump(); }, kPumpPause);
     }
 
     std::int32_t Screen() { return CurrentScreen(); }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "net/connection.h"
-#include "net/dispatch.h"
-#include "net/packets.h"
+#include "shell/dispatch.h"
+#include "wire/packets.h"
 #include "wire/frame.h"
 
 namespace playtest {

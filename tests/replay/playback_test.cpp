@@ -17,7 +17,7 @@
 #include "replay/bar.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
-#include "replay/run.h"
+#include "shell/replay_run.h"
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
 #include "session.h"
@@ -182,14 +182,14 @@ TEST_F(PlaybackTest, At8xTheLastFrameIsTheLiveClientsLastFrame) {
     while (replay::Play().positionMs < replay::Play().file.endMs) {
         replay::Advance(static_cast<double>(kFrameMs));
         const bool shot = !midRoundShot && replay::Play().positionMs > replay::Play().file.endMs / 2;
-        replay::DrawReplayFrame("", shot);
+        shell::DrawReplayFrame("", shot);
         if (shot) {
             testsupport::SaveScreenshot("replay_mid_round");
             midRoundShot = true;
         }
     }
     shell::Shell().PulseAlpha = kPinnedPulse;
-    replay::DrawReplayFrame("", false);
+    shell::DrawReplayFrame("", false);
     const Pixels replayed = ReadFrame();
     testsupport::SaveScreenshot("replay_last");
     std::size_t differ = 0;
@@ -221,7 +221,7 @@ TEST_F(PlaybackTest, SeekingToAnyTurnFromAnywhereGivesTheModelPlayingThereGives)
     for (const replay::Mark& m : marks) {
         while (replay::Play().positionMs + kFrameMs * 8 < m.atMs) {
             replay::Advance(static_cast<double>(kFrameMs));
-            replay::DrawReplayFrame("", false);
+            shell::DrawReplayFrame("", false);
         }
         replay::Play().positionMs = m.atMs;
         replay::Advance(0.0);
@@ -233,7 +233,7 @@ TEST_F(PlaybackTest, SeekingToAnyTurnFromAnywhereGivesTheModelPlayingThereGives)
         SCOPED_TRACE(i);
         // From anywhere: first somewhere else, with a few frames drawn there.
         replay::SeekTo(marks[pick() % marks.size()].atMs + static_cast<std::uint32_t>(pick() % 5000));
-        replay::DrawReplayFrame("", true);
+        shell::DrawReplayFrame("", true);
         replay::SeekTo(marks[i].atMs);
         const table::TableModel sought = Digest(table::Model());
         EXPECT_TRUE(sought == played[i]) << Explain(sought, played[i]);
@@ -250,7 +250,7 @@ TEST_F(PlaybackTest, TheKeysAndTheBarControlThePlayback) {
     }
     replay::BeginPlayback(replay::ReadReplayFile(OnlyFile()));
     replay::Playback& p = replay::Play();
-    auto key = [](SDL_Keycode k) { return replay::HandleReplayEvent(testsupport::KeyEvent(k)); };
+    auto key = [](SDL_Keycode k) { return shell::HandleReplayEvent(testsupport::KeyEvent(k)); };
     key(SDLK_RIGHTBRACKET);
     key(SDLK_RIGHTBRACKET);
     EXPECT_EQ(replay::kSpeeds[p.speed], 4.0f);
@@ -272,8 +272,8 @@ TEST_F(PlaybackTest, TheKeysAndTheBarControlThePlayback) {
     EXPECT_EQ(p.positionMs, later[0]);
     // A click on the timeline's middle jumps there; the table's buttons never see it.
     const int mid = replay::TimelineX(p.file.endMs / 2.0);
-    replay::HandleReplayEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONDOWN, mid, gfx::kWindowHeight - 10));
-    replay::HandleReplayEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONUP, mid, gfx::kWindowHeight - 10));
+    shell::HandleReplayEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONDOWN, mid, gfx::kWindowHeight - 10));
+    shell::HandleReplayEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONUP, mid, gfx::kWindowHeight - 10));
     EXPECT_NEAR(p.positionMs, p.file.endMs / 2.0, p.file.endMs / 100.0);
     EXPECT_FALSE(key(SDLK_ESCAPE));
 }

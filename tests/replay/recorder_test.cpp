@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "net/receive.h"
 #include "platform/log.h"
 #include "replay/format.h"

@@ -6,7 +6,7 @@
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
 #include "screens/actions.h"
 #include "screens/panels.h"

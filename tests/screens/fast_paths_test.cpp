@@ -16,7 +16,7 @@
 #include "gfx/backdrop.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/net_lock.h"
 #include "screens/notices.h"
 #include "screens/panels.h"

@@ -8,7 +8,7 @@
 #include "generated_res.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "screens/notices.h"
 #include "screens/text_field.h"
 #include "screens_fixture.h"

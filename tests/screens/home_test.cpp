@@ -10,7 +10,7 @@
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/net_lock.h"
 #include "frame_builder.h"
 #include "screens/actions.h"

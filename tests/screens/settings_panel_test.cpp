@@ -10,8 +10,8 @@
 
 #include "gfx/sound.h"
 #include "gfx/sprite_ids.h"
-#include "net/account.h"
-#include "platform/paths.h"
+#include "account/account.h"
+#include "files/paths.h"
 #include "screens_fixture.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
@@ -29,9 +29,9 @@ protected:
         if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
         config = fs::absolute("panel_config") / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(config);
-        platform::FileLocations l;
+        files::FileLocations l;
         l.configDir = config.string();
-        platform::SetLocations(l);
+        files::SetLocations(l);
         net::Account().nickname = "Mara";
         shell::ChangeScreen(core::kScreenHome);
         DrawFrames();

@@ -14,7 +14,7 @@
 #include "frame_builder.h"
 #include "net/connection.h"
 #include "net/net_lock.h"
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 #include "screens/text_field.h"
 #include "screens_fixture.h"
 #include "shell/screen_state.h"

@@ -9,7 +9,7 @@
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "screens/notices.h"
 #include "screens/wheel.h"
 #include "screens_fixture.h"

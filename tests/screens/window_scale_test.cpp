@@ -10,7 +10,7 @@
 #include "frame_builder.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "screens/notices.h"
 #include "screens/wheel.h"
 #include "screens_fixture.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "listener.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "server_fixture.h"
 
 namespace servertest {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "server_fixture.h"
 
 namespace servertest {

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "server_fixture.h"
 
 namespace servertest {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 
 namespace servertest {
 

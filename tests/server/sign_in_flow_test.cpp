@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "server_fixture.h"
 
 namespace servertest {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "server_fixture.h"
 
 namespace servertest {

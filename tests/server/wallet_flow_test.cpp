@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "account_store.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "server_fixture.h"
 
 namespace servertest {

@@ -3,9 +3,8 @@
 // prize the server drew credited and told.
 #include <gtest/gtest.h>
 
+#include "wire/packets.h"
 #include <cstdio>
-
-#include "net/packets.h"
 #include "server_fixture.h"
 #include "wire/wheel.h"
 

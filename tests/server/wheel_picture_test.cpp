@@ -13,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "gfx/res_key.h"
+#include "wire/res_key.h"
 #include "wheel.h"
 #include "wire/wheel.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gfx/button.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
 #include "shell/main_loop.h"

@@ -7,7 +7,7 @@
 
 #include "gfx/button.h"
 #include "gfx/video.h"
-#include "net/account.h"
+#include "account/account.h"
 #include "net/net_lock.h"
 #include "sdl_fixture.h"
 #include "shell/frame.h"

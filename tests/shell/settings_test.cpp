@@ -14,7 +14,7 @@
 
 #include "gfx/sound.h"
 #include "platform/log.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
 #include "shell/main_loop.h"
@@ -61,9 +61,9 @@ protected:
     }
     // The client's configuration folder at dir/sub.
     void ConfigIn(const fs::path& sub) {
-        platform::FileLocations l;
+        files::FileLocations l;
         l.configDir = sub.string();
-        platform::SetLocations(l);
+        files::SetLocations(l);
     }
 
     fs::path dir;
@@ -206,9 +206,9 @@ class MuteKeyTest : public testsupport::HeadlessSdl {};
 TEST_F(MuteKeyTest, MTogglesMuteExceptWhereAFieldTakesTyping) {
     const fs::path cfg = fs::absolute("mute_key");
     fs::remove_all(cfg);
-    platform::FileLocations l;
+    files::FileLocations l;
     l.configDir = cfg.string();
-    platform::SetLocations(l);
+    files::SetLocations(l);
     screens::CreateTextFields();
 
     shell::ChangeScreen(core::kScreenHome);   // no field here

@@ -9,7 +9,7 @@
 #include "gfx/canvas.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "sdl_fixture.h"
 #include "shell/main_loop.h"
 #include "shell/reset.h"
@@ -72,9 +72,9 @@ protected:
         shell::ResetClientState();
         config = std::filesystem::absolute("window_config");
         std::filesystem::remove_all(config);
-        platform::FileLocations l;
+        files::FileLocations l;
         l.configDir = config.string();
-        platform::SetLocations(l);
+        files::SetLocations(l);
     }
     void TearDown() override {
         shell::ReleaseAll();

@@ -11,7 +11,7 @@
 #include "core/card.h"
 #include "core/screen.h"
 #include "gfx/sprite.h"
-#include "net/dispatch.h"
+#include "shell/dispatch.h"
 #include "screens/notices.h"
 #include "shell/frame.h"
 #include "table/model.h"

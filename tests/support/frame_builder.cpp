@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "net/dispatch.h"
-#include "net/packets.h"
+#include "shell/dispatch.h"
+#include "wire/packets.h"
 #include "wire/frame.h"
 
 namespace testsupport {

@@ -9,7 +9,7 @@
 #include "gfx/button.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "table/actions.h"
 #include "table/layout.h"
 #include "frame_builder.h"

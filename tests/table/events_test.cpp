@@ -6,7 +6,7 @@
 #include "frame_builder.h"
 #include "gfx/button.h"
 #include "gfx/sprite_ids.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "screens/emojis.h"
 #include "table/layout.h"
 #include "table_fixture.h"

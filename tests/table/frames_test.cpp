@@ -13,7 +13,7 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "screens/emojis.h"
 #include "table/actions.h"
 #include "table/layout.h"

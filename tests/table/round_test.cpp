@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/sprite_ids.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "screens/emojis.h"
 #include "frame_builder.h"
 #include "table_fixture.h"

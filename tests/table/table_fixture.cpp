@@ -8,7 +8,7 @@
 #include "gfx/catalogue.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "shell/frame.h"
 #include "shell/main_loop.h"
 #include "shell/screen_state.h"

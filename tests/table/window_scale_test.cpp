@@ -7,7 +7,7 @@
 
 #include "gfx/catalogue.h"
 #include "gfx/text.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "shell/reset.h"
 #include "table_fixture.h"
 #include "window_size.h"

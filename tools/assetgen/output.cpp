@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "client/gfx/res_key.h"
+#include "wire/res_key.h"
 
 namespace assetgen {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "proto_client.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <thread>
 
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "wire/frame.h"
 
 namespace loadtest {

@@ -1,4 +1,4 @@
-// Builders of every packet the client sends, and the send call they go out by.
+// Builders of every packet the client sends (net::SendPacket in net/send.h sends them).
 //
 // Each builder returns the whole frame, laid out as the catalogue (net/packets.h)
 // says, with every byte it does not set 0. Texts are cut to their field with the
@@ -10,14 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/card.h"
+#include "wire/card.h"
 
 namespace net {
 
 using OutFrame = std::vector<std::uint8_t>;
-
-// Hands a built frame to the one send path (SendFrame); false when it did not go out.
-bool SendPacket(const OutFrame& frame);
 
 // ---- F1 --------------------------------------------------------------------------------
 OutFrame BuildMobileSignIn(std::string_view mobile);                  // F1/00
@@ -30,7 +27,7 @@ OutFrame BuildReferralId(std::int32_t userId);                        // F1/07
 OutFrame BuildSetNickname(std::string_view nickname);                 // F1/08
 
 // ---- F2 --------------------------------------------------------------------------------
-OutFrame BuildMoveCard(core::Card dragged, core::Card target);      // F2/00
+OutFrame BuildMoveCard(wire::Card dragged, wire::Card target);      // F2/00
 OutFrame BuildKeepalive();                                            // F2/01
 OutFrame BuildReport();                                               // F2/02
 OutFrame BuildDealDone();                                             // F2/03
@@ -40,13 +37,13 @@ OutFrame BuildWheelStop(std::int32_t value);                          // F2/08
 
 // ---- F3 --------------------------------------------------------------------------------
 OutFrame BuildDraw();                                                 // F3/00
-OutFrame BuildDiscard(core::Card card);                              // F3/01
-OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, core::Card taken,
-                              std::span<const core::Card> cards);    // F3/02
-OutFrame BuildMeldFromHand(std::span<const core::Card> cards);       // F3/03
+OutFrame BuildDiscard(wire::Card card);                              // F3/01
+OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, wire::Card taken,
+                              std::span<const wire::Card> cards);    // F3/02
+OutFrame BuildMeldFromHand(std::span<const wire::Card> cards);       // F3/03
 OutFrame BuildLayOff(std::uint8_t ownerSeat, std::uint8_t meldId,
-                     std::span<const core::Card> cards);             // F3/04
-OutFrame BuildGroup(std::span<const core::Card> cards);              // F3/05
+                     std::span<const wire::Card> cards);             // F3/04
+OutFrame BuildGroup(std::span<const wire::Card> cards);              // F3/05
 OutFrame BuildUngroup(std::uint32_t groupId);                         // F3/06
 OutFrame BuildFight();                                                // F3/07
 OutFrame BuildFightSecond();                                          // F3/08

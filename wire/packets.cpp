@@ -1,4 +1,4 @@
-#include "net/packets.h"
+#include "wire/packets.h"
 
 namespace net {
 

@@ -1,4 +1,4 @@
-#include "net/decimal.h"
+#include "wire/decimal.h"
 
 #include <limits>
 

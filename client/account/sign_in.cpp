@@ -1,20 +1,21 @@
 // The session token (memory and file), the token login and the sign-in packets.
-#include "net/sign_in.h"
+#include "account/sign_in.h"
 
 #include <SDL.h>
 
 #include <cstring>
 #include <string>
 
-#include "net/account.h"
+#include "account/account.h"
 #include "net/connection.h"
-#include "net/packets.h"
-#include "net/packets_out.h"
+#include "wire/packets.h"
+#include "wire/packets_out.h"
+#include "net/send.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "platform/paths.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
+#include "files/paths.h"
 #include "wire/frame.h"
 
 namespace net {
@@ -24,8 +25,8 @@ namespace {
 // for this run whatever happens to the file.
 void WriteTokenFile(const char* bytes, std::size_t size) {
     std::string error;
-    if (!platform::EnsureDir(platform::DataDir(), error) ||
-        !platform::ReplaceFileAtomically(platform::DataPath(kTokenFileName), bytes, size, error)) {
+    if (!files::EnsureDir(files::DataDir(), error) ||
+        !platform::ReplaceFileAtomically(files::DataPath(kTokenFileName), bytes, size, error)) {
         platform::Log(platform::kLogInfo, "SDL_RWwrite failed, %s", error.c_str());
     }
 }
@@ -37,7 +38,7 @@ void ClearToken() {
     Net().LoginDeadline = 0;
     // The file stays, empty: the next start-up finds no token.
     WriteTokenFile(nullptr, 0);
-    shell::ChangeScreen(core::kScreenMobile);
+    core::ChangeScreen(core::kScreenMobile);
 }
 
 void StoreToken(const wire::FrameReader& f) {
@@ -59,7 +60,7 @@ SignInState& SignIn() {
 bool HasUsableToken() { return strnlen(SignIn().SessionToken, sizeof SignIn().SessionToken) == kTokenLength; }
 
 void LoadToken() {
-    SDL_RWops* file = SDL_RWFromFile(platform::DataPath(kTokenFileName).c_str(), "r");
+    SDL_RWops* file = SDL_RWFromFile(files::DataPath(kTokenFileName).c_str(), "r");
     if (file == nullptr) {
         platform::Log(platform::kLogInfo, "SDL_RWFromFile %s failed, %s.", kTokenFileName, SDL_GetError());
         return;
@@ -75,8 +76,8 @@ void LoadToken() {
 
 void SendTokenLogin() {
     if (!HasUsableToken()) {
-        shell::AddLoadProgress(kNoTokenProgress);
-        shell::ChangeScreen(core::kScreenMobile);
+        core::AddLoadProgress(kNoTokenProgress);
+        core::ChangeScreen(core::kScreenMobile);
         return;
     }
     // Without a connection the frame goes nowhere; the deadline is armed either way.
@@ -105,46 +106,46 @@ void OnLoginResult(const wire::FrameReader& f) {
         case kHome:
             f.F32(kECoins, Account().eCoins);
             f.F32(kJewels, Account().jewels);
-            shell::ChangeScreen(core::kScreenHome);
+            core::ChangeScreen(core::kScreenHome);
             net.LoginDeadline = 0;
             break;
         case kTable:
-            shell::ChangeScreen(core::kScreenTable);
+            core::ChangeScreen(core::kScreenTable);
             net.LoginDeadline = 0;
             break;
         case kWaiting:
         case kWaitingAgain:
             // The deadline stays armed: the login goes out again until a result clears it.
-            shell::ChangeScreen(core::kScreenWaiting);
+            core::ChangeScreen(core::kScreenWaiting);
             break;
         case kDrop:
             net.LoginDeadline = 0;
             DropConnection();
             break;
         case kBlank5:
-            shell::ChangeScreen(core::kScreenBlank5);
+            core::ChangeScreen(core::kScreenBlank5);
             net.LoginDeadline = 0;
             break;
         case kBlank0:
-            shell::ChangeScreen(core::kScreenBlank0);
+            core::ChangeScreen(core::kScreenBlank0);
             net.LoginDeadline = 0;
             break;
         default:
             break;
     }
-    shell::AddLoadProgress(kLoginResultProgress);
+    core::AddLoadProgress(kLoginResultProgress);
 }
 
 void OnCodePrompt(const wire::FrameReader& f) {
     std::uint8_t show = 0;
     if (f.U8(rx::code_prompt::kShow, show) && show == rx::code_prompt::kShowValue) {
-        shell::ChangeScreen(core::kScreenOtp);
+        core::ChangeScreen(core::kScreenOtp);
     }
 }
 
 void OnGoHome(const wire::FrameReader& f) {
     std::uint8_t show = 0;
-    if (f.U8(rx::go_home::kShow, show) && show == rx::go_home::kShowValue) shell::ChangeScreen(core::kScreenHome);
+    if (f.U8(rx::go_home::kShow, show) && show == rx::go_home::kShowValue) core::ChangeScreen(core::kScreenHome);
 }
 
 }  // namespace net

@@ -3,7 +3,7 @@
 // each iteration moves the playback on by the wall time that passed, draws the
 // screen and the bar, and sleeps out the rest of a 60th of a second on the wall
 // clock (the client's own clock shows the playback position).
-#include "replay/run.h"
+#include "shell/replay_run.h"
 
 #include <SDL_ttf.h>
 
@@ -24,7 +24,10 @@
 #include "shell/screen_state.h"
 #include "shell/startup.h"
 
-namespace replay {
+namespace shell {
+// The replay program is the shell's loop around the replay folder's player and bar.
+using namespace replay;
+
 namespace {
 
 constexpr std::uint64_t kFrameNs = 1000000000ull / 60;   // one frame at 60 per second
@@ -34,15 +37,15 @@ constexpr float kLoadedProgress = 0.85f;                  // every local start-u
 void NoNetwork() {}
 
 bool LoadClientResources() {
-    shell::SetNetworkStarter(NoNetwork);
-    shell::ShellState& s = shell::Shell();
+    SetNetworkStarter(NoNetwork);
+    ShellState& s = Shell();
     while (s.LoadProgress.load() < kLoadedProgress) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return false;
         }
-        if (!s.SplashReady && !shell::StartSplash()) return false;
-        if (shell::LoadStep() == -1) return false;
+        if (!s.SplashReady && !StartSplash()) return false;
+        if (LoadStep() == -1) return false;
     }
     return true;
 }
@@ -56,8 +59,8 @@ void DrawReplayFrame(const std::string& message, bool withBar) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    shell::DrawScreen(core::Screen().CurrentState);
-    shell::AdvancePulse();
+    DrawScreen(core::Screen().CurrentState);
+    AdvancePulse();
     if (withBar) DrawBar(message);
     SDL_RenderPresent(r);
 }
@@ -94,7 +97,7 @@ int RunReplay(const std::string& path) {
     const std::string message = file.message;
 
     platform::InstallCrashDump();
-    if (!shell::StartVideo()) return -1;
+    if (!StartVideo()) return -1;
     int status = 0;
     if (LoadClientResources()) {
         BeginPlayback(std::move(file));
@@ -114,11 +117,11 @@ int RunReplay(const std::string& path) {
     } else {
         status = 1;
     }
-    shell::ReleaseAll();
+    ReleaseAll();
     TTF_Quit();
     SDL_Quit();
     platform::RestoreCrashDump();
     return status;
 }
 
-}  // namespace replay
+}  // namespace shell

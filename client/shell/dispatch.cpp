@@ -2,11 +2,11 @@
 // handler. Every routed packet carries its rule from the catalogue; a frame that
 // does not satisfy it (too short for what the handler reads, a list whose count
 // promises more than the frame holds, a seat byte of 3 or more) is ignored whole.
-#include "net/dispatch.h"
+#include "shell/dispatch.h"
 
-#include "net/account.h"
-#include "net/packets.h"
-#include "net/sign_in.h"
+#include "account/account.h"
+#include "wire/packets.h"
+#include "account/sign_in.h"
 #include "screens/packet_events.h"
 #include "table/events.h"
 #include "wire/frame.h"
@@ -56,7 +56,7 @@ void DispatchPacket(std::uint8_t opcode, const std::uint8_t* frame, std::size_t 
         case Code(op::kLobby, rx::history::kSub): Route(f, rx::history::kRule, OnHistory); break;
 
         // F2: sign-in, notices and table signals. F2/01 (keepalive) is not used.
-        case Code(op::kSignal, rx::notice::kSub): Route(f, rx::notice::kRule, OnNotice); break;
+        case Code(op::kSignal, rx::notice::kSub): Route(f, rx::notice::kRule, screens::OnNotice); break;
         case Code(op::kSignal, rx::revealed_cards::kSub):
             Route(f, rx::revealed_cards::kRule, table::OnRevealedCards);
             break;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace replay {
+namespace shell {
 
 // The whole replay program: the window, the client's pictures, the file, the loop
 // with its bar. 0 after the window closes, 1 when the file holds nothing to play,
@@ -20,4 +20,4 @@ void DrawReplayFrame(const std::string& message, bool withBar = true);
 // reaches the table. False for a quit.
 bool HandleReplayEvent(const SDL_Event& event);
 
-}  // namespace replay
+}  // namespace shell

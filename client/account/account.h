@@ -60,6 +60,11 @@ MerchantData& Merchant();
 // Puts the profile and the merchant data back to their program-start values.
 void ResetAccount();
 
+// Where the handlers' own notices go (the nickname demand, the wallet replies): the
+// screens' notice list, installed by the shell; nothing is shown without one.
+using OwnNoticeFn = void (*)(const std::string& text);
+void SetOwnNoticeSink(OwnNoticeFn sink);
+
 // The nickname the profile must carry before the user may play.
 inline constexpr std::size_t kNicknameMinLength = 3;
 
@@ -68,7 +73,6 @@ void OnAccountProfile(const wire::FrameReader& f);   // F2/0A: the profile, then
 void OnReferrer(const wire::FrameReader& f);         // F1/0C
 void OnServerCounters(const wire::FrameReader& f);   // F1/0D
 void OnHistory(const wire::FrameReader& f);          // F1/0E
-void OnNotice(const wire::FrameReader& f);           // F2/00
 void OnSound(const wire::FrameReader& f);            // F2/04
 void OnSoundAndScreen(const wire::FrameReader& f);   // F2/0E
 void OnWaitingProgress(const wire::FrameReader& f);  // F2/0B

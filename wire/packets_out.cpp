@@ -1,11 +1,10 @@
-#include "net/packets_out.h"
+#include "wire/packets_out.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-#include "net/packets.h"
-#include "net/send.h"
+#include "wire/packets.h"
 #include "wire/frame.h"
 
 namespace net {
@@ -25,11 +24,11 @@ struct Builder {
         const std::string copy(text);   // the writer wants a terminated string
         w.Text(offset, width, copy.c_str());
     }
-    void PutCard(std::size_t offset, core::Card c) {
+    void PutCard(std::size_t offset, wire::Card c) {
         w.U8(offset, c.suit);
         w.U8(offset + 1, c.rank);
     }
-    void Cards(std::size_t offset, std::span<const core::Card> cards) {
+    void Cards(std::size_t offset, std::span<const wire::Card> cards) {
         for (std::size_t i = 0; i < cards.size(); ++i) PutCard(offset + i * kCardBytes, cards[i]);
     }
 };
@@ -41,13 +40,11 @@ Builder Long(std::uint8_t sub, std::size_t length) {
     return Builder(wire::FrameKind::Long, op::kWallet, sub, length);
 }
 
-std::span<const core::Card> Listable(std::span<const core::Card> cards) {
+std::span<const wire::Card> Listable(std::span<const wire::Card> cards) {
     return cards.first(std::min(cards.size(), kMaxListed));
 }
 
 }  // namespace
-
-bool SendPacket(const OutFrame& frame) { return SendFrame(frame.data(), frame.size()); }
 
 // ---- F1 ------------------------------------------------------------------------------
 
@@ -106,7 +103,7 @@ OutFrame BuildSetNickname(std::string_view nickname) {
 
 // ---- F2 ------------------------------------------------------------------------------
 
-OutFrame BuildMoveCard(core::Card dragged, core::Card target) {
+OutFrame BuildMoveCard(wire::Card dragged, wire::Card target) {
     using namespace tx::move_card;
     Builder b = Short(op::kSignal, kSub, kLength);
     b.PutCard(kDragged, dragged);
@@ -151,14 +148,14 @@ OutFrame BuildWheelStop(std::int32_t value) {
 
 OutFrame BuildDraw() { return std::move(Short(op::kPlay, tx::draw::kSub, tx::draw::kLength).bytes); }
 
-OutFrame BuildDiscard(core::Card card) {
+OutFrame BuildDiscard(wire::Card card) {
     using namespace tx::discard;
     Builder b = Short(op::kPlay, kSub, kLength);
     b.PutCard(kCard, card);
     return std::move(b.bytes);
 }
 
-OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, core::Card taken, std::span<const core::Card> cards) {
+OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, wire::Card taken, std::span<const wire::Card> cards) {
     using namespace tx::meld_with_discard;
     cards = Listable(cards);
     Builder b = Short(op::kPlay, kSub, kFixed + kCardBytes * cards.size());
@@ -169,7 +166,7 @@ OutFrame BuildMeldWithDiscard(std::uint8_t giverSeat, core::Card taken, std::spa
     return std::move(b.bytes);
 }
 
-OutFrame BuildMeldFromHand(std::span<const core::Card> cards) {
+OutFrame BuildMeldFromHand(std::span<const wire::Card> cards) {
     using namespace tx::meld_from_hand;
     cards = Listable(cards);
     Builder b = Short(op::kPlay, kSub, kFixed + kCardBytes * cards.size());
@@ -178,7 +175,7 @@ OutFrame BuildMeldFromHand(std::span<const core::Card> cards) {
     return std::move(b.bytes);
 }
 
-OutFrame BuildLayOff(std::uint8_t ownerSeat, std::uint8_t meldId, std::span<const core::Card> cards) {
+OutFrame BuildLayOff(std::uint8_t ownerSeat, std::uint8_t meldId, std::span<const wire::Card> cards) {
     using namespace tx::lay_off;
     cards = Listable(cards);
     Builder b = Short(op::kPlay, kSub, kFixed + kCardBytes * cards.size());
@@ -189,7 +186,7 @@ OutFrame BuildLayOff(std::uint8_t ownerSeat, std::uint8_t meldId, std::span<cons
     return std::move(b.bytes);
 }
 
-OutFrame BuildGroup(std::span<const core::Card> cards) {
+OutFrame BuildGroup(std::span<const wire::Card> cards) {
     using namespace tx::group;
     cards = Listable(cards);
     Builder b = Short(op::kPlay, kSub, kFixed + kCardBytes * cards.size());

@@ -1,4 +1,4 @@
-#include "platform/paths.h"
+#include "files/paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace platform {
+namespace files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ bool EnsureDir(const std::string& dir, std::string& error) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace files

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+namespace files {
 
 struct FileLocations {
     std::string resDir = "res";   // the folder of pictures, sounds and the font
@@ -44,7 +44,7 @@ void ResetLocations();
 
 // A file of the program's own in the data folder ("token", "replays", "korvane.db").
 std::string DataPath(const std::string& name);
-// The data folder itself ("" = the working folder); h18's replays go below it.
+// The data folder itself ("" = the working folder); the replays folder sits below it.
 const std::string& DataDir();
 // A file in the configuration folder ("settings.conf").
 std::string ConfigPath(const std::string& name);
@@ -57,4 +57,4 @@ std::string ResPath(const std::string& path);
 // True when dir exists as a folder afterwards ("" is the working folder: true).
 bool EnsureDir(const std::string& dir, std::string& error);
 
-}  // namespace platform
+}  // namespace files

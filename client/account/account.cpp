@@ -3,21 +3,21 @@
 //   state           the profile and the merchant data
 //   profile         F2/0A and the nickname rule, F1/0C referrer
 //   merchant        F1/0D counters, F1/0E history
-//   notices/sounds  F2/00, F2/04, F2/0E
+//   sounds          F2/04, F2/0E
 //   screens         F2/0B waiting progress, F1/02 turn's screen switch
 //   wallet          F4/01 and F4/02 replies
-#include "net/account.h"
+#include "account/account.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "gfx/sound.h"
 #include "gfx/video.h"
-#include "net/packets.h"
+#include "wire/packets.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "screens/notices.h"
-#include "shell/screen_state.h"
+#include "core/screen.h"
 #include "table/events.h"
 #include "table/model.h"
 #include "wire/frame.h"
@@ -42,8 +42,10 @@ std::uint8_t ByteAt(const wire::FrameReader& f, std::size_t offset) {
     return v;
 }
 
+std::atomic<OwnNoticeFn> g_ownNotice{nullptr};   // where the client's own notices go
+
 void PushOwnNotice(const std::string& text) {
-    screens::PushNotice(screens::kOwnNoticeKind, screens::kOwnNoticeStyle, text);
+    if (const OwnNoticeFn sink = g_ownNotice.load()) sink(text);
 }
 
 template <typename... Args>
@@ -55,11 +57,11 @@ void PushFormattedNotice(const char* format, Args... args) {
 
 void ApplyNicknameRule() {
     if (Account().nickname.size() < kNicknameMinLength) {
-        shell::ChangeScreen(core::kScreenNickname);
+        core::ChangeScreen(core::kScreenNickname);
         PushOwnNotice(kNeedNickname);
     } else if (core::Screen().CurrentState == core::kScreenNickname) {
         // The nickname arrived while its screen was shown: back home.
-        shell::ChangeScreen(core::kScreenHome);
+        core::ChangeScreen(core::kScreenHome);
     }
 }
 
@@ -81,6 +83,8 @@ void ResetAccount() {
     Account() = AccountProfile{};
     Merchant() = MerchantData{};
 }
+
+void SetOwnNoticeSink(OwnNoticeFn sink) { g_ownNotice = sink; }
 
 // ---- Profile -----------------------------------------------------------------------------
 
@@ -135,17 +139,7 @@ void OnHistory(const wire::FrameReader& f) {
     Merchant().history = std::move(entries);
 }
 
-// ---- Notices and sounds ----------------------------------------------------------------------
-
-void OnNotice(const wire::FrameReader& f) {
-    using namespace rx::notice;
-    std::uint8_t kind = 0, style = 0;
-    std::string text;
-    if (!f.U8(kKind, kind) || !f.U8(kStyle, style)) return;
-    // The text runs to its terminator or to the frame's end; no more than a notice holds is read.
-    f.Text(kText, std::min(f.Length() - std::min(f.Length(), kText), screens::kNoticeTextMax), text);
-    screens::PushNotice(kind, style, text);
-}
+// ---- Sounds ----------------------------------------------------------------------
 
 void OnSound(const wire::FrameReader& f) {
     using namespace rx::sound;
@@ -169,7 +163,7 @@ void OnSoundAndScreen(const wire::FrameReader& f) {
         case kWin: gfx::PlaySound(gfx::SoundSlot::Win); break;
         case kWinThenNickname:
             gfx::PlaySound(gfx::SoundSlot::Win);
-            shell::ChangeScreen(core::kScreenNickname);
+            core::ChangeScreen(core::kScreenNickname);
             break;
         default: break;
     }
@@ -183,7 +177,7 @@ void OnWaitingProgress(const wire::FrameReader& f) {
     if (!f.U8(kCount, count)) return;
     constexpr double kW = gfx::kWindowWidth;
     const std::int32_t k = count;
-    shell::ShellState& s = shell::Shell();
+    core::ScreenState& s = core::Screen();
     s.WaitingCount = k;
     // The bar jumps to k thirds and grows towards the next third; the last report fills it.
     const std::int32_t next = k < kFull ? k + 1 : k;
@@ -199,10 +193,10 @@ void OnTurn(const wire::FrameReader& f) {
     table::OnTurn(f);
     if (stay == kStayValue) return;
     if ((phase >= kPhasePlayFirst && phase <= kPhasePlayLast) || phase == kPhasePlayLate) {
-        shell::ChangeScreen(core::kScreenTable);
+        core::ChangeScreen(core::kScreenTable);
     } else if (phase == kPhaseOverA || phase == kPhaseOverB) {
         table::ResetTable();
-        shell::ChangeScreen(core::kScreenHome);
+        core::ChangeScreen(core::kScreenHome);
     }
 }
 

@@ -1,0 +1,42 @@
+#include "shell/wiring.h"
+
+#include <string>
+
+#include "account/account.h"
+#include "account/sign_in.h"
+#include "net/connection.h"
+#include "net/receive.h"
+#include "net/send.h"
+#include "replay/list.h"
+#include "replay/recorder.h"
+#include "screens/notices.h"
+#include "screens/screens.h"
+#include "screens/text_field.h"
+#include "shell/dispatch.h"
+
+namespace shell {
+namespace {
+
+void PushOwnNotice(const std::string& text) {
+    screens::PushNotice(screens::kOwnNoticeKind, screens::kOwnNoticeStyle, text);
+}
+
+bool RunReplayListAction(std::uint8_t code, gfx::Sprite& sprite) {
+    if (!replay::IsReplayAction(code)) return false;
+    replay::RunReplayAction(code, sprite);
+    return true;
+}
+
+}  // namespace
+
+void InstallClientWiring() {
+    net::SetDispatcher(&net::DispatchPacket);
+    net::SetLoginSender(&net::SendTokenLogin);
+    net::SetOwnNoticeSink(&PushOwnNotice);
+    screens::InstallFieldFocus();
+    net::SetFrameObserver(&replay::OnFrameReceived);
+    net::SetSendObserver(&replay::OnFrameSent);
+    screens::SetHomeExtras(&replay::DrawReplaysButton, &RunReplayListAction);
+}
+
+}  // namespace shell
