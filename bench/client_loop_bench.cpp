@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/process_cpu.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,24 +42,6 @@ int MeasureSeconds() {
     const char* env = std::getenv("KORVANE_BENCH_SECONDS");
     const int s = env ? std::atoi(env) : kDefaultSeconds;
     return s > 0 ? s : kDefaultSeconds;
-}
-
-// utime + stime of a process, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    // Fields after the command name (which may hold spaces) start past the last ')'.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0.0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // A loopback port that refuses connections while the socket lives: bound, never listening.
@@ -130,10 +114,10 @@ bool RunClient(bool fast, int seconds, LoopFigures& out, std::string& error) {
         return false;
     }
     std::this_thread::sleep_for(std::chrono::seconds(kWarmUpSeconds));
-    const double cpu0 = ProcessCpuSeconds(pid);
+    const double cpu0 = support::ProcessCpuSeconds(pid);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double cpu1 = ProcessCpuSeconds(pid);
+    const double cpu1 = support::ProcessCpuSeconds(pid);
     const auto t1 = std::chrono::steady_clock::now();
 
     // SDL turns SIGTERM into a quit event: the client shuts down as on a closed window.

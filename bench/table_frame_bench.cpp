@@ -147,17 +147,24 @@ void MeasureRun(const World& w, bool fast, benchmark::State& state) {
     state.counters[prefix + "idle_ratio"] = idleWorst;
 }
 
-void BM_FramesAgainstOpaqueCopy(benchmark::State& state) {
-    if (!benchfixture::ReadyToDraw(state)) return;
-    static platform::FakeClock clock;
+// A clean client on a fake clock with the build's pictures and font loaded and start-up
+// done; false (the benchmark skipped with the reason) when it cannot draw.
+bool StartClient(benchmark::State& state, platform::FakeClock& clock) {
+    if (!benchfixture::ReadyToDraw(state)) return false;
     clock.SetMs(kStartMs);
     platform::InstallFakeClock(&clock);
     shell::ResetClientState();
     if (!shell::StartSplash() || !gfx::OpenFonts() || !gfx::LoadCatalogue()) {
         state.SkipWithError("the pictures or the font did not load");
-        return;
+        return false;
     }
     shell::Shell().LoadProgress = 1.0f;
+    return true;
+}
+
+void BM_FramesAgainstOpaqueCopy(benchmark::State& state) {
+    static platform::FakeClock clock;
+    if (!StartClient(state, clock)) return;
     net::Account().nickname = "Mara";
     net::Account().eCoins = 12.5f;
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
@@ -194,16 +201,8 @@ double ResidentMb() {
 void BM_ThousandRoundsMemory(benchmark::State& state) {
     constexpr int kRoundsPlayed = 1000;
     constexpr int kFramesAfterTheDeal = 2;
-    if (!benchfixture::ReadyToDraw(state)) return;
     static platform::FakeClock clock;
-    clock.SetMs(kStartMs);
-    platform::InstallFakeClock(&clock);
-    shell::ResetClientState();
-    if (!shell::StartSplash() || !gfx::OpenFonts() || !gfx::LoadCatalogue()) {
-        state.SkipWithError("the pictures or the font did not load");
-        return;
-    }
-    shell::Shell().LoadProgress = 1.0f;
+    if (!StartClient(state, clock)) return;
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     double afterFirst = 0.0, afterLast = 0.0;
     for (auto _ : state) {

@@ -102,7 +102,7 @@ inline constexpr std::int32_t kSpriteCloseCashOut = 122;      // e-wallet cash-o
 inline constexpr std::int32_t kSpriteCloseReferral = 123;     // referral ID entry
 inline constexpr std::int32_t kSpriteCloseCashIn = 124;       // agent cash-in entry
 inline constexpr std::int32_t kSpriteCloseSpinWheel = 125;    // spin wheel
-inline constexpr std::int32_t kSpriteCloseSpare126 = 126;     // loaded, drawn by no screen
+inline constexpr std::int32_t kSpriteLeaveTable = 126;        // the table: leave now between rounds, else at the round's end
 inline constexpr std::int32_t kSpriteCloseNickname = 127;     // nickname entry
 
 // ---- Emojis -----------------------------------------------------------------------------------

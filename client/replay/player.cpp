@@ -128,6 +128,15 @@ void SettleTable(table::TableModel& m) {
     std::erase_if(m.banners, [&](const table::Banner& b) {
         return static_cast<std::uint32_t>(b.created) + kBannerLifeMs < now;
     });
+    // A fight label still flying has reached the centre and grown by now: it rests there
+    // for its hold, as the live table's label did once it arrived.
+    for (table::FightBanner& b : m.fightBanners) {
+        if (b.active == 0 || b.done != 0 || b.holdUntil != 0) continue;
+        b.x = b.targetX;
+        b.y = b.targetY = b.finalY;
+        b.fontSize = table::kFightLabelFullFontSize;
+        b.holdUntil = now + table::kFightLabelHoldMs;
+    }
     for (table::Seat& seat : m.seats) {
         for (table::DiscardCard& d : seat.discards) {
             d.x = d.targetX;

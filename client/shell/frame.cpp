@@ -42,6 +42,7 @@ constexpr std::uint8_t kBackgroundAlpha = 50;     // the dimmed background pictu
 constexpr std::uint8_t kInputAlpha = 150;         // input fields
 constexpr std::uint8_t kButtonAlpha = 250;        // submit fields, close buttons
 constexpr std::size_t kNicknameMinLength = 3;     // the nickname screen can be closed only with a nickname
+constexpr float kLeaveTableY = 0.57f * kH;          // the right edge below the right seat, clear of the hand
 
 enum class Edge { Top, Bottom };
 
@@ -72,6 +73,22 @@ void DrawFieldsOf(std::int32_t state) {
     for (auto& f : screens::Fields().TextFields) {
         if (f->screen == state) screens::DrawField(*f, f->isButton ? kButtonAlpha : kInputAlpha);
     }
+}
+
+// The table's own way out: the same request as the waiting screen's. The server seats
+// the player out at once between rounds, or at the end of a round being played (the
+// seat is played for until then). Drawn before the emoji panel, which covers it.
+void DrawLeaveTableButton() {
+    const gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteLeaveTable);
+    if (s == nullptr) return;
+    const float w = s->width * s->scaleX;
+    gfx::DrawSprite(gfx::kSpriteLeaveTable, kW - 0.75f * w, kLeaveTableY, core::kScreenTable, gfx::kCursorHand,
+                    kActionLeaveWaiting, kButtonAlpha);
+}
+
+void DrawTableButtons() {
+    DrawLeaveTableButton();
+    screens::DrawEmojiButtons();
 }
 
 void DrawWaitingScreen() {
@@ -117,7 +134,7 @@ void DrawWaitingBar() {
 void DrawScreen(std::int32_t state) {
     if (state == core::kScreenTable) {
         // The table draws its own background and ends with the screens' overlays.
-        table::DrawTableFrame(table::TableOverlays{&screens::DrawEmojiButtons, &DrawTableOnTop});
+        table::DrawTableFrame(table::TableOverlays{&DrawTableButtons, &DrawTableOnTop});
         return;
     }
     DrawBackground();

@@ -34,6 +34,10 @@ bool StartVideo();
 // Handles one event (with NetLock held), then routes it to the current screen's fields.
 void HandleEvent(const SDL_Event& event);
 
+// The event with its pointer position mapped from the window onto the canvas (other
+// events unchanged): what every hit test, drag and swipe works with.
+SDL_Event OnCanvas(const SDL_Event& event);
+
 // One loop iteration: drain events, run a start-up stage or draw a frame, pace.
 // False when the loop must end at once (a failed splash or a fatal stage).
 bool RunIteration();

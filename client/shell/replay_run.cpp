@@ -11,6 +11,8 @@
 #include <mutex>
 
 #include "core/screen.h"
+#include "gfx/backdrop.h"
+#include "gfx/canvas.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "net/net_lock.h"
@@ -21,6 +23,7 @@
 #include "replay/player.h"
 #include "shell/frame.h"
 #include "shell/main_loop.h"
+#include "shell/settings_panel.h"
 #include "shell/screen_state.h"
 #include "shell/startup.h"
 
@@ -55,18 +58,20 @@ bool LoadClientResources() {
 void DrawReplayFrame(const std::string& message, bool withBar) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
-    SDL_Renderer* r = gfx::Renderer();
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    // As the live frame draws it (the canvas, the composed backdrops, the gear), then the bar.
+    gfx::BeginFrame();
+    gfx::ClearWindow(0, 0, 0);
+    SDL_SetRenderDrawBlendMode(gfx::Renderer(), SDL_BLENDMODE_BLEND);
     DrawScreen(core::Screen().CurrentState);
+    DrawSettingsOverlay();
     AdvancePulse();
     if (withBar) DrawBar(message);
-    SDL_RenderPresent(r);
+    gfx::PresentFrame();
 }
 
-bool HandleReplayEvent(const SDL_Event& event) {
+bool HandleReplayEvent(const SDL_Event& windowEvent) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    const SDL_Event event = OnCanvas(windowEvent);
     switch (event.type) {
         case SDL_QUIT: return false;
         case SDL_KEYDOWN:

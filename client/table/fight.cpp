@@ -15,9 +15,7 @@ namespace table {
 namespace {
 
 constexpr float kStartFontSize = 14.0f;
-constexpr float kFullFontSize = 50.0f;
 constexpr float kGrowPerFrame = 1.0f;
-constexpr std::uint32_t kHoldMs = 1000;          // a label rests this long at the centre
 constexpr std::uint8_t kFightButtonAlpha = 200;
 constexpr double kButtonInsetX = 1.8;            // the fight button sits Wf / 1.8 from the right edge
 constexpr float kButtonInsetY = 1.5f;            // and Hf / 1.5 from the bottom edge
@@ -85,7 +83,7 @@ void DrawFightLabels() {
     for (int seat = 0; seat < kSeatCount; ++seat) {
         FightBanner& b = m.fightBanners[seat];
         if (b.active == 0 || b.done != 0) continue;
-        if (b.fontSize < kFullFontSize) b.fontSize += kGrowPerFrame;
+        if (b.fontSize < kFightLabelFullFontSize) b.fontSize += kGrowPerFrame;
         TextLine line = RenderLine(SeatName(seat) + kFightSuffix, static_cast<std::int32_t>(b.fontSize),
                                    kSeatColours[seat]);
         b.targetY = b.finalY;
@@ -103,7 +101,7 @@ void DrawFightLabels() {
         }
         const bool movedX = SlideAxis(b.x, b.targetX, b.dirX, kSlideStep);
         const bool movedY = SlideAxis(b.y, b.targetY, b.dirY, kSlideStep);
-        if (!movedX && !movedY) b.holdUntil = now + kHoldMs;
+        if (!movedX && !movedY) b.holdUntil = now + kFightLabelHoldMs;
     }
 }
 

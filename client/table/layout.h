@@ -16,6 +16,8 @@
 namespace table {
 
 inline constexpr std::int32_t kTableState = core::kScreenTable;   // every table Button reacts here
+inline constexpr float kFightLabelFullFontSize = 50.0f;                // a fight label stops growing here
+inline constexpr std::uint32_t kFightLabelHoldMs = 1000;               // a fight label rests this long at the centre
 inline constexpr float kSlideStep = 10.0f;                          // units per frame of discards, melds, labels
 inline constexpr std::uint8_t kOpaque = 255;                        // alpha of cards and most pictures
 

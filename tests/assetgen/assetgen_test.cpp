@@ -94,7 +94,7 @@ TEST_F(Assets, EveryPictureTheClientLoadsIsGenerated) {
     ++count;
     return true;
   });
-  EXPECT_EQ(count, 108 + 88);  // 108 card sprites and 88 others
+  EXPECT_EQ(count, 108 + 94);  // 108 card sprites and 94 others (the emoji panel has six of its own)
   for (const char* splash : {"res/images/classic.png.res", "res/images/status_connecting.png.res"})
     EXPECT_TRUE(listed.count(splash)) << splash;
 }

@@ -159,6 +159,21 @@ protected:
 
     std::size_t Results(ConnId conn) { return CountOf(out.frames[conn], op::kSignal, rx::round_result::kSub); }
 
+    // A public table of three bots that plays from the start on the test's clock; its id in id.
+    GameHost* OpenBotOnlyTable(const TableType& type, std::uint32_t seed, std::uint32_t& id) {
+        Table& t = service.Tables().Open(type, false);
+        for (int seat = 0; seat < kSeats; ++seat) service.Tables().SeatBot(t, seat);
+        GameHostOptions botOnly;
+        botOnly.botOnly = true;
+        botOnly.seed = seed;
+        botOnly.clock = [this] { return now; };
+        auto owned = std::make_unique<GameHost>(type, botOnly);
+        GameHost* host = owned.get();
+        t.host = std::move(owned);
+        id = t.id;
+        return host;
+    }
+
     GameHost* HostOf(std::int64_t user) {
         const SeatRef* ref = service.Tables().SeatOf(user);
         Table* t = ref ? service.Tables().Find(ref->tableId) : nullptr;
@@ -328,16 +343,8 @@ TEST_F(GameHostTest, APlayerShortOfTheEntryAfterARoundIsToldAndSentHomeWhileTheO
 TEST_F(GameHostTest, ABotOnlyTablePlaysRoundsStaysOpenAndMovesNoECoins) {
     const TableType* type = FindTableType(kPublicKeyOffset);
     ASSERT_NE(type, nullptr);
-    Table& t = service.Tables().Open(*type, false);
-    for (int seat = 0; seat < kSeats; ++seat) service.Tables().SeatBot(t, seat);
-    GameHostOptions botOnly;
-    botOnly.botOnly = true;
-    botOnly.seed = 11;
-    botOnly.clock = [this] { return now; };
-    auto owned = std::make_unique<GameHost>(*type, botOnly);
-    GameHost* host = owned.get();
-    t.host = std::move(owned);
-    const std::uint32_t id = t.id;
+    std::uint32_t id = 0;
+    GameHost* host = OpenBotOnlyTable(*type, 11, id);
 
     ASSERT_TRUE(RunUntil([&] { return host->Game().RoundsPlayed() >= 3; }));
     EXPECT_NE(service.Tables().Find(id), nullptr);
@@ -470,15 +477,8 @@ TEST_F(GameHostTest, RoundsOfBotsAloneDoNotCountInTheBotCounters) {
 
     const TableType* type = FindTableType(kPublicKeyOffset);
     ASSERT_NE(type, nullptr);
-    Table& t = service.Tables().Open(*type, false);
-    for (int seat = 0; seat < kSeats; ++seat) service.Tables().SeatBot(t, seat);
-    GameHostOptions botOnly;
-    botOnly.botOnly = true;
-    botOnly.seed = 3;
-    botOnly.clock = [this] { return now; };
-    auto owned = std::make_unique<GameHost>(*type, botOnly);
-    GameHost* bots = owned.get();
-    t.host = std::move(owned);
+    std::uint32_t botTable = 0;
+    GameHost* bots = OpenBotOnlyTable(*type, 3, botTable);
     const int counted = service.Tables().BotWins() + service.Tables().BotLosses();
     const int ownRounds = host->Game().RoundsPlayed();
     ASSERT_TRUE(RunUntil([&] { return bots->Game().RoundsPlayed() >= 3; }));

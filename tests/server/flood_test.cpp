@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/support/process_cpu.h"
 #include "listener.h"
 #include "wire/packets.h"
 #include "server_fixture.h"
@@ -61,22 +62,6 @@ TEST_F(FriendCodeGuessing, IsRefusedAfterAFewWrongCodesEvenWhenTheNextWouldBeRig
 }
 
 // ---- More connections than the cap, on a small descriptor limit --------------------------
-// The child's CPU time in seconds (user + system), from /proc.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 int OpenDescriptors(pid_t pid) {
     int n = 0;
     std::error_code ec;
@@ -115,7 +100,7 @@ protected:
 };
 
 TEST_P(ConnectionFlood, TheServerStaysNearIdleAndAnHonestClientSignsIn) {
-    const double cpuBefore = CpuSeconds(server.Pid());
+    const double cpuBefore = support::ProcessCpuSeconds(server.Pid());
     // Connections that say nothing, far more than the server may hold, kept open.
     std::vector<std::unique_ptr<ProtoClient>> flood;
     for (int i = 0; i < kFloodConnections; ++i) {
@@ -128,7 +113,7 @@ TEST_P(ConnectionFlood, TheServerStaysNearIdleAndAnHonestClientSignsIn) {
         peak = std::max(peak, OpenDescriptors(server.Pid()));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    const double cpu = CpuSeconds(server.Pid()) - cpuBefore;
+    const double cpu = support::ProcessCpuSeconds(server.Pid()) - cpuBefore;
     EXPECT_LT(cpu, kNearIdleCpuSeconds) << "the server spun under the flood";
     EXPECT_LE(peak, GetParam().maxDescriptors) << "descriptors";
     // Repeated lines (refused connections, failed accepts) are held back.

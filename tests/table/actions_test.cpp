@@ -117,6 +117,17 @@ TEST_F(TableActionsTest, SelectingAThirdCardShowsTheGroupButtonBesideItAndTheGro
     EXPECT_FALSE(Visible(gfx::kSpriteGroupButton));
 }
 
+// The table's leave button asks the server to seat the player out (F1/05) and sends
+// nothing else; the server decides when (now between rounds, else at the round's end).
+TEST_F(TableActionsTest, TheLeaveButtonSendsTheLeaveRequestAndNothingElse) {
+    REQUIRE_ASSETS();
+    ASSERT_TRUE(Visible(gfx::kSpriteLeaveTable));
+    ClickSprite(gfx::kSpriteLeaveTable);
+    const std::vector<Frame> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(IsPacket(sent[0], op::kLobby, tx::leave_waiting::kSub));
+}
+
 TEST_F(TableActionsTest, GroupCardOffersTheUngroupButtonWhichSendsThatGroupsId) {
     REQUIRE_ASSETS();
     SendGroup(12, 0, {kC3, kC4, kC5});
