@@ -104,10 +104,29 @@ std::size_t CardsOnTable() {
     for (const CardGroup& entry : m.groups) {
         for (const auto& [id, cards] : entry) n += cards.size();
     }
-    for (const Seat& seat : m.seats) {
-        n += seat.discards.size() + seat.revealedCards.size();
+    // The local seat's revealed hand shows its own hand and groups again at the round's
+    // end: only a card those do not hold is one more on the table.
+    std::vector<Card> held = m.hand;
+    for (const CardGroup& entry : m.groups) {
+        for (const auto& [id, cards] : entry) held.insert(held.end(), cards.begin(), cards.end());
+    }
+    const auto shown = [&](std::int32_t seat, const std::vector<Card>& cards) {
+        std::size_t more = 0;
+        for (const Card& c : cards) {
+            const auto it = seat == m.localSeat ? std::find(held.begin(), held.end(), c) : held.end();
+            if (it != held.end()) {
+                held.erase(it);
+            } else {
+                more += 1;
+            }
+        }
+        return more;
+    };
+    for (std::int32_t s = 0; s < kSeatCount; ++s) {
+        const Seat& seat = m.seats[s];
+        n += seat.discards.size() + shown(s, seat.revealedCards);
         for (const Meld& meld : seat.melds) n += meld.size();
-        for (const std::vector<Card>& group : seat.revealedGroups) n += group.size();
+        for (const std::vector<Card>& group : seat.revealedGroups) n += shown(s, group);
     }
     return n;
 }

@@ -271,6 +271,25 @@ TEST_F(TableEventsTest, TheTableHoldsOneDeckAtMostWhateverListsThePacketsFill) {
     EXPECT_EQ(M().hand.size(), 2u);
 }
 
+// At a real round's end every seat's hand is revealed, the local one too: those are the
+// hand's own cards shown again, so they take none of the room the other seats' need.
+TEST_F(TableEventsTest, TheLocalSeatsRevealTakesNoRoomFromTheOthersAtARoundsEnd) {
+    REQUIRE_ASSETS();
+    SeatAt(0);
+    const std::vector<Card> hand = {kC3, kC4, kC5, kD9, kH9, kS9, kC3, kC4, kC5, kD9, kH9, kS9};
+    SendHand({kC3, kC4, kC5, kD9, kH9, kS9, kC3, kC4, kC5, kD9, kH9, kS9});
+    for (int i = 0; i < 14; ++i) SendDiscard(1 + i % 2, kH9);   // 12 + 14 = 26 on the table, 28 elsewhere
+    SendRevealedCards(0, hand);                                  // the local hand, shown again
+    SendRevealedCards(1, std::vector<Card>(12, kH9));
+    SendRevealedGroup(2, std::vector<Card>(3, kS9));
+    SendRevealedCards(2, std::vector<Card>(9, kD9));
+    EXPECT_EQ(M().seats[1].revealedCards.size(), 12u);
+    ASSERT_EQ(M().seats[2].revealedGroups.size(), 1u);
+    EXPECT_EQ(M().seats[2].revealedGroups[0].size(), 3u);
+    EXPECT_EQ(M().seats[2].revealedCards.size(), 9u);
+    EXPECT_EQ(table::CardsOnTable(), 12u + 14u + 12u + 12u);
+}
+
 TEST_F(TableEventsTest, OneSeatFloodingEmojisLeavesTheOtherSeatsTheirShare) {
     REQUIRE_ASSETS();
     SeatAt(0);
