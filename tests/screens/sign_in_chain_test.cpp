@@ -114,6 +114,10 @@ TEST_F(SignInChainTest, MobileCodeAndNicknameThroughTheServersScreens) {
     Key(SDLK_RETURN);
     EXPECT_EQ(I32At(Received(0xF1, 0x06, 1).bytes, 8), 1234);
 
+    // The prompt again empties the field: a text left in it first makes the wait below
+    // mean "the prompt has arrived", however late the network thread runs.
+    TypeEach("9");
+    ASSERT_FALSE(FieldText(core::kScreenOtp).empty());
     ASSERT_TRUE(server->Send(FrameBuilder(0xF1, 0x09, 8).U8(7, 1).Bytes()));
     ASSERT_TRUE(WaitFor([&] { return FieldText(core::kScreenOtp).empty(); }));
     WaitForScreen(core::kScreenOtp);
