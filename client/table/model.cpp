@@ -98,6 +98,20 @@ void ClearRoundPick() {
     m.drag = DragState{};
 }
 
+namespace {
+
+// The local player's cards: the hand and every group.
+std::vector<Card> OwnCards() {
+    const TableModel& m = Model();
+    std::vector<Card> own = m.hand;
+    for (const CardGroup& entry : m.groups) {
+        for (const auto& [id, cards] : entry) own.insert(own.end(), cards.begin(), cards.end());
+    }
+    return own;
+}
+
+}  // namespace
+
 std::size_t CardsOnTable() {
     const TableModel& m = Model();
     std::size_t n = m.hand.size();
@@ -106,10 +120,7 @@ std::size_t CardsOnTable() {
     }
     // The local seat's revealed hand shows its own hand and groups again at the round's
     // end: only a card those do not hold is one more on the table.
-    std::vector<Card> held = m.hand;
-    for (const CardGroup& entry : m.groups) {
-        for (const auto& [id, cards] : entry) held.insert(held.end(), cards.begin(), cards.end());
-    }
+    std::vector<Card> held = OwnCards();
     const auto shown = [&](std::int32_t seat, const std::vector<Card>& cards) {
         std::size_t more = 0;
         for (const Card& c : cards) {
@@ -137,8 +148,9 @@ std::size_t TableRoom() {
 }
 
 std::vector<Card> FitOnTable(std::int32_t seat, const std::vector<Card>& cards) {
-    // A local play takes its cards from the hand: those move rather than add.
-    std::vector<Card> held = seat == Model().localSeat ? Model().hand : std::vector<Card>{};
+    // A local play (or the local reveal) takes its cards from the hand and groups: those
+    // move rather than add.
+    std::vector<Card> held = seat == Model().localSeat ? OwnCards() : std::vector<Card>{};
     std::size_t room = TableRoom();
     std::vector<Card> fit;
     for (const Card& c : cards) {

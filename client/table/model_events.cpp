@@ -136,8 +136,9 @@ void OnRevealedCards(const wire::FrameReader& f) {
     std::uint8_t seat = 0;
     if (!f.U8(kSeat, seat) || seat >= kSeatCount || !f.Has(0, kRule.fixed)) return;
     std::vector<Card>& shown = Model().seats[seat].revealedCards;
-    for (const Card& c : RunCards(f, kSuits, kRanks, kRunCards)) {
-        if (shown.size() < kMaxRevealedCards && TableRoom() > 0) shown.push_back(c);
+    // Room is taken once for the run; the local seat's own cards take none (FitOnTable).
+    for (const Card& c : FitOnTable(seat, RunCards(f, kSuits, kRanks, kRunCards))) {
+        if (shown.size() < kMaxRevealedCards) shown.push_back(c);
     }
 }
 
@@ -148,9 +149,7 @@ void OnRevealedGroup(const wire::FrameReader& f) {
     // A run of empty slots still adds its (empty) group.
     std::vector<std::vector<Card>>& groups = Model().seats[seat].revealedGroups;
     if (groups.size() >= kMaxRevealedGroups) return;
-    std::vector<Card> cards = RunCards(f, kSuits, kRanks, kRunCards);
-    cards.resize(std::min(cards.size(), TableRoom()));
-    groups.push_back(std::move(cards));
+    groups.push_back(FitOnTable(seat, RunCards(f, kSuits, kRanks, kRunCards)));
 }
 
 void OnSeatBytes(const wire::FrameReader& f) {

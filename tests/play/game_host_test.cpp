@@ -174,6 +174,18 @@ protected:
         return host;
     }
 
+    // Ann creates a Club table, Ben joins by its friend code, and the bots take the third
+    // seat once the wait is over; Ann's table's host.
+    GameHost* AnnAndBenAtOneTable(std::int64_t& ann, std::int64_t& ben) {
+        ann = SignIn(1, "09170000001", "Ann");
+        ben = SignIn(2, "09170000002", "Ben");
+        Feed(1, net::BuildTableRequest(kCreate, kClub, kChosen, 0));
+        const std::int32_t code = service.Tables().Find(service.Tables().SeatOf(ann)->tableId)->friendCode;
+        Feed(2, net::BuildTableRequest(0, 0, kChosen, code));
+        Advance(kBotWaitMs);
+        return HostOf(ann);
+    }
+
     GameHost* HostOf(std::int64_t user) {
         const SeatRef* ref = service.Tables().SeatOf(user);
         Table* t = ref ? service.Tables().Find(ref->tableId) : nullptr;
@@ -308,13 +320,8 @@ TEST_F(GameHostTest, APlayerStillAwayWhenTheNextRoundIsDealtGoesHomeAndTheTableC
 }
 
 TEST_F(GameHostTest, APlayerShortOfTheEntryAfterARoundIsToldAndSentHomeWhileTheOtherPlayerPlaysOn) {
-    const std::int64_t ann = SignIn(1, "09170000001", "Ann");
-    const std::int64_t ben = SignIn(2, "09170000002", "Ben");
-    Feed(1, net::BuildTableRequest(kCreate, kClub, kChosen, 0));
-    const std::int32_t code = service.Tables().Find(service.Tables().SeatOf(ann)->tableId)->friendCode;
-    Feed(2, net::BuildTableRequest(0, 0, kChosen, code));
-    Advance(kBotWaitMs);
-    GameHost* host = HostOf(ann);
+    std::int64_t ann = 0, ben = 0;
+    GameHost* host = AnnAndBenAtOneTable(ann, ben);
     ASSERT_TRUE(host && host->IsPlaying());
     ASSERT_EQ(HostOf(ben), host);
 
@@ -409,13 +416,8 @@ TEST_F(GameHostTest, TheTurnTimeFollowsTheOption) {
 }
 
 TEST_F(GameHostTest, ALeaveBetweenRoundsFreesTheSeatBeforeTheNextDeal) {
-    const std::int64_t ann = SignIn(1, "09170000001", "Ann");
-    const std::int64_t ben = SignIn(2, "09170000002", "Ben");
-    Feed(1, net::BuildTableRequest(kCreate, kClub, kChosen, 0));
-    const std::int32_t code = service.Tables().Find(service.Tables().SeatOf(ann)->tableId)->friendCode;
-    Feed(2, net::BuildTableRequest(0, 0, kChosen, code));
-    Advance(kBotWaitMs);
-    GameHost* host = HostOf(ann);
+    std::int64_t ann = 0, ben = 0;
+    GameHost* host = AnnAndBenAtOneTable(ann, ben);
     ASSERT_TRUE(host && host->IsPlaying());
     ASSERT_TRUE(RunUntil([&] { return host->Game().CurrentStage() == game::Stage::Results; }));
     const int annSeat = service.Tables().SeatOf(ann)->seat;

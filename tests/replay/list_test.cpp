@@ -18,6 +18,7 @@
 #include "replay/recorder.h"
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
+#include "replay_fixture.h"
 #include "session.h"
 #include "shell/frame.h"
 #include "shell/main_loop.h"
@@ -33,16 +34,11 @@ constexpr std::size_t kSessions = 200;
 std::string g_launched;
 void RecordLaunch(const std::string& path) { g_launched = path; }
 
-class ListTest : public testsupport::HeadlessSdl {
+class ListTest : public replaytest::ClientPicturesTest {
 protected:
     void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path res = fs::path(KORVANE_BUILD_DIR) / "res";
-        if (!fs::exists(res / "images")) GTEST_SKIP() << "the build made no pictures";
-        if (!fs::exists("res")) fs::create_directory_symlink(res, "res");
-        ASSERT_TRUE(shell::StartSplash() && gfx::OpenFonts() && gfx::LoadCatalogue());
-        screens::CreateTextFields();
-        fs::remove_all(replay::ReplaysFolder());
+        ClientPicturesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         replay::SetReplayLauncher(RecordLaunch);
         g_launched.clear();
     }

@@ -20,6 +20,7 @@
 #include "shell/replay_run.h"
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
+#include "replay_fixture.h"
 #include "session.h"
 #include "shell/frame.h"
 #include "shell/screen_state.h"
@@ -90,17 +91,8 @@ std::string Explain(const table::TableModel& a, const table::TableModel& b) {
     return out;
 }
 
-class PlaybackTest : public testsupport::HeadlessSdl {
+class PlaybackTest : public replaytest::ClientPicturesTest {
 protected:
-    void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path res = fs::path(KORVANE_BUILD_DIR) / "res";
-        if (!fs::exists(res / "images")) GTEST_SKIP() << "the build made no pictures";
-        if (!fs::exists("res")) fs::create_directory_symlink(res, "res");
-        ASSERT_TRUE(shell::StartSplash() && gfx::OpenFonts() && gfx::LoadCatalogue());
-        screens::CreateTextFields();
-        fs::remove_all(replay::ReplaysFolder());
-    }
 
     void TearDown() override {
         replay::EndPlayback();
