@@ -2,8 +2,14 @@
 // opaque copy (clear, copy, present) in the same run, so that the machine's load
 // cancels out of the ratios: the busiest table frame (see tests/support/busy_table.h)
 // and the idle screens (connecting, home, sign-in). Every frame is timed in this
-// thread's CPU time; the scenes are drawn in turn, round after round, so a busy
-// moment of the machine falls on all of them alike.
+// thread's CPU time.
+//
+// The client draws one screen frame after frame, 60 times a second, while its clock
+// runs on (the pulse, the turn bar, the caret); a frame after a screen change is the
+// rare one. So each scene is drawn as a run of kRunFrames consecutive frames with the
+// clock advancing one frame's time each, and the scenes take turns run after run, so
+// a busy moment of the machine falls on all of them alike. The first frame of every
+// run (the screen change) is counted apart.
 //
 // The run is made twice: with the drawing fast paths off (every picture blended as
 // it always was) and on. Each prints its table; the counters hold the ratios.
@@ -44,8 +50,10 @@
 
 namespace {
 
-constexpr int kRounds = 400;                   // frames of every scene per run
-constexpr std::uint64_t kStartMs = 1000000;    // the frozen clock: nothing expires
+constexpr int kRounds = 4;                     // runs of every scene
+constexpr int kRunFrames = 200;                // consecutive frames of one scene: 3.2 s of the client's time
+constexpr std::uint64_t kFrameMs = 16;         // the clock moves on one frame at 60 a second
+constexpr std::uint64_t kStartMs = 1000000;    // where the clock stands at the start of every run
 constexpr int kBytesPerPixel = 4;
 
 // Writes the frame drawn last to a PNG, to look at what is measured.
@@ -74,7 +82,8 @@ SDL_Texture* OpaqueWindowPicture() {
 struct Scene {
     const char* name;
     std::int32_t screen;             // the screen state drawn; -1 for the plain copy
-    std::vector<double> cpu;         // thread CPU per frame, ms
+    std::vector<double> cpu;         // thread CPU per frame, ms, but for each run's first
+    std::vector<double> first;       // thread CPU of each run's first frame (the screen change), ms
 };
 
 struct Figures {
@@ -105,20 +114,25 @@ void DrawScene(const Scene& scene, const World& w) {
     shell::DrawFrame();
 }
 
-// Draws every scene in turn for kRounds rounds and prints their table.
-void MeasureRun(const World& w, bool fast, benchmark::State& state) {
+// Draws every scene in turn, a run of kRunFrames frames each, for kRounds rounds and
+// prints their table.
+void MeasureRun(const World& w, platform::FakeClock& clock, bool fast, benchmark::State& state) {
     gfx::SetFastPaths(fast);
-    std::vector<Scene> scenes = {{"one full-window opaque copy", -1, {}},
-                                 {"busiest table frame", core::kScreenTable, {}},
-                                 {"connecting", core::kScreenConnecting, {}},
-                                 {"home", core::kScreenHome, {}},
-                                 {"sign-in", core::kScreenMobile, {}}};
-    for (Scene& s : scenes) s.cpu.reserve(kRounds);
+    std::vector<Scene> scenes = {{"one full-window opaque copy", -1, {}, {}},
+                                 {"busiest table frame", core::kScreenTable, {}, {}},
+                                 {"connecting", core::kScreenConnecting, {}, {}},
+                                 {"home", core::kScreenHome, {}, {}},
+                                 {"sign-in", core::kScreenMobile, {}, {}}};
+    for (Scene& s : scenes) s.cpu.reserve(kRounds * kRunFrames);
     for (int round = 0; round < kRounds; ++round) {
         for (Scene& s : scenes) {
-            const double c0 = benchfixture::ThreadCpuMs();
-            DrawScene(s, w);
-            s.cpu.push_back(benchfixture::ThreadCpuMs() - c0);
+            for (int frame = 0; frame < kRunFrames; ++frame) {
+                clock.SetMs(kStartMs + static_cast<std::uint64_t>(frame) * kFrameMs);
+                const double c0 = benchfixture::ThreadCpuMs();
+                DrawScene(s, w);
+                const double spent = benchfixture::ThreadCpuMs() - c0;
+                (frame == 0 ? s.first : s.cpu).push_back(spent);
+            }
         }
     }
     std::vector<Figures> f(scenes.size());
@@ -128,11 +142,11 @@ void MeasureRun(const World& w, bool fast, benchmark::State& state) {
     }
     const Figures& copy = f[0];
     const char* tag = fast ? "fast paths on" : "fast paths off";
-    std::printf("\n%-30s %12s %10s %14s %12s   (%s, thread CPU, %d frames each)\n", "frame", "median ms", "p99 ms",
-                "median / copy", "p99 / copy", tag, kRounds);
+    std::printf("\n%-30s %12s %10s %14s %12s %16s   (%s, thread CPU, %d runs of %d frames)\n", "frame",
+                "median ms", "p99 ms", "median / copy", "p99 / copy", "change ms, med", tag, kRounds, kRunFrames);
     for (std::size_t i = 0; i < scenes.size(); ++i) {
-        std::printf("%-30s %12.3f %10.3f %14.2f %12.2f\n", scenes[i].name, f[i].median, f[i].p99,
-                    f[i].median / copy.median, f[i].p99 / copy.p99);
+        std::printf("%-30s %12.3f %10.3f %14.2f %12.2f %16.3f\n", scenes[i].name, f[i].median, f[i].p99,
+                    f[i].median / copy.median, f[i].p99 / copy.p99, benchfixture::Percentile(scenes[i].first, 50));
     }
     double idleWorst = 0.0;
     for (std::size_t i = 2; i < scenes.size(); ++i) idleWorst = std::max(idleWorst, f[i].median / copy.median);
@@ -177,8 +191,8 @@ void BM_FramesAgainstOpaqueCopy(benchmark::State& state) {
     w.copy = OpaqueWindowPicture();
 
     for (auto _ : state) {
-        MeasureRun(w, false, state);
-        MeasureRun(w, true, state);
+        MeasureRun(w, clock, false, state);
+        MeasureRun(w, clock, true, state);
     }
     SDL_DestroyTexture(w.copy);
     shell::ResetClientState();

@@ -5,16 +5,17 @@
 // On the software renderer a full-window picture blended at alpha 250 costs about
 // four opaque copies. What a backdrop holds is fixed by the clear colour and its
 // draws alone, so the composed picture is read back from the window the second time
-// the same draws arrive and copied in their place from then on: the same pixels,
+// the same draws are laid and copied in their place from then on: the same pixels,
 // byte for byte. DrawSprite still runs all of its bookkeeping (centres, Buttons,
-// tints) inside a backdrop; only its copy is taken into the backdrop.
+// tints) inside a backdrop; only its copy is taken into the backdrop. The frame's
+// draw list (gfx/draw.h) lays the backdrop as the base of the frame.
 #pragma once
+
+#include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
-
-struct SDL_Texture;
-struct SDL_Rect;
+#include <vector>
 
 namespace gfx {
 
@@ -23,22 +24,6 @@ namespace gfx {
 // test draws the same frames both ways.
 void SetFastPaths(bool on);
 bool FastPaths();
-
-// Clears the whole window to an opaque colour; a backdrop may begin only right after.
-void ClearWindow(std::uint8_t r, std::uint8_t g, std::uint8_t b);
-
-// Brackets a run of DrawSprite calls made right after ClearWindow; nothing else may
-// draw between the two. Outside that case (fast paths off, something drawn since the
-// clear, a renderer that blends in hardware) the draws go straight to the window.
-void BeginBackdrop();
-void EndBackdrop();
-
-// Called by DrawSprite for its copy: true when the open backdrop took it.
-bool TakeIntoBackdrop(SDL_Texture* texture, const SDL_Rect& dst, double angle);
-
-// Called by every other gfx drawing call: the window is no longer freshly cleared,
-// and an open backdrop draws what it holds first so the order stays.
-void NoteDrawn();
 
 // Frees every composed picture (a texture was reloaded, shutdown, client reset).
 void ForgetBackdrops();
@@ -50,5 +35,40 @@ void ResetBackdrops();
 // How many composed pictures are held now (at most kMaxBackdrops), for tests.
 inline constexpr std::size_t kMaxBackdrops = 3;   // loading, menus, table: one 3.9 MB picture each
 std::size_t BackdropCount();
+
+// ---- for the draw list ----------------------------------------------------------------
+
+// One copy a backdrop took: everything that decides the pixels it leaves.
+struct BackdropDraw {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect dst{};
+    double angle = 0.0;
+    Uint8 alpha = 255;
+    Uint8 r = 255, g = 255, b = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool operator==(const BackdropDraw& o) const;
+};
+
+// What a backdrop is made of: the renderer and its output size, the clear colour and
+// its draws in order.
+struct BackdropKey {
+    SDL_Renderer* renderer = nullptr;
+    int width = 0;
+    int height = 0;
+    Uint8 clear[3] = {0, 0, 0};
+    std::vector<BackdropDraw> draws;
+    bool operator==(const BackdropKey& o) const;
+};
+
+// The composed picture of key, now the most recently used one; nullptr when none.
+SDL_Texture* FindBackdrop(const BackdropKey& key);
+
+// Called once key has been laid draw by draw on a freshly cleared window with nothing
+// else over it: the second time in a row, the window is read back into its picture.
+void NoteBackdropLaid(const BackdropKey& key);
+
+// Whether backdrops may be composed on this renderer as it is set now: the software
+// renderer drawing on the whole window (no target texture, viewport, clip or scale).
+bool ComposesOn(SDL_Renderer* r);
 
 }  // namespace gfx

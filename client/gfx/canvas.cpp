@@ -1,3 +1,4 @@
+#include "gfx/draw.h"
 #include "gfx/canvas.h"
 
 #include <algorithm>
@@ -102,6 +103,7 @@ void DrawOnCanvas() {
 void PresentFrame() {
     SDL_Renderer* r = Renderer();
     if (r == nullptr) return;
+    FinishFrame();
     if (g_canvas == nullptr || g_direct) {
         SDL_RenderPresent(r);
         return;

@@ -4,6 +4,7 @@
 
 #include "gfx/backdrop.h"
 #include "gfx/button.h"
+#include "gfx/draw.h"
 #include "gfx/video.h"
 
 namespace gfx {
@@ -27,9 +28,14 @@ Sprite* FindSprite(std::int32_t id) {
 Sprite* RegisterSprite(std::int32_t id, std::unique_ptr<Sprite> sprite) {
     auto& slot = Sprites().sprites[id];
     if (slot && slot->texture != nullptr && slot->texture != sprite->texture) {
+        // A kept draw of this frame may still use the old picture.
+        FlushDraws();
         ForgetBackdrops();
         SDL_DestroyTexture(slot->texture);
     }
+    // The picture never changes while it is registered: its draws can be recognised
+    // from frame to frame.
+    TagTexture(sprite->texture);
     slot = std::move(sprite);
     return slot.get();
 }
@@ -66,11 +72,10 @@ Sprite* DrawSprite(std::int32_t id, float x, float y, float yOffsetFactor, std::
     }
     if (s->texture) {
         SDL_SetTextureAlphaMod(s->texture, alpha);
-        // A null centre rotates about the centre of the destination. An open backdrop
-        // takes the copy and lays it with the others when it ends.
-        if (!TakeIntoBackdrop(s->texture, dst, angle)) {
-            SDL_RenderCopyEx(Renderer(), s->texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
-        }
+        // Turned about the centre of the destination. A texture put on the sprite
+        // after it was registered is tagged here.
+        TagTexture(s->texture);
+        DrawTexture(s->texture, nullptr, dst, angle);
     }
 
     const float cy = y + h * yOffsetFactor;
@@ -108,6 +113,7 @@ void MarkDrawnOnTop(Sprite* sprite) {
 }
 
 void FreeSprites() {
+    FlushDraws();
     ForgetBackdrops();
     auto& map = Sprites().sprites;
     for (auto& [id, s] : map) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "gfx/backdrop.h"
+#include "gfx/draw.h"
 #include "gfx/video.h"
 #include "platform/log.h"
 #include "files/paths.h"
@@ -23,6 +24,7 @@ struct CachedText {
     std::string key;                  // size, colour, zoom, angle and the text's bytes
     SDL_Surface* surface = nullptr;   // owned
     std::size_t bytes = 0;            // its pixel bytes, counted against the bound
+    std::uint64_t tag = 0;            // the content tag of every texture made from it
 };
 
 struct TextCache {
@@ -67,28 +69,29 @@ std::string CacheKey(const char* text, std::int32_t size, SDL_Color colour, floa
     return key;
 }
 
-// The cached surface of this key, now the most recently used; nullptr when none.
-SDL_Surface* FindCached(const std::string& key) {
+// The cached text of this key, now the most recently used; nullptr when none.
+const CachedText* FindCached(const std::string& key) {
     TextCache& c = Text().cache;
     auto it = c.index.find(key);
     if (it == c.index.end()) return nullptr;
     c.entries.splice(c.entries.begin(), c.entries, it->second);
-    return it->second->surface;
+    return &*it->second;
 }
 
 // Takes the surface into the cache, or frees it when it alone is past the bound.
-// Returns whether the cache kept it.
-bool Keep(std::string key, SDL_Surface* surface) {
+// Returns its content tag when the cache kept it, else 0.
+std::uint64_t Keep(std::string key, SDL_Surface* surface) {
     TextCache& c = Text().cache;
     const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h);
-    if (bytes > kMaxCachedTextBytes / 4) return false;
+    if (bytes > kMaxCachedTextBytes / 4) return 0;
     while (!c.entries.empty() && (c.entries.size() >= kMaxCachedTexts || c.bytes + bytes > kMaxCachedTextBytes)) {
         DropOldest(c);
     }
-    c.entries.push_front(CachedText{std::move(key), surface, bytes});
+    const std::uint64_t tag = NewTextureTag();
+    c.entries.push_front(CachedText{std::move(key), surface, bytes, tag});
     c.index.emplace(c.entries.front().key, c.entries.begin());
     c.bytes += bytes;
-    return true;
+    return tag;
 }
 
 TTF_Font* OpenOne(const char* path, int size) {
@@ -147,10 +150,12 @@ SDL_Texture* RenderText(const char* text, std::int32_t size, SDL_Color colour, i
     std::string key;
     if (cached) {
         key = CacheKey(text, size, colour, zoomX, zoomY, angle);
-        if (SDL_Surface* surface = FindCached(key)) {
-            width = surface->w;
-            height = surface->h;
-            return SDL_CreateTextureFromSurface(Renderer(), surface);
+        if (const CachedText* kept = FindCached(key)) {
+            width = kept->surface->w;
+            height = kept->surface->h;
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(Renderer(), kept->surface);
+            TagTextureAs(texture, kept->tag);
+            return texture;
         }
     }
 
@@ -168,21 +173,21 @@ SDL_Texture* RenderText(const char* text, std::int32_t size, SDL_Color colour, i
     SDL_Texture* texture = SDL_CreateTextureFromSurface(Renderer(), surface);
     width = surface->w;
     height = surface->h;
-    if (!cached || !Keep(std::move(key), surface)) SDL_FreeSurface(surface);
+    const std::uint64_t tag = cached ? Keep(std::move(key), surface) : 0;
+    if (tag == 0) SDL_FreeSurface(surface);
+    else TagTextureAs(texture, tag);
     return texture;
 }
 
 void DrawTextureCentered(SDL_Texture* texture, float x, float y, float width, float height) {
     if (texture == nullptr) return;
-    NoteDrawn();
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_Rect dst;
     dst.x = static_cast<int>(x - width / 2.0f);
     dst.y = static_cast<int>(y - height / 2.0f);
     dst.w = static_cast<int>(width);
     dst.h = static_cast<int>(height);
-    SDL_RenderCopyEx(Renderer(), texture, nullptr, &dst, 0.0, nullptr, SDL_FLIP_NONE);
-    SDL_DestroyTexture(texture);
+    DrawOwnedTexture(texture, dst);
 }
 
 }  // namespace gfx

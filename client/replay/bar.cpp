@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
@@ -47,9 +48,7 @@ constexpr SDL_Color kWarn = {255, 180, 60, 255};
 bool g_dragging = false;   // a drag that began on the timeline
 
 void Fill(int x, int y, int w, int h, SDL_Color c) {
-    SDL_Rect r{x, y, w, h};
-    SDL_SetRenderDrawColor(gfx::Renderer(), c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(gfx::Renderer(), &r);
+    gfx::FillRect(SDL_Rect{x, y, w, h}, c);
 }
 
 void Text(const char* text, int size, SDL_Color colour, float cx, float cy) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/screen.h"
+#include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -119,8 +120,7 @@ void DrawEmojiPanel() {
     const int bottom = static_cast<int>(std::trunc(eh + halfH));
     const SDL_Rect box{left, top, right - left, bottom - top};
     Backdrop(box);
-    SDL_SetRenderDrawColor(gfx::Renderer(), kPanelBackdrop.r, kPanelBackdrop.g, kPanelBackdrop.b, kPanelBackdrop.a);
-    SDL_RenderFillRect(gfx::Renderer(), &box);
+    gfx::FillRect(box, kPanelBackdrop);
     // Everything drawn before the panel lies under it: the backdrop and then each emoji
     // take the next draw orders, so the occlusion test sends no click through the panel.
     gfx::MarkDrawnOnTop(gfx::DrawSprite(gfx::kSpriteEmojiPanelBackdrop, box.x + box.w * 0.5f, box.y + box.h * 0.5f,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/screen.h"
+#include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
@@ -101,8 +102,7 @@ void DrawFieldText(const TextField& f, TTF_Font* font, const std::string& text, 
     dst.h = surface->h;
     SDL_FreeSurface(surface);
     if (texture == nullptr) return;
-    SDL_RenderCopy(gfx::Renderer(), texture, nullptr, &dst);
-    SDL_DestroyTexture(texture);
+    gfx::DrawOwnedTexture(texture, dst);
 }
 
 // The caret for this moment of the blink cycle; restarts the cycle when it has run out.
@@ -150,7 +150,7 @@ void DrawField(TextField& field, std::uint8_t alpha) {
     box.h = field.height;
     if (SDL_Texture* t = field.background->texture) {
         SDL_SetTextureAlphaMod(t, alpha);
-        SDL_RenderCopy(gfx::Renderer(), t, nullptr, &box);
+        gfx::DrawTexture(t, nullptr, box);
     }
     TTF_Font* font = FieldFont(field);
     if (field.isButton) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gfx/draw.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
@@ -87,11 +88,11 @@ void Widen(NoticeBox& box, double x, double y, double w, double h) {
     box.maxY = std::max(box.maxY, maxY);
 }
 
-void FillBox(SDL_Renderer* r, const NoticeBox& box) {
+void FillBox(const NoticeBox& box) {
     if (box.lines == 0) return;
     const SDL_Rect rect{static_cast<int>(box.minX), static_cast<int>(box.minY), static_cast<int>(box.maxX - box.minX),
                         static_cast<int>(box.maxY - box.minY)};
-    SDL_RenderFillRect(r, &rect);
+    gfx::FillRect(rect, kBackdrop);
 }
 
 }  // namespace
@@ -139,10 +140,8 @@ void DrawNotices() {
             return size;
         });
     if (layout.lines.empty()) return;
-    SDL_Renderer* r = gfx::Renderer();
-    SDL_SetRenderDrawColor(r, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
-    FillBox(r, layout.top);
-    FillBox(r, layout.centre);
+    FillBox(layout.top);
+    FillBox(layout.centre);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         SDL_Texture* t = textures[i];
         if (t == nullptr) continue;
@@ -150,8 +149,7 @@ void DrawNotices() {
         const SDL_Rect dst{static_cast<int>(line.x - line.w * 0.5f), static_cast<int>(line.y - line.h * 0.5f),
                            line.w, line.h};
         SDL_SetTextureAlphaMod(t, 255);
-        SDL_RenderCopy(r, t, nullptr, &dst);
-        SDL_DestroyTexture(t);
+        gfx::DrawOwnedTexture(t, dst);
     }
 }
 

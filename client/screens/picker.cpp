@@ -2,6 +2,7 @@
 // row of slots that request a table of one type.
 #include <SDL.h>
 
+#include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -90,7 +91,6 @@ void DrawTablePicker() {
     const float sw = slot ? slot->width * slot->scaleX : 0.0f;
     const float n = static_cast<float>(captions.size());
     const float x0 = kHalfW - n * (kSlotSpacing * sw) / 2 + sw / 2;
-    SDL_Renderer* r = gfx::Renderer();
     for (std::size_t i = 0; i < captions.size(); ++i) {
         // Slot i is sprite 75 + i, the last five of the eCoins slot pictures.
         const std::int32_t id = gfx::kSpriteECoinSlots + static_cast<std::int32_t>(kPickerSlots + i);
@@ -109,9 +109,10 @@ void DrawTablePicker() {
             SDL_SetTextureAlphaMod(c.texture, 255);
             const SDL_Rect dst{static_cast<int>(s->centerX - c.w), static_cast<int>(s->centerY - dh / 4 - c.h / 2.0f),
                                c.w, c.h};
-            SDL_RenderCopy(r, c.texture, nullptr, &dst);
+            gfx::DrawOwnedTexture(c.texture, dst);
+        } else {
+            SDL_DestroyTexture(c.texture);
         }
-        SDL_DestroyTexture(c.texture);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
@@ -101,7 +102,7 @@ void ReportStop(const gfx::Sprite& arrow) {
     at.w = 1;
     at.h = 1;
     Uint32 pixel = 0;
-    if (SDL_RenderReadPixels(gfx::Renderer(), &at, SDL_PIXELFORMAT_ARGB8888, &pixel, gfx::kWindowWidth * 4) != 0) return;
+    if (gfx::ReadPixels(&at, SDL_PIXELFORMAT_ARGB8888, &pixel, gfx::kWindowWidth * 4) != 0) return;
     const std::uint32_t value = pixel - Wheel().WheelValueOffset;   // wraps like the 32-bit integer it is
     net::SendPacket(net::BuildWheelStop(static_cast<std::int32_t>(value)));
 }

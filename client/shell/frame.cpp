@@ -9,7 +9,7 @@
 
 #include <mutex>
 
-#include "gfx/backdrop.h"
+#include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/canvas.h"
 #include "gfx/sprite.h"
@@ -121,14 +121,15 @@ void DrawWaitingBar() {
     bar.w = static_cast<int>(s.WaitingBarWidth);
     bar.h = gfx::kWindowHeight - bar.y;
     // The bar darkens as more players have joined.
+    SDL_Color colour{245, 245, 245, 100};
     switch (s.WaitingCount) {
         case 0:
-        case 1: SDL_SetRenderDrawColor(gfx::Renderer(), 39, 200, 245, 100); break;
-        case 2: SDL_SetRenderDrawColor(gfx::Renderer(), 39, 150, 245, 100); break;
-        case 3: SDL_SetRenderDrawColor(gfx::Renderer(), 39, 100, 245, 100); break;
-        default: SDL_SetRenderDrawColor(gfx::Renderer(), 245, 245, 245, 100); break;
+        case 1: colour = SDL_Color{39, 200, 245, 100}; break;
+        case 2: colour = SDL_Color{39, 150, 245, 100}; break;
+        case 3: colour = SDL_Color{39, 100, 245, 100}; break;
+        default: break;
     }
-    SDL_RenderFillRect(gfx::Renderer(), &bar);
+    gfx::FillRect(bar, colour);
 }
 
 void DrawScreen(std::int32_t state) {

@@ -19,6 +19,7 @@
 
 #include "gfx/button.h"
 #include "gfx/canvas.h"
+#include "gfx/draw.h"
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
@@ -211,6 +212,9 @@ SDL_Event OnCanvas(const SDL_Event& event) {
 void HandleEvent(const SDL_Event& windowEvent) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     const SDL_Event event = OnCanvas(windowEvent);
+    // Shown, exposed, resized or moved: the window may no longer hold the last frame,
+    // so the next one is drawn whole.
+    if (event.type == SDL_WINDOWEVENT) gfx::ForgetDrawnFrame();
     // The settings panel, while open, and the gear take their input before anything else.
     if (SettingsPanelTakes(event)) {
         if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) Shell().PressLatch = false;

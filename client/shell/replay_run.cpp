@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "core/screen.h"
-#include "gfx/backdrop.h"
+#include "gfx/draw.h"
 #include "gfx/canvas.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"

@@ -1,6 +1,7 @@
 #include "shell/reset.h"
 
 #include "gfx/backdrop.h"
+#include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/canvas.h"
 #include "gfx/sound.h"
@@ -45,6 +46,7 @@ void ResetClientState() {
     ResetWindowState();
     files::ResetLocations();
     gfx::Buttons().clear();
+    gfx::ResetDrawList();
     gfx::FreeSprites();
     gfx::ResetBackdrops();
     gfx::Sprites().GlobalScale = 1.0f;

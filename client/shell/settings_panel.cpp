@@ -7,10 +7,14 @@
 
 #include <SDL2_gfxPrimitives.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 
 #include "core/screen.h"
+#include "gfx/draw.h"
 #include "gfx/sound.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
@@ -59,15 +63,23 @@ bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w 
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void FillRect(const SDL_Rect& r, SDL_Color c) {
-    SDL_SetRenderDrawColor(gfx::Renderer(), c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(gfx::Renderer(), &r);
+void FillRect(const SDL_Rect& r, SDL_Color c) { gfx::FillRect(r, c); }
+
+// What decides a shape's pixels, as its key.
+std::string ShapeKey(const char* kind, std::initializer_list<int> values) {
+    std::string key = kind;
+    for (int v : values) key += ' ' + std::to_string(v);
+    return key;
 }
 
+int Packed(SDL_Color c) { return (c.r << 24) | (c.g << 16) | (c.b << 8) | c.a; }
+
 void Frame(const SDL_Rect& r, SDL_Color fill, SDL_Color rim, int radius) {
-    SDL_Renderer* ren = gfx::Renderer();
-    roundedBoxRGBA(ren, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, radius, fill.r, fill.g, fill.b, fill.a);
-    roundedRectangleRGBA(ren, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, radius, rim.r, rim.g, rim.b, rim.a);
+    gfx::DrawShape(r, ShapeKey("frame", {r.x, r.y, r.w, r.h, radius, Packed(fill), Packed(rim)}), [=] {
+        SDL_Renderer* ren = gfx::Renderer();
+        roundedBoxRGBA(ren, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, radius, fill.r, fill.g, fill.b, fill.a);
+        roundedRectangleRGBA(ren, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, radius, rim.r, rim.g, rim.b, rim.a);
+    });
 }
 
 void Text(const std::string& text, int size, SDL_Color colour, float cx, float cy) {
@@ -87,7 +99,7 @@ void Button(const SDL_Rect& r, const std::string& label, bool on) {
     Text(label, kLabelSize, kText, r.x + r.w / 2.0f, r.y + r.h / 2.0f);
 }
 
-void DrawGear(SDL_Point c) {
+void DrawGearNow(SDL_Point c) {
     SDL_Renderer* ren = gfx::Renderer();
     filledCircleRGBA(ren, c.x, c.y, kGearRadius + 4, kShade.r, kShade.g, kShade.b, kShade.a);
     // Teeth: small squares round the rim, then the wheel and its hole.
@@ -99,6 +111,14 @@ void DrawGear(SDL_Point c) {
     }
     filledCircleRGBA(ren, c.x, c.y, kGearRadius * 7 / 10, kRim.r, kRim.g, kRim.b, 255);
     filledCircleRGBA(ren, c.x, c.y, kGearRadius * 3 / 10, 20, 30, 25, 255);
+}
+
+// The gear reaches past its shade only by its teeth.
+constexpr int kGearReach = std::max(kGearRadius + 4, kGearRadius * 85 / 100 + 1 + kGearRadius / 4) + 1;
+
+void DrawGear(SDL_Point c) {
+    const SDL_Rect bounds{c.x - kGearReach, c.y - kGearReach, 2 * kGearReach + 1, 2 * kGearReach + 1};
+    gfx::DrawShape(bounds, ShapeKey("gear", {c.x, c.y}), [c] { DrawGearNow(c); });
 }
 
 void DrawPanel() {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "gfx/backdrop.h"
+#include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/canvas.h"
 #include "gfx/catalogue.h"
@@ -111,8 +111,7 @@ void DrawLoadingScreen(float p) {
     bar.y = static_cast<int>(h - gfx::Sprites().GlobalScale * kBarHeight);
     bar.w = static_cast<int>(w * p);
     bar.h = gfx::kWindowHeight - bar.y;
-    SDL_SetRenderDrawColor(gfx::Renderer(), kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
-    SDL_RenderFillRect(gfx::Renderer(), &bar);
+    gfx::FillRect(bar, kBarColour);
     gfx::PresentFrame();
 }
 

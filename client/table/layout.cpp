@@ -1,5 +1,6 @@
 #include "table/layout.h"
 
+#include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
@@ -47,10 +48,7 @@ const std::string& SeatName(std::int32_t seat) {
     return Model().seatInfo[seat].name;
 }
 
-void FillRect(const SDL_Rect& r, SDL_Color c) {
-    SDL_SetRenderDrawColor(gfx::Renderer(), c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(gfx::Renderer(), &r);
-}
+void FillRect(const SDL_Rect& r, SDL_Color c) { gfx::FillRect(r, c); }
 
 TextLine RenderLine(const std::string& text, std::int32_t size, SDL_Color colour) {
     TextLine line;

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "gfx/backdrop.h"
+#include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "wire/packets_out.h"

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,16 +15,20 @@
 #include "busy_table.h"
 #include "frame_builder.h"
 #include "gfx/backdrop.h"
+#include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "account/account.h"
 #include "net/net_lock.h"
+#include "screens/emojis.h"
 #include "screens/notices.h"
 #include "screens/panels.h"
+#include "screens/text_field.h"
 #include "screens/wheel.h"
 #include "screens_fixture.h"
 #include "shell/frame.h"
 #include "shell/screen_state.h"
+#include "shell/settings_panel.h"
 #include "shell/startup.h"
 #include "table/model.h"
 
@@ -189,6 +194,130 @@ TEST_F(FastPathsTest, EveryReferenceFrameIsTheSameWithAndWithoutThem) {
         ASSERT_EQ(slow.size(), fast.size());
         EXPECT_EQ(DifferentPixels(slow, fast), 0u);
     }
+}
+
+// A played stretch of the client, frame after frame: the fast paths lay most frames
+// only where they changed from the one before, and each must still be the frame the
+// whole drawing makes. The stretch is played twice from the same start, with the fast
+// paths off and on, and compared frame by frame.
+struct Step {
+    const char* name;
+    std::function<void(platform::FakeClock&)> change;   // made before the step's frames
+    int frames;
+};
+
+constexpr std::uint64_t kFrameMs = 16;
+constexpr std::uint32_t kTurnMs = 30000;
+constexpr unsigned kSeed = 17;
+
+constexpr int kSettleFrames = 240;   // four seconds: the melds turn, the piles and the fight label come to rest
+
+void Tick(platform::FakeClock& c) { c.AdvanceMs(kFrameMs); }
+
+// FNV-1a over a frame's bytes: long stretches are compared without keeping every frame.
+std::uint64_t Hash(const Pixels& p) {
+    constexpr std::uint64_t kOffset = 14695981039346656037ull;
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t h = kOffset;
+    for (std::uint8_t b : p) h = (h ^ b) * kPrime;
+    return h;
+}
+
+const std::vector<Step>& Stretch() {
+    static const std::vector<Step> steps = {
+        {"the busy table with a turn running",
+         [](platform::FakeClock& c) {
+             busytable::Build();
+             table::Model().turnSeat = 0;
+             table::Model().turnStart = static_cast<std::uint32_t>(c.nowNs / 1000000u);
+             table::Model().turnDuration = kTurnMs;
+         },
+         1},
+        {"the cards come to rest while the clock runs", Tick, kSettleFrames},
+        {"the clock runs: the pulse and the turn bar", Tick, 6},
+        {"a card selected", [](platform::FakeClock&) { table::Model().selection.push_back(table::Model().hand[2]); }, 2},
+        {"a card drawn into the hand", [](platform::FakeClock&) { table::Model().hand.push_back(core::Card{1, 9}); }, 2},
+        {"a notice", [](platform::FakeClock&) { screens::PushNotice(1, 0, "Ana drew a card"); }, 2},
+        {"the emoji panel opens", [](platform::FakeClock&) { screens::Emojis().panelOpen = true; }, 2},
+        {"the emoji panel closes", [](platform::FakeClock&) { screens::Emojis().panelOpen = false; }, 1},
+        {"an emoji floats at the right seat", [](platform::FakeClock&) { screens::AddEmojiFloater(1, 2); }, 1},
+        {"it wobbles", Tick, 4},
+        {"the hand card goes again", [](platform::FakeClock&) { table::Model().hand.pop_back(); }, 2},
+        {"the settings panel opens", [](platform::FakeClock&) { shell::OpenSettingsPanel(); }, 2},
+        {"the settings panel closes", [](platform::FakeClock&) { shell::CloseSettingsPanel(); }, 1},
+        {"seconds later: notices and floaters gone, the turn over",
+         [](platform::FakeClock& c) { c.AdvanceMs(kTurnMs + 1); }, 2},
+        {"home with the profile",
+         [](platform::FakeClock&) {
+             shell::ChangeScreen(core::kScreenHome);
+             screens::OpenProfilePanel();
+         },
+         2},
+        {"the profile closes", [](platform::FakeClock&) { screens::CloseProfilePanel(); }, 2},
+        {"back at the table", [](platform::FakeClock&) { shell::ChangeScreen(core::kScreenTable); }, 3},
+        {"connecting, pulsing", [](platform::FakeClock&) { shell::ChangeScreen(core::kScreenConnecting); }, 4},
+        {"sign-in with a notice",
+         [](platform::FakeClock&) {
+             shell::ChangeScreen(core::kScreenMobile);
+             screens::PushNotice(0, 0, "Please enter a valid mobile number");
+         },
+         3},
+        {"the wheel turns",
+         [](platform::FakeClock&) { testsupport::FrameBuilder(0xF2, 0x0D, 16).U8(7, 3).U8(8, 1).Dispatch(); }, 4},
+    };
+    return steps;
+}
+
+TEST_F(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
+    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    struct Played {
+        std::vector<std::uint64_t> frames;   // a hash of each frame's pixels
+        std::vector<gfx::FrameLaid> laid;
+    };
+    const std::uint64_t start = clock.nowNs / 1000000u;
+    auto play = [&](bool fast) {
+        gfx::SetFastPaths(fast);
+        clock.SetMs(start);
+        shell::ChangeScreen(core::kScreenHome);
+        screens::ResetNotices();
+        screens::ResetPanels();
+        screens::ResetEmojis();
+        shell::CloseSettingsPanel();
+        table::ResetTableModel();
+        screens::CreateTextFields();   // the carets blink from now
+        shell::Shell().LoadProgress = 1.0f;
+        shell::Shell().PulseAlpha = 255;
+        shell::Shell().PulseRising = false;
+        // The wobble, the jitter and the wheel's start draw from rand().
+        std::srand(kSeed);
+        Played p;
+        for (const Step& step : Stretch()) {
+            step.change(clock);
+            for (int i = 0; i < step.frames; ++i) {
+                if (i > 0) Tick(clock);
+                gfx::ResetDrawOrder();
+                shell::DrawFrame();
+                p.frames.push_back(Hash(ReadWindow()));
+                p.laid.push_back(gfx::LastFrameLaid().laid);
+            }
+        }
+        return p;
+    };
+    const Played slow = play(false);
+    const Played fast = play(true);
+    ASSERT_EQ(slow.frames.size(), fast.frames.size());
+
+    std::size_t at = 0, changesOnly = 0;
+    for (const Step& step : Stretch()) {
+        for (int i = 0; i < step.frames; ++i, ++at) {
+            SCOPED_TRACE(std::string(step.name) + ", frame " + std::to_string(i + 1));
+            EXPECT_EQ(slow.laid[at], gfx::FrameLaid::Direct);
+            EXPECT_EQ(slow.frames[at], fast.frames[at]) << "the frame's pixels differ";
+            if (fast.laid[at] == gfx::FrameLaid::Changes) ++changesOnly;
+        }
+    }
+    // Most of the stretch must have taken the short way, or it tested nothing.
+    EXPECT_GE(changesOnly * 2, at) << changesOnly << " of " << at << " frames were laid only where they changed";
 }
 
 // A picture reloaded under the same ID must not be hidden by a composed backdrop
