@@ -1,0 +1,233 @@
+// The frame's draw list: frames laid only where they changed must be the frames a
+// whole drawing makes, whatever was drawn. Each case draws a short series of frames
+// twice, with the fast paths on (the list) and off (every draw at once), and
+// compares every frame.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx/backdrop.h"
+#include "gfx/canvas.h"
+#include "gfx/draw.h"
+#include "gfx/sprite.h"
+#include "gfx/video.h"
+#include "sdl_fixture.h"
+
+namespace {
+
+constexpr int kW = gfx::kWindowWidth;
+constexpr int kH = gfx::kWindowHeight;
+constexpr std::int32_t kBack = 1;    // a full-window picture, the backdrop
+constexpr std::int32_t kCard = 2;    // a card-sized picture with a soft edge
+constexpr int kCardW = 70;
+constexpr int kCardH = 98;
+constexpr int kFrames = 6;
+
+using Pixels = std::vector<Uint32>;
+
+Pixels ReadWindow() {
+    Pixels p(static_cast<std::size_t>(kW) * kH);
+    SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, p.data(), kW * 4);
+    return p;
+}
+
+std::size_t DifferentPixels(const Pixels& a, const Pixels& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+// A picture whose alpha falls off towards its rim, so blending shows in every pixel.
+void MakeSoftSprite(std::int32_t id, int w, int h, SDL_Color c) {
+    gfx::Sprite* s = testsupport::MakeSolidSprite(id, w, h, c);
+    SDL_Texture* t = SDL_CreateTexture(gfx::Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int edge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+            const Uint32 a = static_cast<Uint32>(std::min(255, 60 + edge * 20));
+            px[static_cast<std::size_t>(y) * w + x] = (a << 24) | (c.r << 16) | (c.g << 8) | c.b;
+        }
+    }
+    SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto sprite = std::make_unique<gfx::Sprite>(*s);
+    sprite->texture = t;
+    gfx::RegisterSprite(id, std::move(sprite));
+}
+
+// One frame of a case: what it draws at step k.
+using FrameDraw = std::function<void(int k)>;
+
+struct DrawListCase {
+    const char* name;
+    FrameDraw draw;
+};
+
+class DrawListTest : public testsupport::HeadlessSdl {
+protected:
+    void SetUp() override {
+        HeadlessSdl::SetUp();
+        MakeSoftSprite(kBack, kW, kH, SDL_Color{20, 120, 60, 255});
+        MakeSoftSprite(kCard, kCardW, kCardH, SDL_Color{230, 230, 240, 255});
+    }
+    void TearDown() override {
+        gfx::SetFastPaths(true);
+        HeadlessSdl::TearDown();
+    }
+
+    static std::vector<Pixels> Play(const FrameDraw& draw, bool fast) {
+        gfx::SetFastPaths(fast);
+        std::vector<Pixels> frames;
+        for (int k = 0; k < kFrames; ++k) {
+            gfx::ClearWindow(0, 0, 0);
+            SDL_SetRenderDrawBlendMode(gfx::Renderer(), SDL_BLENDMODE_BLEND);
+            draw(k);
+            gfx::PresentFrame();
+            frames.push_back(ReadWindow());
+        }
+        return frames;
+    }
+
+    void ExpectSameBothWays(const FrameDraw& draw) {
+        const std::vector<Pixels> slow = Play(draw, false);
+        const std::vector<Pixels> fast = Play(draw, true);
+        for (int k = 0; k < kFrames; ++k) {
+            SCOPED_TRACE("frame " + std::to_string(k));
+            EXPECT_EQ(DifferentPixels(slow[k], fast[k]), 0u);
+        }
+    }
+};
+
+void Backdrop() {
+    gfx::BeginBackdrop();
+    gfx::DrawSprite(kBack, kW / 2.0f, kH / 2.0f, 0, 0, 0, 250);
+    gfx::EndBackdrop();
+}
+
+TEST_F(DrawListTest, FramesLaidWhereTheyChangedAreTheWholeFrames) {
+    const std::vector<DrawListCase> cases = {
+        {"a card moves over another",
+         [](int k) {
+             Backdrop();
+             gfx::DrawSprite(kCard, 300, 300, 0, 0, 0, 255);
+             gfx::DrawSprite(kCard, 300.0f + 9.0f * k, 310, 0, 0, 0, 255);
+         }},
+        {"a card turns a little more each frame, under a fill",
+         [](int k) {
+             Backdrop();
+             gfx::DrawSprite(kCard, 600, 300, 0.0f, 0, 0, 0, 255, std::nullopt, 17.0 * k);
+             gfx::FillRect(SDL_Rect{560, 280, 90, 20}, SDL_Color{0, 0, 0, 120});
+         }},
+        {"a card comes and goes between two others",
+         [](int k) {
+             Backdrop();
+             gfx::DrawSprite(kCard, 200, 200, 0, 0, 0, 255);
+             if (k % 2 == 1) gfx::DrawSprite(kCard, 230, 220, 0, 0, 0, 200);
+             gfx::DrawSprite(kCard, 260, 240, 0, 0, 0, 255);
+         }},
+        {"alpha pulses under a steady card",
+         [](int k) {
+             Backdrop();
+             gfx::DrawSprite(kCard, 900, 400, 0, 0, 0, static_cast<std::uint8_t>(100 + 30 * k));
+             gfx::DrawSprite(kCard, 930, 420, 0, 0, 0, 255);
+         }},
+        {"a shape with a key moves, a shape without one stays",
+         [](int k) {
+             Backdrop();
+             const SDL_Rect moving{100 + 5 * k, 600, 40, 40};
+             gfx::DrawShape(moving, "box " + std::to_string(k), [moving] {
+                 SDL_SetRenderDrawColor(gfx::Renderer(), 250, 200, 20, 160);
+                 SDL_RenderFillRect(gfx::Renderer(), &moving);
+             });
+             const SDL_Rect still{400, 600, 40, 40};
+             gfx::DrawShape(still, "", [still, k] {
+                 SDL_SetRenderDrawColor(gfx::Renderer(), static_cast<Uint8>(40 * k), 0, 200, 255);
+                 SDL_RenderFillRect(gfx::Renderer(), &still);
+             });
+         }},
+        {"no backdrop: the clear colour is the base",
+         [](int k) {
+             gfx::FillRect(SDL_Rect{10 * k, 10, 50, 50}, SDL_Color{200, 10, 10, 128});
+             gfx::DrawSprite(kCard, 100, 100, 0, 0, 0, 255);
+         }},
+        {"the backdrop changes every other frame",
+         [](int k) {
+             gfx::BeginBackdrop();
+             gfx::DrawSprite(kBack, kW / 2.0f, kH / 2.0f, 0, 0, 0, k % 2 == 0 ? 250 : 200);
+             gfx::EndBackdrop();
+             gfx::DrawSprite(kCard, 640, 380, 0, 0, 0, 255);
+         }},
+    };
+    for (const DrawListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameBothWays(c.draw);
+    }
+}
+
+// A texture without a content tag may hold new pixels under the same pointer: its
+// draws are laid again every frame.
+TEST_F(DrawListTest, ATextureWithoutATagIsLaidAgainEveryFrame) {
+    SDL_Texture* t = SDL_CreateTexture(gfx::Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 8, 8);
+    ASSERT_NE(t, nullptr);
+    for (Uint32 colour : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}) {
+        std::vector<Uint32> px(64, colour);
+        SDL_UpdateTexture(t, nullptr, px.data(), 8 * 4);
+        gfx::ClearWindow(0, 0, 0);
+        Backdrop();
+        gfx::DrawTexture(t, nullptr, SDL_Rect{500, 500, 8, 8});
+        gfx::PresentFrame();
+        const SDL_Color c = testsupport::ReadPixel(503, 503);
+        EXPECT_EQ((Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b, colour & 0xFFFFFFu);
+    }
+    SDL_DestroyTexture(t);
+}
+
+// A read in the middle of a frame (the wheel reads the pixel under its arrow) sees
+// what the frame has drawn so far, and the frame still ends as a whole one.
+TEST_F(DrawListTest, AReadInTheMiddleOfAFrameSeesWhatWasDrawnSoFar) {
+    auto frame = [](bool fast, Uint32* middle) {
+        gfx::SetFastPaths(fast);
+        gfx::ClearWindow(0, 0, 0);
+        Backdrop();
+        gfx::DrawSprite(kCard, 700, 300, 0, 0, 0, 255);
+        const SDL_Rect at{700, 300, 1, 1};
+        gfx::ReadPixels(&at, SDL_PIXELFORMAT_ARGB8888, middle, kW * 4);
+        gfx::FillRect(SDL_Rect{690, 290, 20, 20}, SDL_Color{255, 0, 0, 255});
+        gfx::PresentFrame();
+        return ReadWindow();
+    };
+    Uint32 slowMiddle = 0, fastMiddle = 0;
+    const Pixels slow = frame(false, &slowMiddle);
+    frame(true, &fastMiddle);   // a whole frame first, so the next is laid from its changes
+    const Pixels fast = frame(true, &fastMiddle);
+    EXPECT_EQ(fastMiddle, slowMiddle);
+    EXPECT_NE(fastMiddle & 0xFFFFFFu, 0xFF0000u) << "the read saw the fill drawn after it";
+    EXPECT_EQ(DifferentPixels(slow, fast), 0u);
+}
+
+// Pixels put on the window outside a frame (a draw with no frame open) are not part
+// of the last frame: the next frame is drawn whole over them.
+TEST_F(DrawListTest, ADrawOutsideAFrameMakesTheNextFrameWhole) {
+    auto frame = [] {
+        gfx::ClearWindow(0, 0, 0);
+        Backdrop();
+        gfx::DrawSprite(kCard, 300, 300, 0, 0, 0, 255);
+        gfx::PresentFrame();
+    };
+    // Drawn whole, then whole again as the backdrop is composed, then from the changes.
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(gfx::LastFrameLaid().laid, gfx::FrameLaid::Changes);
+    gfx::FillRect(SDL_Rect{0, 0, 40, 40}, SDL_Color{255, 0, 255, 255});
+    frame();
+    EXPECT_EQ(gfx::LastFrameLaid().laid, gfx::FrameLaid::Whole);
+    const SDL_Color c = testsupport::ReadPixel(5, 5);
+    EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255) << "the stray fill outlived the frame";
+}
+
+}  // namespace
