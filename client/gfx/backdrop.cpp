@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 
+#include "gfx/canvas.h"
 #include "gfx/draw.h"
 #include "gfx/video.h"
 
@@ -67,7 +68,7 @@ bool BackdropDraw::operator==(const BackdropDraw& o) const {
 }
 
 bool BackdropKey::operator==(const BackdropKey& o) const {
-    return renderer == o.renderer && width == o.width && height == o.height &&
+    return renderer == o.renderer && target == o.target && width == o.width && height == o.height &&
            std::memcmp(clear, o.clear, sizeof clear) == 0 && draws == o.draws;
 }
 
@@ -85,8 +86,10 @@ bool ComposesOn(SDL_Renderer* r) {
     // and a read-back would stall the pipeline.
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(r, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) return false;
-    // The whole window is the drawing area: no target texture, viewport or scale.
-    if (SDL_GetRenderTarget(r) != nullptr || SDL_RenderIsClipEnabled(r)) return false;
+    // The whole window (or the canvas, which keeps its pixels from frame to frame as
+    // the window does) is the drawing area: no other target, viewport or scale.
+    SDL_Texture* target = SDL_GetRenderTarget(r);
+    if ((target != nullptr && target != CanvasTexture()) || SDL_RenderIsClipEnabled(r)) return false;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(r, &w, &h) != 0) return false;
     SDL_Rect viewport{};

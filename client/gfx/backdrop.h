@@ -49,10 +49,11 @@ struct BackdropDraw {
     bool operator==(const BackdropDraw& o) const;
 };
 
-// What a backdrop is made of: the renderer and its output size, the clear colour and
-// its draws in order.
+// What a backdrop is made of: the renderer, its target and output size, the clear
+// colour and its draws in order.
 struct BackdropKey {
     SDL_Renderer* renderer = nullptr;
+    SDL_Texture* target = nullptr;    // the canvas, or nullptr for the window itself
     int width = 0;
     int height = 0;
     Uint8 clear[3] = {0, 0, 0};
@@ -68,7 +69,8 @@ SDL_Texture* FindBackdrop(const BackdropKey& key);
 void NoteBackdropLaid(const BackdropKey& key);
 
 // Whether backdrops may be composed on this renderer as it is set now: the software
-// renderer drawing on the whole window (no target texture, viewport, clip or scale).
+// renderer drawing on the whole window or the whole canvas (no other target texture,
+// viewport, clip or scale).
 bool ComposesOn(SDL_Renderer* r);
 
 }  // namespace gfx

@@ -1,3 +1,4 @@
+#include "gfx/backdrop.h"
 #include "gfx/draw.h"
 #include "gfx/canvas.h"
 
@@ -66,6 +67,8 @@ void BeginFrame() {
 
 void DestroyCanvas() {
     if (g_canvas == nullptr) return;
+    // Composed pictures and the last frame may be the canvas's.
+    ForgetBackdrops();
     if (Renderer()) SDL_SetRenderTarget(Renderer(), nullptr);
     SDL_DestroyTexture(g_canvas);
     g_canvas = nullptr;
@@ -73,6 +76,8 @@ void DestroyCanvas() {
 }
 
 bool HasCanvas() { return g_canvas != nullptr; }
+
+SDL_Texture* CanvasTexture() { return g_canvas; }
 
 SDL_Rect LetterboxRect(int outW, int outH) {
     if (outW <= 0 || outH <= 0) return SDL_Rect{0, 0, 0, 0};

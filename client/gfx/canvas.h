@@ -27,6 +27,9 @@ void DestroyCanvas();
 // Whether a canvas exists.
 bool HasCanvas();
 
+// The canvas texture, or nullptr.
+SDL_Texture* CanvasTexture();
+
 // Scales the canvas into the window and leaves the window as the render target (a
 // test reads the window's pixels here); a no-op without a canvas.
 void CompositeCanvas();

@@ -356,6 +356,7 @@ void ClearWindow(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     s.laid = 0;
     s.base = BackdropKey{};
     s.base.renderer = ren;
+    s.base.target = SDL_GetRenderTarget(ren);
     SDL_GetRendererOutputSize(ren, &s.base.width, &s.base.height);
     s.base.clear[0] = r;
     s.base.clear[1] = g;

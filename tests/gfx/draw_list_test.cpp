@@ -81,15 +81,27 @@ protected:
         HeadlessSdl::TearDown();
     }
 
+    // The window's pixels after the present (with a canvas, its scaled picture).
+    static Pixels ReadPresented() {
+        gfx::CompositeCanvas();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(gfx::Renderer(), &w, &h);
+        Pixels p(static_cast<std::size_t>(w) * h);
+        SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, p.data(), w * 4);
+        gfx::DrawOnCanvas();
+        return p;
+    }
+
     static std::vector<Pixels> Play(const FrameDraw& draw, bool fast) {
         gfx::SetFastPaths(fast);
         std::vector<Pixels> frames;
         for (int k = 0; k < kFrames; ++k) {
+            gfx::BeginFrame();
             gfx::ClearWindow(0, 0, 0);
             SDL_SetRenderDrawBlendMode(gfx::Renderer(), SDL_BLENDMODE_BLEND);
             draw(k);
             gfx::PresentFrame();
-            frames.push_back(ReadWindow());
+            frames.push_back(ReadPresented());
         }
         return frames;
     }
@@ -168,6 +180,16 @@ TEST_F(DrawListTest, FramesLaidWhereTheyChangedAreTheWholeFrames) {
         SCOPED_TRACE(c.name);
         ExpectSameBothWays(c.draw);
     }
+    // A window of another size: every frame is drawn on the canvas, which keeps its
+    // pixels from frame to frame as the window does, and scaled into the window.
+    SDL_SetWindowSize(gfx::TheVideo().window, kW + 160, kH + 40);
+    ASSERT_TRUE(gfx::CreateCanvas());
+    for (const DrawListCase& c : cases) {
+        SCOPED_TRACE(std::string("on the canvas: ") + c.name);
+        ExpectSameBothWays(c.draw);
+        EXPECT_NE(gfx::LastFrameLaid().laid, gfx::FrameLaid::Direct) << "the canvas's frames were not kept";
+    }
+    gfx::DestroyCanvas();
 }
 
 // A texture without a content tag may hold new pixels under the same pointer: its
