@@ -132,6 +132,12 @@ struct CataloguePlan {
 
 CataloguePlan PlanCatalogue();
 
+// A prefetch started and not yet taken by LoadCatalogue.
+std::unique_ptr<DecodeBatch>& Prefetch() {
+    static std::unique_ptr<DecodeBatch> batch;
+    return batch;
+}
+
 }  // namespace
 
 void ForEachCataloguePicture(const std::function<bool(const CataloguePicture&)>& visit) {
@@ -190,16 +196,28 @@ CataloguePlan PlanCatalogue() {
 
 }  // namespace
 
+void PrefetchCatalogue() {
+    StopCataloguePrefetch();
+    Prefetch() = std::make_unique<DecodeBatch>(PlanCatalogue().jobs, DecodeWorkerCount());
+}
+
+void StopCataloguePrefetch() { Prefetch().reset(); }
+
 bool LoadCatalogue() {
     const CataloguePlan plan = PlanCatalogue();
-    DecodeBatch batch(plan.jobs, DecodeWorkerCount());
+    std::unique_ptr<DecodeBatch> taken = std::move(Prefetch());
+    // Something changed the scale or the folders since the prefetch: its pictures may
+    // not be the ones asked for now.
+    if (taken && taken->Jobs() != plan.jobs) taken.reset();
+    if (!taken) taken = std::make_unique<DecodeBatch>(plan.jobs, DecodeWorkerCount());
+    DecodeBatch& batch = *taken;
     std::vector<DecodedPicture> held(plan.jobs.size());   // taken and still to be used
-    std::size_t taken = 0;                                // jobs taken so far, in job order
+    std::size_t next = 0;                                 // jobs taken so far, in job order
     for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
         const CataloguePicture& p = plan.pictures[i];
         const std::size_t job = plan.jobOf[i];
         // Jobs are numbered by first use, so the next new one is always the next to take.
-        if (job == taken) held[taken++] = batch.Take(job);
+        if (job == next) held[next++] = batch.Take(job);
         auto sprite = std::make_unique<Sprite>();
         // On failure the batch stops its workers and frees what they decoded.
         if (!SpriteFromPicture(*sprite, p.path.c_str(), held[job])) return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,16 +157,24 @@ TEST_F(GeneratedCatalogueDecode, EverySpriteMatchesTheSerialLoadPixelForPixel) {
     ASSERT_TRUE(gfx::LoadCatalogue());
     ExpectSameSprites(serial, ReadAllSprites());
     EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
+
+    // As the start-up does it: decoding starts early, the load takes it over.
+    gfx::FreeSprites();
+    gfx::PrefetchCatalogue();
+    ASSERT_TRUE(gfx::LoadCatalogue());
+    ExpectSameSprites(serial, ReadAllSprites());
+    EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
 }
 
-// A tiny res/ whose pictures each have their own size, with one file broken per case
-// (or none).
+// One file of the tiny res/ broken per case (or none).
 struct BrokenFile {
     const char* name;
     const char* file;     // under the working directory; nullptr breaks nothing
     bool remove;          // removed, else overwritten with bytes that are no picture
     std::size_t size;     // size of the garbage written
 };
+
+void PrintTo(const BrokenFile& b, std::ostream* os) { *os << b.name; }
 
 const BrokenFile kBrokenFiles[] = {
     {"NothingBroken", nullptr, false, 0},
@@ -176,21 +185,14 @@ const BrokenFile kBrokenFiles[] = {
     {"MissingLastPicture", "res/images/free_spin.png.res", true, 0},
 };
 
-class CatalogueOutcome : public testsupport::HeadlessSdl, public ::testing::WithParamInterface<BrokenFile> {
+// A tiny res/ whose pictures each have their own size, in the test's own folder.
+class TinyResCatalogue : public testsupport::HeadlessSdl {
 protected:
     void SetUp() override {
         HeadlessSdl::SetUp();
         const fs::path dir = fixture::ScratchDir();
         fixture::WriteTinyRes(dir);
         cwd = std::make_unique<fixture::WorkingDir>(dir);
-        const BrokenFile& b = GetParam();
-        if (b.file == nullptr) {
-            // every picture loads
-        } else if (b.remove) {
-            fs::remove(b.file);
-        } else {
-            fixture::WriteFile(b.file, std::vector<std::uint8_t>(b.size, 0x5A));
-        }
     }
     void TearDown() override {
         platform::SetLogHook(nullptr);
@@ -220,24 +222,82 @@ protected:
     std::unique_ptr<fixture::WorkingDir> cwd;
 };
 
+class CatalogueOutcome : public TinyResCatalogue, public ::testing::WithParamInterface<BrokenFile> {
+protected:
+    void SetUp() override {
+        TinyResCatalogue::SetUp();
+        const BrokenFile& b = GetParam();
+        if (b.file == nullptr) {
+            // every picture loads
+        } else if (b.remove) {
+            fs::remove(b.file);
+        } else {
+            fixture::WriteFile(b.file, std::vector<std::uint8_t>(b.size, 0x5A));
+        }
+    }
+};
+
 TEST_P(CatalogueOutcome, LoadsOrStopsWithTheSameLogLinesAndSpritesAsTheSerialLoad) {
     const bool broken = GetParam().file != nullptr;
     const Outcome serial = Run(LoadCatalogueSerially);
-    const Outcome batch = Run(gfx::LoadCatalogue);
     EXPECT_EQ(serial.ok, !broken);
-    EXPECT_EQ(batch.ok, !broken);
-    EXPECT_EQ(batch.lines, serial.lines);
-    EXPECT_EQ(batch.ids, serial.ids);
     if (broken) {
-        EXPECT_EQ(batch.sdlError, serial.sdlError);
         // The broken file's own lines end the log.
         ASSERT_GE(serial.lines.size(), 2u);
         EXPECT_NE(serial.lines[serial.lines.size() - 2].find(GetParam().file), std::string::npos);
     }
-    EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
+    const std::function<bool()> loads[] = {
+        gfx::LoadCatalogue,
+        [] {
+            gfx::PrefetchCatalogue();
+            return gfx::LoadCatalogue();
+        },
+    };
+    for (const auto& load : loads) {
+        const Outcome batch = Run(load);
+        EXPECT_EQ(batch.ok, serial.ok);
+        EXPECT_EQ(batch.lines, serial.lines);
+        EXPECT_EQ(batch.ids, serial.ids);
+        if (broken) {
+            EXPECT_EQ(batch.sdlError, serial.sdlError);
+        }
+        EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CatalogueOutcome, ::testing::ValuesIn(kBrokenFiles),
                          [](const ::testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
+
+// A prefetch made before the scale changed holds pictures of the old size: the load
+// decodes anew instead of using them.
+TEST_F(TinyResCatalogue, APrefetchForAnotherScaleIsNotUsed) {
+    gfx::Sprites().GlobalScale = 0.5f;
+    const Outcome serial = Run(LoadCatalogueSerially);
+    const std::map<std::int32_t, TextureContent> want = ReadAllSprites();
+    gfx::FreeSprites();
+
+    gfx::Sprites().GlobalScale = 1.0f;
+    gfx::PrefetchCatalogue();
+    EXPECT_GT(gfx::DecodeWorkersRunning(), 0);
+    gfx::Sprites().GlobalScale = 0.5f;
+    const Outcome batch = Run(gfx::LoadCatalogue);
+    EXPECT_TRUE(batch.ok);
+    EXPECT_EQ(batch.lines, serial.lines);
+    ExpectSameSprites(want, ReadAllSprites());
+    EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
+}
+
+TEST_F(TinyResCatalogue, StoppingAPrefetchLeavesNoThreadAndNoSprite) {
+    gfx::PrefetchCatalogue();
+    EXPECT_GT(gfx::DecodeWorkersRunning(), 0);
+    gfx::PrefetchCatalogue();   // replaces the first
+    EXPECT_GT(gfx::DecodeWorkersRunning(), 0);
+    gfx::StopCataloguePrefetch();
+    EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
+    EXPECT_TRUE(gfx::Sprites().sprites.empty());
+    // Nothing left over for the next load to take: it decodes on its own.
+    const Outcome serial = Run(LoadCatalogueSerially);
+    EXPECT_EQ(Run(gfx::LoadCatalogue).lines, serial.lines);
+}
 
 }  // namespace
