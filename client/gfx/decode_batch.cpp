@@ -11,7 +11,7 @@
 namespace gfx {
 namespace {
 
-constexpr int kMostDecodeWorkers = 3;   // beyond this the files' reading, not the cores, bounds the batch
+constexpr int kMostDecodeWorkers = 3;   // plenty for the catalogue; each more holds more decoded pictures at once
 
 std::atomic<int> g_workersRunning{0};
 
