@@ -1,8 +1,14 @@
 #include "gfx/catalogue.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
+#include "files/paths.h"
+#include "gfx/decode_batch.h"
 #include "gfx/loader.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -114,6 +120,24 @@ std::string Format(const char* format, std::int32_t x) {
     return buf;
 }
 
+// The catalogue as decode jobs: a file asked for at the same size by several sprites
+// (both card series, the shared buttons and panels) is decoded once, and each of
+// those sprites gets its own texture of the same pixels.
+struct CataloguePlan {
+    std::vector<CataloguePicture> pictures;   // in load order
+    std::vector<PictureJob> jobs;             // the distinct decodes, in order of first use
+    std::vector<std::size_t> jobOf;           // per picture: its job
+    std::vector<std::size_t> lastUse;         // per job: the last picture that takes it
+};
+
+CataloguePlan PlanCatalogue();
+
+// A prefetch started and not yet taken by LoadCatalogue.
+std::unique_ptr<DecodeBatch>& Prefetch() {
+    static std::unique_ptr<DecodeBatch> batch;
+    return batch;
+}
+
 }  // namespace
 
 void ForEachCataloguePicture(const std::function<bool(const CataloguePicture&)>& visit) {
@@ -150,20 +174,59 @@ void ForEachCataloguePicture(const std::function<bool(const CataloguePicture&)>&
     }
 }
 
-bool LoadCatalogue() {
-    bool ok = true;
-    ForEachCataloguePicture([&ok](const CataloguePicture& p) {
-        auto sprite = std::make_unique<Sprite>();
-        if (!LoadSprite(*sprite, p.path.c_str(), p.a, p.b, p.mode)) {
-            ok = false;
-            return false;
+namespace {
+
+CataloguePlan PlanCatalogue() {
+    CataloguePlan plan;
+    std::map<std::tuple<std::string, float, float, std::uint8_t>, std::size_t> known;
+    ForEachCataloguePicture([&plan, &known](const CataloguePicture& p) {
+        PictureJob job{files::ResPath(p.path), p.a, p.b, p.mode};
+        auto [it, added] = known.emplace(std::make_tuple(job.file, job.a, job.b, job.mode), plan.jobs.size());
+        if (added) {
+            plan.jobs.push_back(std::move(job));
+            plan.lastUse.push_back(0);
         }
+        plan.lastUse[it->second] = plan.pictures.size();
+        plan.jobOf.push_back(it->second);
+        plan.pictures.push_back(p);
+        return true;
+    });
+    return plan;
+}
+
+}  // namespace
+
+void PrefetchCatalogue() {
+    StopCataloguePrefetch();
+    Prefetch() = std::make_unique<DecodeBatch>(PlanCatalogue().jobs, DecodeWorkerCount());
+}
+
+void StopCataloguePrefetch() { Prefetch().reset(); }
+
+bool LoadCatalogue() {
+    const CataloguePlan plan = PlanCatalogue();
+    std::unique_ptr<DecodeBatch> taken = std::move(Prefetch());
+    // Something changed the scale or the folders since the prefetch: its pictures may
+    // not be the ones asked for now.
+    if (taken && taken->Jobs() != plan.jobs) taken.reset();
+    if (!taken) taken = std::make_unique<DecodeBatch>(plan.jobs, DecodeWorkerCount());
+    DecodeBatch& batch = *taken;
+    std::vector<DecodedPicture> held(plan.jobs.size());   // taken and still to be used
+    std::size_t next = 0;                                 // jobs taken so far, in job order
+    for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
+        const CataloguePicture& p = plan.pictures[i];
+        const std::size_t job = plan.jobOf[i];
+        // Jobs are numbered by first use, so the next new one is always the next to take.
+        if (job == next) held[next++] = batch.Take(job);
+        auto sprite = std::make_unique<Sprite>();
+        // On failure the batch stops its workers and frees what they decoded.
+        if (!SpriteFromPicture(*sprite, p.path.c_str(), held[job])) return false;
         sprite->visible = !p.hidden;
         sprite->parentId = p.parentId;
         RegisterSprite(p.id, std::move(sprite));
-        return true;
-    });
-    return ok;
+        if (plan.lastUse[job] == i) held[job] = DecodedPicture{};
+    }
+    return true;
 }
 
 }  // namespace gfx

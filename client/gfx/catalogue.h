@@ -29,6 +29,18 @@ void ForEachCataloguePicture(const std::function<bool(const CataloguePicture&)>&
 
 // Loads every picture of the catalogue into the SpriteRegistry, in load order. False
 // at the first picture that fails to load; the ones registered before it stay.
+// It takes over what PrefetchCatalogue has decoded when the catalogue still asks for
+// the same files at the same sizes, and decodes anew otherwise. No decoding thread
+// runs once it returns.
 bool LoadCatalogue();
+
+// Starts decoding the catalogue's pictures on worker threads, so the decoding runs
+// while the main thread does other start-up work; nothing is logged or registered
+// until LoadCatalogue. Replaces (and stops) an earlier prefetch.
+void PrefetchCatalogue();
+
+// Stops a prefetch LoadCatalogue has not taken: joins its threads and frees what they
+// decoded. Nothing is left running (reset, shutdown, a start-up that ends early).
+void StopCataloguePrefetch();
 
 }  // namespace gfx

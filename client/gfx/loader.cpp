@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/backdrop.h"
@@ -57,25 +59,37 @@ bool ZoomFor(std::uint8_t mode, float a, float b, int w, int h, double& zoomX, d
 
 }  // namespace
 
-bool LoadSprite(Sprite& sprite, const char* path, float a, float b, std::uint8_t mode) {
-    if (sprite.texture) {
-        // A composed backdrop may hold this picture: it is drawn anew.
-        ForgetBackdrops();
-        SDL_DestroyTexture(sprite.texture);
-    }
-    sprite.texture = nullptr;
-    sprite.width = 0.0f;
-    sprite.height = 0.0f;
+DecodedPicture::DecodedPicture(DecodedPicture&& other) noexcept
+    : surface(other.surface), failure(other.failure), error(std::move(other.error)) {
+    other.surface = nullptr;
+}
 
-    platform::Log(platform::kLogInfo, "loadFromFile, %s", path);
-    SDL_RWops* file = SDL_RWFromFile(files::ResPath(path).c_str(), "rb");
-    if (file == nullptr) {
-        platform::Log(platform::kLogInfo, "filegetrawdatalen failed, %s", SDL_GetError());
-        return false;
+DecodedPicture& DecodedPicture::operator=(DecodedPicture&& other) noexcept {
+    if (this != &other) {
+        if (surface) SDL_FreeSurface(surface);
+        surface = other.surface;
+        failure = other.failure;
+        error = std::move(other.error);
+        other.surface = nullptr;
+    }
+    return *this;
+}
+
+DecodedPicture::~DecodedPicture() {
+    if (surface) SDL_FreeSurface(surface);
+}
+
+DecodedPicture DecodePicture(const std::string& file, float a, float b, std::uint8_t mode) {
+    DecodedPicture out;
+    SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
+    if (stream == nullptr) {
+        out.failure = DecodedPicture::Failure::Open;
+        out.error = SDL_GetError();
+        return out;
     }
 
     std::vector<std::uint8_t> bytes;
-    const bool read = ReadWhole(file, bytes);
+    const bool read = ReadWhole(stream, bytes);
     SDL_Surface* decoded = nullptr;
     SDL_RWops* memory = nullptr;
     if (!read) {
@@ -88,35 +102,68 @@ bool LoadSprite(Sprite& sprite, const char* path, float a, float b, std::uint8_t
         memory = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
         if (memory) decoded = IMG_Load_RW(memory, 0);
     }
+    if (decoded == nullptr) out.error = SDL_GetError();
+    SDL_RWclose(stream);
+    if (memory) SDL_RWclose(memory);
     if (decoded == nullptr) {
-        platform::Log(platform::kLogError, "IMG_Load %s failed, Error: %s!", path, SDL_GetError());
-        SDL_RWclose(file);
-        if (memory) SDL_RWclose(memory);
-        return false;
+        out.failure = DecodedPicture::Failure::Decode;
+        return out;
     }
-    platform::Log(platform::kLogInfo, "IMG_Load %s load ok.", path);
-    SDL_RWclose(file);
-    SDL_RWclose(memory);
     bytes = {};
 
-    SDL_Surface* final = decoded;
     double zoomX = 1.0, zoomY = 1.0;
     if (ZoomFor(mode, a, b, decoded->w, decoded->h, zoomX, zoomY)) {
-        final = rotozoomSurfaceXY(decoded, 0.0, zoomX, zoomY, SMOOTHING_ON);
+        SDL_Surface* zoomed = rotozoomSurfaceXY(decoded, 0.0, zoomX, zoomY, SMOOTHING_ON);
         SDL_FreeSurface(decoded);
-        if (final == nullptr) {
-            // Only a zoom factor the zoomer cannot size (zero, not a number) gets here.
+        // Only a zoom factor the zoomer cannot size (zero, not a number) fails here.
+        if (zoomed == nullptr) {
+            out.failure = DecodedPicture::Failure::Zoom;
+            return out;
+        }
+        decoded = zoomed;
+    }
+    out.surface = decoded;
+    return out;
+}
+
+bool SpriteFromPicture(Sprite& sprite, const char* path, const DecodedPicture& picture) {
+    platform::Log(platform::kLogInfo, "loadFromFile, %s", path);
+    switch (picture.failure) {
+        case DecodedPicture::Failure::Open:
+            SDL_SetError("%s", picture.error.c_str());
+            platform::Log(platform::kLogInfo, "filegetrawdatalen failed, %s", picture.error.c_str());
+            return false;
+        case DecodedPicture::Failure::Decode:
+            SDL_SetError("%s", picture.error.c_str());
+            platform::Log(platform::kLogError, "IMG_Load %s failed, Error: %s!", path, picture.error.c_str());
+            return false;
+        case DecodedPicture::Failure::Zoom:
+            platform::Log(platform::kLogInfo, "IMG_Load %s load ok.", path);
             platform::Log(platform::kLogError, "IMG_Load %s failed, Error: %s!", path, "the picture cannot be zoomed");
             return false;
-        }
+        case DecodedPicture::Failure::None:
+            break;
     }
-
+    platform::Log(platform::kLogInfo, "IMG_Load %s load ok.", path);
+    SDL_Surface* final = picture.surface;
     sprite.texture = SDL_CreateTextureFromSurface(Renderer(), final);
     sprite.visible = true;
     sprite.width = static_cast<float>(final->w);
     sprite.height = static_cast<float>(final->h);
-    SDL_FreeSurface(final);
     return true;
+}
+
+bool LoadSprite(Sprite& sprite, const char* path, float a, float b, std::uint8_t mode) {
+    if (sprite.texture) {
+        // A composed backdrop may hold this picture: it is drawn anew.
+        ForgetBackdrops();
+        SDL_DestroyTexture(sprite.texture);
+    }
+    sprite.texture = nullptr;
+    sprite.width = 0.0f;
+    sprite.height = 0.0f;
+    const DecodedPicture picture = DecodePicture(files::ResPath(path), a, b, mode);
+    return SpriteFromPicture(sprite, path, picture);
 }
 
 }  // namespace gfx

@@ -19,6 +19,7 @@
 
 #include "gfx/button.h"
 #include "gfx/canvas.h"
+#include "gfx/catalogue.h"
 #include "gfx/draw.h"
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
@@ -327,6 +328,8 @@ bool StartVideo() {
 }
 
 void ReleaseAll() {
+    // A start-up that ended before its catalogue stage may still be decoding.
+    gfx::StopCataloguePrefetch();
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     table::ClearHand();
     gfx::Buttons().clear();

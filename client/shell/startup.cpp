@@ -121,8 +121,16 @@ bool StartSplash() {
     ShellState& s = Shell();
     if (s.SplashReady) return true;
     gfx::Sprites().GlobalScale = static_cast<float>(gfx::kWindowHeight) / 760.0f;
-    if (!LoadSplashPicture(gfx::kSpriteBackground, kSplashBackgroundFile)) return false;
-    if (!LoadSplashPicture(gfx::kSpriteConnecting, kSplashConnectingFile)) return false;
+    // The catalogue's pictures decode on worker threads from here on, while this thread
+    // loads the splash, the fonts and the sounds; the catalogue stage only waits for
+    // what is not done yet and makes the textures. Its threads end in that stage, or
+    // here and in ResetStartup and the shutdown when the start-up goes no further.
+    gfx::PrefetchCatalogue();
+    if (!LoadSplashPicture(gfx::kSpriteBackground, kSplashBackgroundFile) ||
+        !LoadSplashPicture(gfx::kSpriteConnecting, kSplashConnectingFile)) {
+        gfx::StopCataloguePrefetch();
+        return false;
+    }
     s.LoadProgress = kSplashProgress;
     s.SplashReady = true;
     return true;
@@ -151,6 +159,9 @@ std::int32_t LoadStep() {
 
 void SetNetworkStarter(NetworkStarter starter) { Startup().networkStarter = starter; }
 
-void ResetStartup() { Startup() = StartupState{}; }
+void ResetStartup() {
+    gfx::StopCataloguePrefetch();
+    Startup() = StartupState{};
+}
 
 }  // namespace shell

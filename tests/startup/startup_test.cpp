@@ -15,6 +15,7 @@
 #include "generated_res.h"
 #include "font_spy.h"
 #include "gfx/button.h"
+#include "gfx/decode_batch.h"
 #include "gfx/res_fixture.h"
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
@@ -94,6 +95,8 @@ TEST_F(StartupTest, AMissingSplashPictureEndsTheProgram) {
         EXPECT_FALSE(shell::StartSplash()) << missing;
         EXPECT_FALSE(shell::Shell().SplashReady) << missing;
         EXPECT_EQ(Progress(), 0.0f) << missing;
+        // The catalogue decoding the splash started ends with it.
+        EXPECT_EQ(gfx::DecodeWorkersRunning(), 0) << missing;
         fs::rename(saved, missing);
     }
 }
@@ -202,6 +205,35 @@ TEST_F(StartupTest, AMissingCataloguePictureIsFatal) {
     EXPECT_EQ(shell::LoadStep(), -1);
     EXPECT_EQ(Progress(), 0.4f);
     EXPECT_EQ(g_networkStarts.load(), 0);
+    EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
+}
+
+// The catalogue starts decoding at the splash; a start-up that goes no further must
+// not leave that running, and the next start-up decodes afresh.
+TEST_F(StartupTest, ResetAfterTheSplashStopsTheCatalogueDecoding) {
+    ASSERT_TRUE(shell::StartSplash());
+    EXPECT_GT(gfx::DecodeWorkersRunning(), 0);
+    ASSERT_EQ(shell::LoadStep(), 0);   // fonts
+    shell::ResetStartup();
+    EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
+
+    shell::ResetClientState();
+    shell::SetNetworkStarter(CountNetworkStart);
+    ASSERT_TRUE(shell::StartSplash());
+    shell::ResetClientState();
+    EXPECT_EQ(gfx::DecodeWorkersRunning(), 0);
+
+    shell::SetNetworkStarter(CountNetworkStart);
+    ASSERT_TRUE(shell::StartSplash());
+    for (float p : {0.2f, 0.4f, 0.8f, 0.85f}) {
+        ASSERT_EQ(shell::LoadStep(), 0);
+        EXPECT_EQ(Progress(), p);
+        if (p >= 0.8f) {
+            EXPECT_EQ(gfx::DecodeWorkersRunning(), 0) << "after the catalogue stage, at " << p;
+        }
+    }
+    EXPECT_EQ(g_networkStarts.load(), 1);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(StartupTest, LoadingScreenWaitsForTheNetworkLock) {
