@@ -3,7 +3,10 @@
 // KORVANE_BENCH_SECONDS (20 by default) after a few seconds of start-up. The server
 // address is a loopback port that refuses connections, so the client stays on the
 // connecting screen and reconnects once a second, as it would with no server.
-// Run twice: drawing fast paths off (KORVANE_FAST_PATHS=0) and on.
+// Run with the drawing fast paths off (KORVANE_FAST_PATHS=0) and on, in a window of
+// 1280 x 760 (the size the client opens at on any screen that has room for it, drawn
+// 1:1) and in the window the client fits to the dummy display (1024 x 768, so the
+// picture is scaled down into 1024 x 608 at every present).
 //
 // Run it from the build folder (it starts build/korvane with build/res):
 //   cd build && ./bench/bench_client_loop
@@ -81,7 +84,13 @@ std::vector<int> PacingWindows(const fs::path& log) {
     return windows;
 }
 
-bool RunClient(bool fast, int seconds, LoopFigures& out, std::string& error) {
+// A window the client is told to open at, or the one it fits to the display.
+struct WindowChoice {
+    const char* name;
+    bool fullSize;   // 1280 x 760 from a settings file, else fitted to the display
+};
+
+bool RunClient(bool fast, const WindowChoice& window, int seconds, LoopFigures& out, std::string& error) {
     RefusedPort refused;
     if (refused.port == 0) {
         error = "no loopback port";
@@ -96,6 +105,7 @@ bool RunClient(bool fast, int seconds, LoopFigures& out, std::string& error) {
     fs::create_directory_symlink(fs::path(KORVANE_BUILD_DIR) / "res", dir / "res");
     const fs::path log = dir / "client.log";
     const std::string server = "127.0.0.1:" + std::to_string(refused.port);
+    if (window.fullSize) std::ofstream(dir / "settings.conf") << "window = 1280 x 760\n";
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -106,7 +116,8 @@ bool RunClient(bool fast, int seconds, LoopFigures& out, std::string& error) {
         setenv("KORVANE_LOG", "4", 1);
         setenv("KORVANE_FAST_PATHS", fast ? "1" : "0", 1);
         if (std::freopen(log.c_str(), "w", stderr) == nullptr) _exit(127);
-        execl(KORVANE_CLIENT_BIN, KORVANE_CLIENT_BIN, "--server", server.c_str(), static_cast<char*>(nullptr));
+        execl(KORVANE_CLIENT_BIN, KORVANE_CLIENT_BIN, "--server", server.c_str(), "--data-dir", dir.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0) {
@@ -154,22 +165,26 @@ void BM_ClientOnItsConnectingScreen(benchmark::State& state) {
         return;
     }
     const int seconds = MeasureSeconds();
+    const WindowChoice windows[] = {{"1280 x 760", true}, {"fitted to the display", false}};
     for (auto _ : state) {
-        LoopFigures off, on;
-        std::string error;
-        if (!RunClient(false, seconds, off, error) || !RunClient(true, seconds, on, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
         std::printf("\n%-44s %16s %18s   (real binary, dummy video, %d s each)\n", "client on its connecting screen",
                     "share of a core", "loop iterations/s", seconds);
-        std::printf("%-44s %15.1f%% %18.1f\n", "fast paths off", 100.0 * off.coreShare, off.iterationsPerSecond);
-        std::printf("%-44s %15.1f%% %18.1f\n", "fast paths on", 100.0 * on.coreShare, on.iterationsPerSecond);
-        std::fflush(stdout);
-        state.counters["off_core_pct"] = 100.0 * off.coreShare;
-        state.counters["core_pct"] = 100.0 * on.coreShare;
-        state.counters["off_iterations_per_s"] = off.iterationsPerSecond;
-        state.counters["iterations_per_s"] = on.iterationsPerSecond;
+        for (const WindowChoice& window : windows) {
+            for (bool fast : {false, true}) {
+                LoopFigures f;
+                std::string error;
+                if (!RunClient(fast, window, seconds, f, error)) {
+                    state.SkipWithError(error.c_str());
+                    return;
+                }
+                const std::string line = std::string(window.name) + (fast ? ", fast paths on" : ", fast paths off");
+                std::printf("%-44s %15.1f%% %18.1f\n", line.c_str(), 100.0 * f.coreShare, f.iterationsPerSecond);
+                std::fflush(stdout);
+                const std::string key = std::string(window.fullSize ? "" : "fitted_") + (fast ? "" : "off_");
+                state.counters[key + "core_pct"] = 100.0 * f.coreShare;
+                state.counters[key + "iterations_per_s"] = f.iterationsPerSecond;
+            }
+        }
     }
 }
 BENCHMARK(BM_ClientOnItsConnectingScreen)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();

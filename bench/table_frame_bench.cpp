@@ -1,7 +1,7 @@
 // Frames on the software renderer at 1280 x 760, measured against one full-window
 // opaque copy (clear, copy, present) in the same run, so that the machine's load
-// cancels out of the ratios: the busiest table frame (see tests/support/busy_table.h)
-// and the idle screens (connecting, home, sign-in). Every frame is timed in this
+// cancels out of the ratios: the busiest table frame (see tests/support/busy_table.h,
+// with the local seat's turn bar running) and the idle screens (connecting, home, sign-in). Every frame is timed in this
 // thread's CPU time.
 //
 // The client draws one screen frame after frame, 60 times a second, while its clock
@@ -54,6 +54,7 @@ constexpr int kRounds = 4;                     // runs of every scene
 constexpr int kRunFrames = 200;                // consecutive frames of one scene: 3.2 s of the client's time
 constexpr std::uint64_t kFrameMs = 16;         // the clock moves on one frame at 60 a second
 constexpr std::uint64_t kStartMs = 1000000;    // where the clock stands at the start of every run
+constexpr std::int32_t kTurnMs = 30000;        // the turn running at the busy table
 constexpr int kBytesPerPixel = 4;
 
 // Writes the frame drawn last to a PNG, to look at what is measured.
@@ -186,6 +187,10 @@ void BM_FramesAgainstOpaqueCopy(benchmark::State& state) {
     clock.SetMs(kStartMs);
     World w;
     w.busy = table::Model();
+    // The local seat's turn is running: its bar shrinks a little every frame.
+    w.busy.turnSeat = 0;
+    w.busy.turnStart = static_cast<std::uint32_t>(kStartMs);
+    w.busy.turnDuration = kTurnMs;
     w.notices = screens::Notices().notices;
     if (const char* shot = std::getenv("KORVANE_BENCH_SHOT")) SaveFrame(shot);
     w.copy = OpaqueWindowPicture();
