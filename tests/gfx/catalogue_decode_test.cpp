@@ -128,20 +128,7 @@ void ExpectSameSprites(const std::map<std::int32_t, TextureContent>& want,
 }
 
 // The real pictures the build generates.
-class GeneratedCatalogueDecode : public testsupport::HeadlessSdl {
-protected:
-    void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path res = fixture::GeneratedRes();
-        REQUIRE_GENERATED_RES(!res.empty());
-        cwd = std::make_unique<fixture::WorkingDir>(res.parent_path());
-    }
-    void TearDown() override {
-        cwd.reset();
-        HeadlessSdl::TearDown();
-    }
-    std::unique_ptr<fixture::WorkingDir> cwd;
-};
+using GeneratedCatalogueDecode = fixture::InGeneratedRes;
 
 TEST_F(GeneratedCatalogueDecode, EverySpriteMatchesTheSerialLoadPixelForPixel) {
     ASSERT_TRUE(LoadCatalogueSerially());
@@ -186,18 +173,11 @@ const BrokenFile kBrokenFiles[] = {
 };
 
 // A tiny res/ whose pictures each have their own size, in the test's own folder.
-class TinyResCatalogue : public testsupport::HeadlessSdl {
+class TinyResCatalogue : public fixture::InTinyRes {
 protected:
-    void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path dir = fixture::ScratchDir();
-        fixture::WriteTinyRes(dir);
-        cwd = std::make_unique<fixture::WorkingDir>(dir);
-    }
     void TearDown() override {
         platform::SetLogHook(nullptr);
-        cwd.reset();
-        HeadlessSdl::TearDown();
+        InTinyRes::TearDown();
     }
 
     // Every line a load logs, with its level, and the IDs it leaves registered.
@@ -219,7 +199,6 @@ protected:
         return o;
     }
 
-    std::unique_ptr<fixture::WorkingDir> cwd;
 };
 
 class CatalogueOutcome : public TinyResCatalogue, public ::testing::WithParamInterface<BrokenFile> {

@@ -21,18 +21,8 @@ constexpr int kCardSprites = 108;    // two series of 54
 constexpr int kOtherSprites = 94;    // every other catalogue picture
 
 // Every catalogue file written with a size of its own, in the test's own folder.
-class CatalogueTest : public testsupport::HeadlessSdl {
+class CatalogueTest : public fixture::InTinyRes {
 protected:
-    void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path dir = fixture::ScratchDir();
-        sizes = fixture::WriteTinyRes(dir);
-        cwd = std::make_unique<fixture::WorkingDir>(dir);
-    }
-    void TearDown() override {
-        cwd.reset();
-        HeadlessSdl::TearDown();
-    }
 
     // The loaded size a picture file gets at a zoom, from the size the fixture gave it.
     SDL_Point Expected(const std::string& file, float zoom) {
@@ -43,9 +33,6 @@ protected:
         }
         return {fixture::ZoomedSide(it->second.x, zoom), fixture::ZoomedSide(it->second.y, zoom)};
     }
-
-    fixture::CatalogueSizes sizes;
-    std::unique_ptr<fixture::WorkingDir> cwd;
 };
 
 struct Entry {
@@ -199,20 +186,7 @@ TEST_F(CatalogueTest, FirstMissingCardStopsBeforeAnyOtherPicture) {
 }
 
 // The real pictures the build generates, read from the build folder.
-class GeneratedCatalogue : public testsupport::HeadlessSdl {
-protected:
-    void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path res = fixture::GeneratedRes();
-        REQUIRE_GENERATED_RES(!res.empty());
-        cwd = std::make_unique<fixture::WorkingDir>(res.parent_path());
-    }
-    void TearDown() override {
-        cwd.reset();
-        HeadlessSdl::TearDown();
-    }
-    std::unique_ptr<fixture::WorkingDir> cwd;
-};
+using GeneratedCatalogue = fixture::InGeneratedRes;
 
 TEST_F(GeneratedCatalogue, LoadsCompletelyFromTheBuildsRes) {
     EXPECT_TRUE(gfx::LoadCatalogue());

@@ -14,13 +14,16 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "generated_res.h"
 #include "gfx/catalogue.h"
 #include "wire/res_key.h"
 #include "gfx/sound.h"
+#include "sdl_fixture.h"
 
 namespace fixture {
 
@@ -186,5 +189,40 @@ inline CatalogueSizes WriteTinyRes(const fs::path& root) {
     fs::copy_file(FontSource(), root / "res/Arial.ttf", fs::copy_options::overwrite_existing);
     return sizes;
 }
+
+// A headless client whose working folder is the test's own, holding a whole tiny res/
+// (WriteTinyRes; sizes says what each picture was written as).
+class InTinyRes : public testsupport::HeadlessSdl {
+protected:
+    void SetUp() override {
+        HeadlessSdl::SetUp();
+        const fs::path dir = ScratchDir();
+        sizes = WriteTinyRes(dir);
+        cwd = std::make_unique<WorkingDir>(dir);
+    }
+    void TearDown() override {
+        cwd.reset();
+        HeadlessSdl::TearDown();
+    }
+    CatalogueSizes sizes;
+    std::unique_ptr<WorkingDir> cwd;
+};
+
+// A headless client whose working folder holds the build's generated res/: the test
+// fails when a build with assets has no res/, and skips when it made none.
+class InGeneratedRes : public testsupport::HeadlessSdl {
+protected:
+    void SetUp() override {
+        HeadlessSdl::SetUp();
+        const fs::path res = GeneratedRes();
+        REQUIRE_GENERATED_RES(!res.empty());
+        cwd = std::make_unique<WorkingDir>(res.parent_path());
+    }
+    void TearDown() override {
+        cwd.reset();
+        HeadlessSdl::TearDown();
+    }
+    std::unique_ptr<WorkingDir> cwd;
+};
 
 }  // namespace fixture

@@ -44,13 +44,10 @@ private:
     std::string old_;
 };
 
-class SoundTest : public testsupport::HeadlessSdl {
+class SoundTest : public fixture::InTinyRes {
 protected:
     void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path dir = fixture::ScratchDir();
-        fixture::WriteTinyRes(dir);
-        cwd = std::make_unique<fixture::WorkingDir>(dir);
+        InTinyRes::SetUp();
         platform::SetLogHook([this](int level, const std::string& text) {
             if (level == platform::kLogError) errors.push_back(text);
         });
@@ -58,12 +55,10 @@ protected:
     void TearDown() override {
         platform::SetLogHook(nullptr);
         gfx::FreeSounds();
-        cwd.reset();
-        HeadlessSdl::TearDown();
+        InTinyRes::TearDown();
     }
 
     std::vector<std::string> errors;
-    std::unique_ptr<fixture::WorkingDir> cwd;
 };
 
 TEST_F(SoundTest, SlotsReadTheirFilesInOrder) {

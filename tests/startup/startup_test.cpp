@@ -44,13 +44,10 @@ float Progress() { return shell::Shell().LoadProgress.load(); }
 
 // A whole tiny res/ in the test's own folder as the working directory; the network
 // thread's start is counted instead of made.
-class StartupTest : public testsupport::HeadlessSdl {
+class StartupTest : public fixture::InTinyRes {
 protected:
     void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path dir = fixture::ScratchDir();
-        fixture::WriteTinyRes(dir);
-        cwd = std::make_unique<fixture::WorkingDir>(dir);
+        InTinyRes::SetUp();
         g_networkStarts = 0;
         shell::SetNetworkStarter(CountNetworkStart);
         platform::SetLogHook([this](int level, const std::string& text) {
@@ -60,15 +57,13 @@ protected:
     void TearDown() override {
         platform::SetLogHook(nullptr);
         gfx::SetFontOpener(nullptr);
-        cwd.reset();
-        HeadlessSdl::TearDown();
+        InTinyRes::TearDown();
     }
 
     // Brighter than the dimmed background: the bar's blend of (245, 245, 245, 50).
     static bool IsBar(SDL_Color c) { return c.r > 40 && c.g > 40; }
 
     std::vector<std::string> errors;
-    std::unique_ptr<fixture::WorkingDir> cwd;
 };
 
 TEST_F(StartupTest, SplashLoadsBothPicturesAndSetsTheFirstTenth) {
@@ -292,21 +287,13 @@ TEST(StartupShutdown, FailingFontSizeEndsTheClientWithTheOpenFontsClosed) {
 }
 
 // The real start-up against the pictures, sounds and font the build generates.
-class GeneratedStartup : public testsupport::HeadlessSdl {
+class GeneratedStartup : public fixture::InGeneratedRes {
 protected:
     void SetUp() override {
-        HeadlessSdl::SetUp();
-        const fs::path res = fixture::GeneratedRes();
-        REQUIRE_GENERATED_RES(!res.empty());
-        cwd = std::make_unique<fixture::WorkingDir>(res.parent_path());
+        InGeneratedRes::SetUp();
         g_networkStarts = 0;
         shell::SetNetworkStarter(CountNetworkStart);
     }
-    void TearDown() override {
-        cwd.reset();
-        HeadlessSdl::TearDown();
-    }
-    std::unique_ptr<fixture::WorkingDir> cwd;
 };
 
 TEST_F(GeneratedStartup, ReachesTheNetworkStageWithEverythingLoaded) {
