@@ -11,8 +11,9 @@
 // it, byte for byte. Draws whose pixels cannot be known the same next frame (a texture
 // without a content tag, a shape without a key) count as changed every frame.
 //
-// Off the software renderer, with the fast paths off, or drawing on a target texture,
-// every call draws at once, as it always did.
+// Off the software renderer, with the fast paths off, or drawing on a target texture
+// other than the canvas (or with a viewport, clip or scale), every call draws at once,
+// as it always did.
 #pragma once
 
 #include <SDL.h>
