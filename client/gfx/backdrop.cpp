@@ -62,8 +62,8 @@ SDL_Texture* ReadBackWindow(SDL_Renderer* r) {
 
 }  // namespace
 
-bool BackdropDraw::operator==(const BackdropDraw& o) const {
-    return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
+bool BackdropDraw::SameLook(const BackdropDraw& o) const {
+    return dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
            angle == o.angle && alpha == o.alpha && r == o.r && g == o.g && b == o.b && blend == o.blend;
 }
 

@@ -38,7 +38,8 @@ std::size_t BackdropCount();
 
 // ---- for the draw list ----------------------------------------------------------------
 
-// One copy a backdrop took: everything that decides the pixels it leaves.
+// One copy of a whole texture, a backdrop's or a kept draw's (gfx/draw.h): everything
+// that decides the pixels it leaves.
 struct BackdropDraw {
     SDL_Texture* texture = nullptr;
     SDL_Rect dst{};
@@ -46,7 +47,9 @@ struct BackdropDraw {
     Uint8 alpha = 255;
     Uint8 r = 255, g = 255, b = 255;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    bool operator==(const BackdropDraw& o) const;
+    // The same destination, angle, modulation and blend mode, whatever the texture.
+    bool SameLook(const BackdropDraw& o) const;
+    bool operator==(const BackdropDraw& o) const { return texture == o.texture && SameLook(o); }
 };
 
 // What a backdrop is made of: the renderer, its target and output size, the clear

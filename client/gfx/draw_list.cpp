@@ -27,16 +27,14 @@ enum class OpKind : std::uint8_t { Copy, Fill, Shape };
 // those pixels lie in.
 struct Op {
     OpKind kind = OpKind::Copy;
-    SDL_Texture* texture = nullptr;   // Copy
+    BackdropDraw copy;                // Copy: texture, destination, angle, modulation, blend mode
     std::uint64_t tag = 0;            // Copy: the texture's content tag, 0 when it has none
     bool owned = false;               // Copy: destroyed once the frame is laid
-    bool hasSrc = false;
-    SDL_Rect src{};
-    SDL_Rect dst{};                   // Copy: destination; Fill: the rectangle
-    double angle = 0.0;
-    Uint8 alpha = 255, r = 255, g = 255, b = 255;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool hasSrc = false;              // Copy
+    SDL_Rect src{};                   // Copy
+    SDL_Rect rect{};                  // Fill
     SDL_Color colour{};               // Fill
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;   // Fill: the renderer's draw blend mode
     std::string key;                  // Shape
     std::function<void()> draw;       // Shape
     SDL_Rect bounds{};                // every pixel the draw may touch, inside the window
@@ -49,11 +47,11 @@ bool Same(const Op& a, const Op& b) {
     if (a.kind != b.kind || !SameRect(a.bounds, b.bounds)) return false;
     switch (a.kind) {
         case OpKind::Copy:
+            // Textures are told apart by their content tag, not their address.
             return a.tag != 0 && a.tag == b.tag && a.hasSrc == b.hasSrc && (!a.hasSrc || SameRect(a.src, b.src)) &&
-                   SameRect(a.dst, b.dst) && a.angle == b.angle && a.alpha == b.alpha && a.r == b.r && a.g == b.g &&
-                   a.b == b.b && a.blend == b.blend;
+                   a.copy.SameLook(b.copy);
         case OpKind::Fill:
-            return SameRect(a.dst, b.dst) && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
+            return SameRect(a.rect, b.rect) && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
                    a.colour.b == b.colour.b && a.colour.a == b.colour.a && a.blend == b.blend;
         case OpKind::Shape: return !a.key.empty() && a.key == b.key;
     }
@@ -120,6 +118,14 @@ void CopyNow(SDL_Renderer* ren, SDL_Texture* t, const SDL_Rect* src, const SDL_R
     else SDL_RenderCopyEx(ren, t, src, &dst, angle, nullptr, SDL_FLIP_NONE);
 }
 
+// A kept copy, with the modulation and blend mode its texture had when it was drawn.
+void LayCopy(SDL_Renderer* ren, const BackdropDraw& d, const SDL_Rect* src) {
+    SDL_SetTextureBlendMode(d.texture, d.blend);
+    SDL_SetTextureColorMod(d.texture, d.r, d.g, d.b);
+    SDL_SetTextureAlphaMod(d.texture, d.alpha);
+    CopyNow(ren, d.texture, src, d.dst, d.angle);
+}
+
 void FillNow(SDL_Renderer* ren, const SDL_Rect& rect, SDL_Color c) {
     SDL_SetRenderDrawColor(ren, c.r, c.g, c.b, c.a);
     SDL_RenderFillRect(ren, &rect);
@@ -137,15 +143,10 @@ void ShapeNow(SDL_Renderer* ren, const std::function<void()>& draw) {
 
 void Lay(SDL_Renderer* ren, const Op& op) {
     switch (op.kind) {
-        case OpKind::Copy:
-            SDL_SetTextureBlendMode(op.texture, op.blend);
-            SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
-            SDL_SetTextureAlphaMod(op.texture, op.alpha);
-            CopyNow(ren, op.texture, op.hasSrc ? &op.src : nullptr, op.dst, op.angle);
-            break;
+        case OpKind::Copy: LayCopy(ren, op.copy, op.hasSrc ? &op.src : nullptr); break;
         case OpKind::Fill:
             SDL_SetRenderDrawBlendMode(ren, op.blend);
-            FillNow(ren, op.dst, op.colour);
+            FillNow(ren, op.rect, op.colour);
             break;
         case OpKind::Shape: ShapeNow(ren, op.draw); break;
     }
@@ -177,7 +178,7 @@ struct HeldState {
             textures.push_back(m);
         };
         for (const Op& op : ops) {
-            if (op.kind == OpKind::Copy) add(op.texture);
+            if (op.kind == OpKind::Copy) add(op.copy.texture);
         }
         for (const BackdropDraw& d : base) add(d.texture);
     }
@@ -191,15 +192,6 @@ struct HeldState {
         SDL_SetRenderDrawBlendMode(ren, blend);
     }
 };
-
-void LayBackdrop(SDL_Renderer* ren, const std::vector<BackdropDraw>& draws) {
-    for (const BackdropDraw& d : draws) {
-        SDL_SetTextureBlendMode(d.texture, d.blend);
-        SDL_SetTextureColorMod(d.texture, d.r, d.g, d.b);
-        SDL_SetTextureAlphaMod(d.texture, d.alpha);
-        CopyNow(ren, d.texture, nullptr, d.dst, d.angle);
-    }
-}
 
 // The places where this frame differs from the one on the window, grown until every
 // draw touching them lies wholly inside: which draws to lay again, and where to put
@@ -295,7 +287,7 @@ void LayKept() {
             if (picture) {
                 SDL_RenderCopy(ren, picture, nullptr, nullptr);
             } else if (!s.base.draws.empty()) {
-                LayBackdrop(ren, s.base.draws);
+                for (const BackdropDraw& d : s.base.draws) LayCopy(ren, d, nullptr);
                 NoteBackdropLaid(s.base);
             }
             for (const Op& op : s.ops) Lay(ren, op);
@@ -310,9 +302,9 @@ void LayKept() {
 
 void DestroyOwned(std::vector<Op>& ops) {
     for (Op& op : ops) {
-        if (op.owned && op.texture) SDL_DestroyTexture(op.texture);
+        if (op.owned && op.copy.texture) SDL_DestroyTexture(op.copy.texture);
         op.owned = false;
-        op.texture = nullptr;
+        op.copy.texture = nullptr;
         op.draw = nullptr;
     }
 }
@@ -378,28 +370,20 @@ void DrawTexture(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst,
         DrawnOutsideList();
         return;
     }
-    Uint8 alpha = 255, r = 255, g = 255, b = 255;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureAlphaMod(texture, &alpha);
-    SDL_GetTextureColorMod(texture, &r, &g, &b);
-    SDL_GetTextureBlendMode(texture, &blend);
+    BackdropDraw copy{texture, dst, angle};
+    SDL_GetTextureAlphaMod(texture, &copy.alpha);
+    SDL_GetTextureColorMod(texture, &copy.r, &copy.g, &copy.b);
+    SDL_GetTextureBlendMode(texture, &copy.blend);
     if (s.recordingBackdrop && src == nullptr) {
-        s.base.draws.push_back(BackdropDraw{texture, dst, angle, alpha, r, g, b, blend});
+        s.base.draws.push_back(copy);
         return;
     }
     Op op;
     op.kind = OpKind::Copy;
-    op.texture = texture;
+    op.copy = copy;
     op.tag = TagOf(texture);
     op.hasSrc = src != nullptr;
     if (src) op.src = *src;
-    op.dst = dst;
-    op.angle = angle;
-    op.alpha = alpha;
-    op.r = r;
-    op.g = g;
-    op.b = b;
-    op.blend = blend;
     op.bounds = CopyBounds(dst, angle);
     Keep(std::move(op));
 }
@@ -427,7 +411,7 @@ void FillRect(const SDL_Rect& rect, SDL_Color colour) {
     }
     Op op;
     op.kind = OpKind::Fill;
-    op.dst = rect;
+    op.rect = rect;
     op.colour = colour;
     SDL_GetRenderDrawBlendMode(ren, &op.blend);
     op.bounds = Empty(rect) ? SDL_Rect{0, 0, 0, 0} : Intersection(rect, WindowRect());

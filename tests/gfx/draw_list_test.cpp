@@ -30,9 +30,14 @@ constexpr int kFrames = 6;
 
 using Pixels = std::vector<Uint32>;
 
-Pixels ReadWindow() {
-    Pixels p(static_cast<std::size_t>(kW) * kH);
-    SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, p.data(), kW * 4);
+// The window's pixels after the present (with a canvas, its scaled picture).
+Pixels ReadPresented() {
+    gfx::CompositeCanvas();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(gfx::Renderer(), &w, &h);
+    Pixels p(static_cast<std::size_t>(w) * h);
+    SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, p.data(), w * 4);
+    gfx::DrawOnCanvas();
     return p;
 }
 
@@ -79,17 +84,6 @@ protected:
     void TearDown() override {
         gfx::SetFastPaths(true);
         HeadlessSdl::TearDown();
-    }
-
-    // The window's pixels after the present (with a canvas, its scaled picture).
-    static Pixels ReadPresented() {
-        gfx::CompositeCanvas();
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(gfx::Renderer(), &w, &h);
-        Pixels p(static_cast<std::size_t>(w) * h);
-        SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, p.data(), w * 4);
-        gfx::DrawOnCanvas();
-        return p;
     }
 
     static std::vector<Pixels> Play(const FrameDraw& draw, bool fast) {
@@ -222,7 +216,7 @@ TEST_F(DrawListTest, AReadInTheMiddleOfAFrameSeesWhatWasDrawnSoFar) {
         gfx::ReadPixels(&at, SDL_PIXELFORMAT_ARGB8888, middle, kW * 4);
         gfx::FillRect(SDL_Rect{690, 290, 20, 20}, SDL_Color{255, 0, 0, 255});
         gfx::PresentFrame();
-        return ReadWindow();
+        return ReadPresented();
     };
     Uint32 slowMiddle = 0, fastMiddle = 0;
     const Pixels slow = frame(false, &slowMiddle);
