@@ -63,8 +63,6 @@ bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w 
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void FillRect(const SDL_Rect& r, SDL_Color c) { gfx::FillRect(r, c); }
-
 // What decides a shape's pixels, as its key.
 std::string ShapeKey(const char* kind, std::initializer_list<int> values) {
     std::string key = kind;
@@ -123,7 +121,7 @@ void DrawGear(SDL_Point c) {
 
 void DrawPanel() {
     const SettingsPanelState& p = SettingsPanel();
-    FillRect(SDL_Rect{0, 0, gfx::kWindowWidth, gfx::kWindowHeight}, kShade);
+    gfx::FillRect(SDL_Rect{0, 0, gfx::kWindowWidth, gfx::kWindowHeight}, kShade);
     Frame(SDL_Rect{kPanelX, kPanelY, kPanelW, kPanelH}, kPanelFill, kRim, 16);
     Text("Settings", kTitleSize, kRim, gfx::kWindowWidth / 2.0f, kPanelY + 36.0f);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "wire/packets.h"
 #include "platform/clock.h"
@@ -81,7 +82,7 @@ void DrawBanners() {
         gfx::DrawSprite(icon, b.x, b.y - th, kTableState, gfx::kCursorArrow, gfx::kActionNone, kIconAlpha);
         const Point ic = CentreOf(icon);
         const float ih = DrawnSize(icon).h;
-        FillRect(SDL_Rect{static_cast<int>(ic.x - text.w * 0.5f - kBoxPadX),
+        gfx::FillRect(SDL_Rect{static_cast<int>(ic.x - text.w * 0.5f - kBoxPadX),
                           static_cast<int>(ih * 0.5f + ic.y + th - th * 0.5f - kBoxPadY), text.w + 2 * kBoxPadX,
                           text.h + 2 * kBoxPadY},
                  kBox);

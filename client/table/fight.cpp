@@ -1,6 +1,7 @@
 // Fight: packets F3/07 and F3/08 call fight for a seat; its label, the caller's name
 // and " Fight!", flies from the seat to the table's centre, grows, rests for a second
 // and goes. The fight button shows while the server allows a call.
+#include "gfx/draw.h"
 #include "gfx/sound.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
@@ -93,7 +94,7 @@ void DrawFightLabels() {
         const int top = static_cast<int>(static_cast<float>(b.y - hh));
         const int right = static_cast<int>(static_cast<float>(b.x + hw));
         const int bottom = static_cast<int>(static_cast<float>(b.y + hh));
-        FillRect(SDL_Rect{left, top, right - left, bottom - top}, kLabelBox);
+        gfx::FillRect(SDL_Rect{left, top, right - left, bottom - top}, kLabelBox);
         DrawLine(line, b.x, b.y);
         if (b.holdUntil != 0) {
             if (now > b.holdUntil) b.done = 1;

@@ -1,6 +1,5 @@
 #include "table/layout.h"
 
-#include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
@@ -47,8 +46,6 @@ const std::string& SeatName(std::int32_t seat) {
     if (seat < 0 || seat >= kSeatCount) return kNone;
     return Model().seatInfo[seat].name;
 }
-
-void FillRect(const SDL_Rect& r, SDL_Color c) { gfx::FillRect(r, c); }
 
 TextLine RenderLine(const std::string& text, std::int32_t size, SDL_Color colour) {
     TextLine line;

@@ -61,9 +61,6 @@ inline std::uint8_t DirTo(float start, float target) { return target > start ? 1
 // The seat name for drawing ("" for no seat).
 const std::string& SeatName(std::int32_t seat);
 
-// Fills a rectangle in a colour (alpha blended).
-void FillRect(const SDL_Rect& r, SDL_Color c);
-
 // A rendered line of text, owned until drawn.
 struct TextLine {
     SDL_Texture* texture = nullptr;

@@ -114,13 +114,10 @@ std::vector<Card> OwnCards() {
 
 std::size_t CardsOnTable() {
     const TableModel& m = Model();
-    std::size_t n = m.hand.size();
-    for (const CardGroup& entry : m.groups) {
-        for (const auto& [id, cards] : entry) n += cards.size();
-    }
     // The local seat's revealed hand shows its own hand and groups again at the round's
     // end: only a card those do not hold is one more on the table.
     std::vector<Card> held = OwnCards();
+    std::size_t n = held.size();
     const auto shown = [&](std::int32_t seat, const std::vector<Card>& cards) {
         std::size_t more = 0;
         for (const Card& c : cards) {

@@ -1,5 +1,6 @@
 // The peek overlay: a click on a pile or a meld with nothing selected shows its
 // cards in the middle of the screen for two seconds.
+#include "gfx/draw.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
 #include "table/card.h"
@@ -50,7 +51,7 @@ void DrawPeekOverlay() {
     const float H = static_cast<float>(gfx::kWindowHeight);
     const int w = static_cast<int>(n * card.w * kBoxWidthPerCard);
     const int h = static_cast<int>(card.h * kBoxHeight);
-    FillRect(SDL_Rect{static_cast<int>(W * 0.5f - w * 0.5f), static_cast<int>(H * 0.5f - h * 0.5f), w, h}, kBox);
+    gfx::FillRect(SDL_Rect{static_cast<int>(W * 0.5f - w * 0.5f), static_cast<int>(H * 0.5f - h * 0.5f), w, h}, kBox);
     for (std::size_t i = 0; i < m.peekCards.size(); ++i) {
         const float x = W * 0.5f - n * (card.w * kCardStep) * 0.5f + card.w * 0.5f +
                         static_cast<float>(i) * card.w * kCardStep;

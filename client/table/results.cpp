@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
@@ -124,7 +125,7 @@ void DrawResultPanel() {
 
     const int left = static_cast<int>(e.Lm - kPanelMargin);
     const int boxTop = static_cast<int>(top - kPanelMargin);
-    FillRect(SDL_Rect{left, boxTop, static_cast<int>(e.Rm + kPanelMargin - left),
+    gfx::FillRect(SDL_Rect{left, boxTop, static_cast<int>(e.Rm + kPanelMargin - left),
                       static_cast<int>(Y + kPanelBottom - boxTop)},
              kPanelBox);
     for (PanelLine& line : lines) DrawLine(line.text, static_cast<float>(e.X), line.y);
@@ -137,7 +138,7 @@ void DrawRevealedHands() {
     const Size table = DrawnSize(gfx::kSpriteCardTable);
     const Size card = TableCardSize();
     const float cw = card.w;
-    FillRect(SDL_Rect{static_cast<int>(t.x - table.w * 0.5f), 0, static_cast<int>(table.w),
+    gfx::FillRect(SDL_Rect{static_cast<int>(t.x - table.w * 0.5f), 0, static_cast<int>(table.w),
                       static_cast<int>(table.h * 1.5f)},
              kPanelBox);
     float y = 0.0f;

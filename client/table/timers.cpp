@@ -1,5 +1,6 @@
 // The turn bar, shrinking across the plate of the seat whose turn it is, and the
 // round countdown along the bottom edge, which clears the table when it runs out.
+#include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
@@ -42,7 +43,7 @@ void DrawTurnBar() {
     const Size s = DrawnSize(plate);
     const SDL_Rect r{static_cast<int>(c.x - s.w * 0.5f), static_cast<int>(c.y - s.h * 0.5f),
                      static_cast<int>(s.w * f), static_cast<int>(s.h)};
-    FillRect(r, kTurnBar);
+    gfx::FillRect(r, kTurnBar);
 }
 
 void DrawRoundCountdown() {
@@ -59,7 +60,7 @@ void DrawRoundCountdown() {
     const float H = static_cast<float>(gfx::kWindowHeight);
     const SDL_Rect r{0, static_cast<int>(H - s * kCountdownHeight), static_cast<int>(gfx::kWindowWidth * v),
                      static_cast<int>(s * kCountdownHeight)};
-    FillRect(r, v > kRedBelow ? kCountdownGreen : kCountdownRed);
+    gfx::FillRect(r, v > kRedBelow ? kCountdownGreen : kCountdownRed);
 }
 
 }  // namespace table
