@@ -140,6 +140,26 @@ TEST_F(RecorderTest, AFailingDiskStopsTheRecordingAndNotTheGame) {
     EXPECT_LT(f.frames.size(), session.size());
 }
 
+// A disk that takes nothing at all: the session's file is created but its first bytes
+// cannot be written. Nothing is left behind: no empty file shows up in the list.
+TEST_F(RecorderTest, ARecordingThatCannotBeWrittenLeavesNoFile) {
+    std::string logged;
+    platform::SetLogHook([&](int, const std::string& text) { logged += text + "\n"; });
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    Feed(replaytest::MakeSession(1));
+    setrlimit(RLIMIT_FSIZE, &old);
+    platform::SetLogHook(nullptr);
+
+    EXPECT_NE(logged.find("recording stops"), std::string::npos) << logged;
+    EXPECT_FALSE(replay::IsRecording());
+    EXPECT_TRUE(Files().empty()) << Files().front();
+}
+
 TEST_F(RecorderTest, TheFolderKeepsTheNewestSessionsWithinItsBounds) {
     fs::create_directories(replay::ReplaysFolder());
     // Older sessions than any new one: names sort by their UTC date.
