@@ -51,16 +51,8 @@ mkdir -p "$work/data/replays"
 cp "$sample" "$work/data/replays/20990101-000000-Club.kvr"
 printf 'KVRP\001\000\000\000garbage that is no record' >"$work/data/replays/20000101-000000-Broken.kvr"
 
-"$build/server/korvane-server" --listen 127.0.0.1:0 --db "$work/practice.db" --log-level 4 --show-codes \
-  >"$work/server.out" 2>"$work/server.log" &
-server=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/^korvane-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out" 2>/dev/null)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "FAIL: the server did not start"; cat "$work/server.log"; exit 1; }
+. "$here/practice_server.sh"
+start_practice_server "$build" "$work" --show-codes || { echo "FAIL: the server did not start"; cat "$work/server.log"; exit 1; }
 
 cd "$build" || exit 1
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
