@@ -58,8 +58,6 @@ const ShownPacket* Find(const FrameCode& code) {
 
 }  // namespace
 
-std::span<const ShownPacket> ShownPackets() { return kTable; }
-
 bool IsShown(const FrameCode& code) { return Find(code) != nullptr; }
 
 void ShowFrame(const std::uint8_t* frame, std::size_t length) {

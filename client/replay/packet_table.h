@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "replay/format.h"
 #include "wire/packets.h"
@@ -30,9 +29,6 @@ struct ShownPacket {
     const net::PacketRule* rule = nullptr;             // what the handler reads, checked first
     void (*show)(const wire::FrameReader&) = nullptr;   // the table's or its overlays' handler
 };
-
-// Every packet of the table, in no particular order.
-std::span<const ShownPacket> ShownPackets();
 
 // Whether the table lists the frame's packet.
 bool IsShown(const FrameCode& code);

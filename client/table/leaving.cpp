@@ -9,13 +9,12 @@ namespace table {
 bool HoldHomeForRoundEnd() {
     TableModel& m = Model();
     if (core::Screen().CurrentState != core::kScreenTable) return false;
+    // Only a result still on show holds the trip home: between rounds, once the panel's
+    // time is over, the player has seen the round's end already.
     const std::uint64_t now = platform::TicksMs();
-    const bool panel = m.resultsUntil != 0 && now <= m.resultsUntil;
-    if (!panel && !m.revealActive) return false;
-    // The panel shows out its time; the revealed hands show after it (or from now, when
-    // the panel is already gone).
-    const std::uint64_t handsFrom = panel ? m.resultsUntil : now;
-    m.homeAt = m.revealActive ? handsFrom + kRevealedHandsHoldMs : handsFrom;
+    if (m.resultsUntil == 0 || now > m.resultsUntil) return false;
+    // The panel shows out its time, then the revealed hands (when the round revealed any).
+    m.homeAt = m.revealActive ? m.resultsUntil + kRevealedHandsHoldMs : m.resultsUntil;
     return true;
 }
 

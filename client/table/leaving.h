@@ -2,10 +2,10 @@
 //
 // The server sends the player home the moment a round it asked to leave is settled,
 // right after the round's result and the revealed hands. Gone home at once, the player
-// would never see what the round cost. So a go-home that arrives while the round's end
-// is on show waits at the table: first the result panel for its time, then the
-// revealed hands for kRevealedHandsHoldMs, then home. The way-out button goes home at
-// once meanwhile. NetLock held for all of these, like the rest of the table.
+// would never see what the round cost. So a go-home that arrives while the round's
+// result panel is on show waits at the table: the panel for its time, then the revealed
+// hands for kRevealedHandsHoldMs, then home. The way-out button goes home at once
+// meanwhile. NetLock held for all of these, like the rest of the table.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace table {
 inline constexpr std::uint32_t kRevealedHandsHoldMs = 4000;   // the revealed hands show this long before home
 
 // A go-home has arrived: true when the table holds it back, because the round's result
-// or the revealed hands are on show (the caller then stays); false when it may go now.
+// is on show (the caller then stays); false when it may go now.
 bool HoldHomeForRoundEnd();
 
 // Whether a go-home is being held back.

@@ -45,6 +45,10 @@ protected:
             .U8(rx::round_result::kWinner, 1)
             .Dispatch();
         FrameBuilder(op::kSignal, rx::reveal::kSub, rx::reveal::kRule.fixed).Dispatch();
+        GoHome();
+    }
+
+    static void GoHome() {
         FrameBuilder(op::kLobby, rx::go_home::kSub, rx::go_home::kRule.fixed)
             .U8(rx::go_home::kShow, rx::go_home::kShowValue)
             .Dispatch();
@@ -87,13 +91,17 @@ TEST_F(LeaveAfterRoundTest, TheWayOutGoesAtOnceAndAGoHomeWithNothingOnShowIsNotH
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
     EXPECT_TRUE(Sent().empty()) << "a leave request went to a table the player has left";
 
-    // Between rounds, with the end already shown and gone: home at once.
-    table::ResetTableModel();
-    core::Screen().CurrentState = core::kScreenTable;
-    FrameBuilder(op::kLobby, rx::go_home::kSub, rx::go_home::kRule.fixed)
-        .U8(rx::go_home::kShow, rx::go_home::kShowValue)
-        .Dispatch();
-    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+    // Between rounds, the result panel's time over and the revealed hands long on show
+    // (a player short of the next entry is sent home then), or nothing on show: home at once.
+    for (bool revealed : {true, false}) {
+        SCOPED_TRACE(revealed);
+        table::ResetTableModel();
+        core::Screen().CurrentState = core::kScreenTable;
+        table::Model().revealActive = revealed;
+        GoHome();
+        EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+        EXPECT_FALSE(table::IsHomeHeld());
+    }
 }
 
 }  // namespace
