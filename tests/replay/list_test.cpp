@@ -20,6 +20,7 @@
 #include "gfx/catalogue.h"
 #include "gfx/text.h"
 #include "net/receive.h"
+#include "replay/format.h"
 #include "replay/launch.h"
 #include "replay/list.h"
 #include "replay/recorder.h"
@@ -286,6 +287,47 @@ TEST_F(ListTest, OneSessionReadsAsOne) {
     EXPECT_EQ(replay::ListCaption(), "page 1 of 1  (1 session)");
     EXPECT_EQ(replay::List().sessions.front().rounds, 1);
     testsupport::SaveScreenshot("replay_list_one");
+}
+
+// The scan without any drawing (it runs under the thread sanitizer too, where the
+// suites have no pictures): every row at once, the files read on the worker while the
+// caller goes on, a new scan stopping a worker that is still reading.
+TEST(ReplayScan, TheRowsComeAtOnceAndTheFilesAreReadOnTheWorker) {
+    const std::string folder = "scan";
+    fs::create_directories(folder);
+    replay::SessionHeader h;
+    h.clientVersion = replay::kClientVersion;
+    h.tableType = "Club";
+    std::vector<std::uint8_t> file = replay::EncodeFileStart();
+    const auto header = replay::EncodeHeader(h);
+    file.insert(file.end(), header.begin(), header.end());
+    for (const auto& f : replaytest::MakeSession(1)) {
+        const auto r = replay::EncodeFrame(static_cast<std::uint32_t>(f.atMs), f.bytes.data(), f.bytes.size());
+        file.insert(file.end(), r.begin(), r.end());
+    }
+    for (int i = 0; i < 50; ++i) {
+        std::ofstream(folder + "/2026" + std::to_string(1000 + i) + "-120000-Club.kvr", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    g_release = false;
+    g_waiting = 0;
+    replay::SetSummaryReader(HeldReader);
+    replay::ScanReplays(folder);
+    const replay::ReplayList& list = replay::List();
+    ASSERT_EQ(list.sessions.size(), 50u);
+    ASSERT_TRUE(WaitFor([] { return g_waiting.load() > 0; }));
+    EXPECT_FALSE(replay::CollectScanned());
+    // A new scan while the worker waits: it is stopped, and the new one reads again.
+    g_release = true;
+    replay::ScanReplays(folder);
+    ASSERT_EQ(list.sessions.size(), 50u);
+    ASSERT_TRUE(WaitFor(AllRead));
+    for (const auto& s : list.sessions) {
+        EXPECT_TRUE(s.read && s.playable) << s.path;
+        EXPECT_EQ(s.tableType, "Club");
+        EXPECT_EQ(s.rounds, 1);
+    }
+    replay::ResetReplayList();
 }
 
 // The player started from the list gets the client's data folder and is reaped when it
