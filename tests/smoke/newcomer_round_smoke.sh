@@ -120,10 +120,8 @@ for log in "$work/client.log" "$work/server.log"; do
 done
 # A leak whose allocation stack passes through our sources or our binaries is ours; the
 # system libraries' own are not (see play_smoke.sh).
-ours=$(awk '/^(Direct|Indirect) leak/ {block = $0; next}
-            block != "" && /^ *#[0-9]/ {block = block "\n" $0;
-              if ($0 ~ /(client|wire|server)\/[a-z_\/]+\.(cpp|h)/ || $0 ~ /korvane(-server)?\+0x/) print block; next}
-            {block = ""}' "$work/client.log" "$work/server.log")
+. "$here/leak_check.sh"
+ours=$(our_leaks "$work/client.log" "$work/server.log")
 [ -z "$ours" ] || { echo "FAIL: leaks through our code:"; echo -e "$ours" | head -40; status=1; }
 
 account=$(db "SELECT user_id || '|' || mobile || '|' || nickname FROM accounts")

@@ -158,6 +158,10 @@ for log in "$work/replay.log" "$work/client.log"; do
   grep -E "^(no |never |start-up never)" "$log" && status=1
 done
 
+. "$here/leak_check.sh"
+ours=$(our_leaks "$work/replay.log" "$work/client.log" "$work/server.log")
+[ -z "$ours" ] || { echo "FAIL: leaks through our code:"; echo -e "$ours" | head -40; status=1; }
+
 . "$here/picture_check.sh"
 CANVAS_HEIGHT=830
 table_shows "$shots/replay_window.png" "korvane --replay" || status=1
