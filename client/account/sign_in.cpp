@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "core/screen.h"
 #include "files/paths.h"
+#include "table/leaving.h"
 #include "wire/frame.h"
 
 namespace net {
@@ -145,7 +146,10 @@ void OnCodePrompt(const wire::FrameReader& f) {
 
 void OnGoHome(const wire::FrameReader& f) {
     std::uint8_t show = 0;
-    if (f.U8(rx::go_home::kShow, show) && show == rx::go_home::kShowValue) core::ChangeScreen(core::kScreenHome);
+    if (!f.U8(rx::go_home::kShow, show) || show != rx::go_home::kShowValue) return;
+    // A round left in the middle ends with its result: the table shows it before home.
+    if (table::HoldHomeForRoundEnd()) return;
+    core::ChangeScreen(core::kScreenHome);
 }
 
 }  // namespace net

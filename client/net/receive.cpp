@@ -48,10 +48,6 @@ void SetDispatcher(DispatchFn fn) {
     g_dispatcher = fn;
 }
 
-void DispatchToInstalled(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length) {
-    if (g_dispatcher != nullptr) g_dispatcher(opcode, frame, length);
-}
-
 void SetFrameObserver(FrameObserverFn fn) {
     std::lock_guard<std::recursive_mutex> lock(NetLock());
     g_frameObserver = fn;

@@ -23,6 +23,7 @@
 #include "screens/text_field.h"
 #include "screens/wheel.h"
 #include "table/actions.h"
+#include "table/leaving.h"
 #include "table/model.h"
 
 namespace screens {
@@ -155,7 +156,14 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
             EmptySelection();
             return;
         case kActFreeSpin: net::SendPacket(net::BuildWheelRequest(kWheelAskSpin)); return;
-        case kActLeaveWaiting: net::SendPacket(net::BuildLeaveWaiting()); return;
+        case kActLeaveWaiting:
+            // Already sent home, the round's end still on show: the player goes now.
+            if (table::TakeHeldHome(true)) {
+                core::ChangeScreen(core::kScreenHome);
+                return;
+            }
+            net::SendPacket(net::BuildLeaveWaiting());
+            return;
         default: break;
     }
     if (ExtraActionFn extra = HomeExtras().action; extra != nullptr && extra(code, sprite)) return;

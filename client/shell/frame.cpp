@@ -24,6 +24,7 @@
 #include "screens/text_field.h"
 #include "shell/screen_state.h"
 #include "shell/settings_panel.h"
+#include "table/leaving.h"
 #include "table/table_frame.h"
 
 namespace shell {
@@ -208,6 +209,8 @@ void DrawFrame() {
     // the last one's, so an open panel still covers what lies under it. A table reset
     // (InputLock, set and cleared under NetLock) keeps it too.
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
+    // A go-home the table held back for the round's end goes once that has been shown.
+    if (table::TakeHeldHome()) core::ChangeScreen(core::kScreenHome);
     gfx::BeginFrame();
     SDL_Renderer* r = gfx::Renderer();
     gfx::ClearWindow(0, 0, 0);

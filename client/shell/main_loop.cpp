@@ -32,6 +32,7 @@
 #include "platform/crash_dump.h"
 #include "platform/log.h"
 #include "files/paths.h"
+#include "replay/launch.h"
 #include "replay/recorder.h"
 #include "shell/replay_run.h"
 #include "screens/input.h"
@@ -374,6 +375,7 @@ int RunClient(int argc, char** argv) {
     ApplyOptions(effective);
     if (!options.replayFile.empty()) return shell::RunReplay(options.replayFile);
     replay::SetRecordingEnabled(true);
+    replay::SetPlayerDataDir(options.dataDir);
 
     platform::InstallCrashDump();
     InstallClientWiring();

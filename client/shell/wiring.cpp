@@ -13,6 +13,7 @@
 #include "screens/screens.h"
 #include "screens/text_field.h"
 #include "shell/dispatch.h"
+#include "table/actions.h"
 
 namespace shell {
 namespace {
@@ -32,6 +33,7 @@ bool RunReplayListAction(std::uint8_t code, gfx::Sprite& sprite) {
 void InstallClientWiring() {
     net::SetDispatcher(&net::DispatchPacket);
     net::SetLoginSender(&net::SendTokenLogin);
+    table::SetSender(&net::SendPacket);
     net::SetOwnNoticeSink(&PushOwnNotice);
     screens::InstallFieldFocus();
     net::SetFrameObserver(&replay::OnFrameReceived);

@@ -9,7 +9,6 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "wire/packets_out.h"
-#include "net/send.h"
 #include "platform/clock.h"
 #include "table/layout.h"
 #include "table/peek.h"
@@ -63,9 +62,9 @@ void ToggleHandCard(gfx::Sprite& s) {
 void TableClick() {
     const std::vector<Card>& sel = Model().selection;
     if (sel.size() == 1) {
-        if (sel.front().suit != kSuitNone) net::SendPacket(net::BuildDiscard(sel.front()));
+        if (sel.front().suit != kSuitNone) Send(net::BuildDiscard(sel.front()));
     } else if (sel.size() >= kGroupMin) {
-        net::SendPacket(net::BuildMeldFromHand(sel));
+        Send(net::BuildMeldFromHand(sel));
     }
     Deselect();
     HideGroupButton();
@@ -76,7 +75,7 @@ void StockClick() {
     Deselect();
     HideGroupButton();
     HideUngroupButton();
-    net::SendPacket(net::BuildDraw());
+    Send(net::BuildDraw());
 }
 
 void PileClick(std::int32_t seat, const gfx::Sprite& s) {
@@ -84,7 +83,7 @@ void PileClick(std::int32_t seat, const gfx::Sprite& s) {
     const std::size_t n = sel.size();
     if (seat == Model().localSeat) {
         if (n == 1) {
-            net::SendPacket(net::BuildDiscard(sel.front()));
+            Send(net::BuildDiscard(sel.front()));
             Deselect();
             HideGroupButton();
         } else if (n == 0) {
@@ -93,7 +92,7 @@ void PileClick(std::int32_t seat, const gfx::Sprite& s) {
         return;
     }
     if (n >= 2) {
-        net::SendPacket(net::BuildMeldWithDiscard(static_cast<std::uint8_t>(seat), s.card, sel));
+        Send(net::BuildMeldWithDiscard(static_cast<std::uint8_t>(seat), s.card, sel));
         Deselect();
         HideGroupButton();
     } else if (n == 0) {
@@ -107,7 +106,7 @@ void MeldClick(std::int32_t seat, const gfx::Sprite& s) {
         PeekMeld(seat, s.cardTagA);
         return;
     }
-    net::SendPacket(net::BuildLayOff(static_cast<std::uint8_t>(s.cardTagB), static_cast<std::uint8_t>(s.cardTagA), sel));
+    Send(net::BuildLayOff(static_cast<std::uint8_t>(s.cardTagB), static_cast<std::uint8_t>(s.cardTagA), sel));
     Deselect();
     HideGroupButton();
 }
@@ -125,7 +124,7 @@ void GroupCardClick(const gfx::Sprite& s) {
 void GroupButton() {
     const std::vector<Card>& sel = Model().selection;
     if (sel.size() >= kGroupMin) {
-        net::SendPacket(net::BuildGroup(sel));
+        Send(net::BuildGroup(sel));
         Deselect();
         HideGroupButton();
         HideUngroupButton();
@@ -137,7 +136,7 @@ void GroupButton() {
 void UngroupButton() {
     Deselect();
     HideUngroupButton();
-    net::SendPacket(net::BuildUngroup(static_cast<std::uint32_t>(Actions().ungroupId)));
+    Send(net::BuildUngroup(static_cast<std::uint32_t>(Actions().ungroupId)));
 }
 
 void FightButton() {
@@ -145,8 +144,8 @@ void FightButton() {
     HideUngroupButton();
     const TableModel& m = Model();
     if (m.firstFighter == m.localSeat) return;   // the local player already called fight first
-    if (m.firstFighter == kNoFighter) net::SendPacket(net::BuildFight());
-    else net::SendPacket(net::BuildFightSecond());
+    if (m.firstFighter == kNoFighter) Send(net::BuildFight());
+    else Send(net::BuildFightSecond());
 }
 
 }  // namespace
@@ -176,7 +175,7 @@ bool DropDraggedCard() {
         const gfx::Sprite* s = gfx::FindSprite(id);
         if (s == nullptr || !s->visible || s->card == drag.dragCard) continue;
         if (drag.dragCard.suit != kSuitNone && s->card.suit != kSuitNone) {
-            net::SendPacket(net::BuildMoveCard(drag.dragCard, s->card));
+            Send(net::BuildMoveCard(drag.dragCard, s->card));
             Deselect();
             HideGroupButton();
             HideUngroupButton();

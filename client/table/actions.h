@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wire/packets_out.h"
+
 namespace gfx {
 struct Sprite;
 }
@@ -37,6 +39,13 @@ ActionState& Actions();
 
 // Puts the action state back to its program-start values (tests, ResetClientState).
 void ResetActions();
+
+// Every request of the table (the plays, the reports, the deal's end, the resume
+// acknowledgement) goes out through one sender, which the shell's wiring installs
+// (net::SendPacket). Without one they go nowhere: a replay installs none, so its table
+// asks nothing of anyone. Guarded by NetLock.
+using Sender = bool (*)(const net::OutFrame& frame);
+void SetSender(Sender sender);
 
 // The action code of hand position i: 46 + i for the 14 positions the codes name;
 // a position past them gets no action, so it can never pose as another button.

@@ -7,7 +7,6 @@
 #include "gfx/sprite_ids.h"
 #include "wire/packets.h"
 #include "wire/packets_out.h"
-#include "net/send.h"
 #include "table/events.h"
 #include "table/layout.h"
 #include "wire/frame.h"
@@ -84,7 +83,7 @@ void DrawFlyingCards() {
     }
     if (m.dealtCount >= kDealReportEvery) {
         m.dealtCount = 0;
-        net::SendPacket(net::BuildDealDone());
+        Send(net::BuildDealDone());
     }
 }
 

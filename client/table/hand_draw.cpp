@@ -20,7 +20,7 @@ void Mark(gfx::Sprite* s) {
 
 }  // namespace
 
-void DrawHandAndGroups() {
+void DrawHandAndGroups(bool buttons) {
     TableModel& m = Model();
     const bool inputLock = core::Screen().InputLock;
     std::size_t groupCards = 0;
@@ -79,6 +79,7 @@ void DrawHandAndGroups() {
         }
     }
 
+    if (!buttons) return;
     const ActionState& a = Actions();
     Mark(gfx::DrawSprite(gfx::kSpriteGroupButton, a.groupButtonX, a.groupButtonY, kTableState, gfx::kCursorHand,
                          kActGroupButton, kButtonAlpha));

@@ -4,7 +4,7 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/send.h"
+#include "table/actions.h"
 
 namespace table {
 
@@ -63,7 +63,15 @@ void FreeLine(TextLine& line) {
     line.texture = nullptr;
 }
 
-void Report() { net::SendReport(); }
+namespace {
+Sender g_sender = nullptr;   // guarded by NetLock
+}  // namespace
+
+void SetSender(Sender sender) { g_sender = sender; }
+
+bool Send(const net::OutFrame& frame) { return g_sender != nullptr && g_sender(frame); }
+
+void Report() { Send(net::BuildReport()); }
 
 void ClearLocalPick() {
     gfx::Buttons().clear();

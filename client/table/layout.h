@@ -12,6 +12,7 @@
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "table/model.h"
+#include "wire/packets_out.h"
 
 namespace table {
 
@@ -73,6 +74,9 @@ void DrawLine(TextLine& line, float x, float y);
 // Frees a line that will not be drawn.
 void FreeLine(TextLine& line);
 
+// One request through the installed sender (table/actions.h); false when none is
+// installed or it did not go out.
+bool Send(const net::OutFrame& frame);
 // Common step "report": packet F2/02.
 void Report();
 // Common step "clear the local pick": the ButtonMap and the selection emptied.
@@ -88,7 +92,7 @@ void DrawPeekOverlay();
 void DrawFightButton();
 void DrawFightLabels();
 void DrawFlyingCards();
-void DrawHandAndGroups();
+void DrawHandAndGroups(bool buttons = true);   // buttons: the group and ungroup buttons
 void DrawResultPanel();
 void DrawRevealedHands();
 void DrawBanners();

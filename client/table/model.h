@@ -217,6 +217,9 @@ struct TableModel {
     SeatResult seatResults[kSeatCount];         // one result line per seat
     std::vector<Banner> banners;                // queued play banners; only the first is shown
 
+    // Leaving (table/leaving.h)
+    std::uint64_t homeAt = 0;                   // tick at which a go-home held back for the round's end goes; 0 = none
+
     friend bool operator==(const TableModel&, const TableModel&) = default;
 };
 TableModel& Model();

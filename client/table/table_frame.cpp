@@ -11,7 +11,6 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "wire/packets_out.h"
-#include "net/send.h"
 #include "core/screen.h"
 #include "table/actions.h"
 #include "table/layout.h"
@@ -62,7 +61,7 @@ void DrawStockAndVault() {
 void AcknowledgeResume() {
     TableModel& m = Model();
     if (!m.resumeMode || m.resumeAcked) return;
-    net::SendPacket(net::BuildResumeAck(static_cast<std::uint8_t>(m.localSeat)));
+    Send(net::BuildResumeAck(static_cast<std::uint8_t>(m.localSeat)));
     m.resumeAcked = true;
 }
 
@@ -85,10 +84,10 @@ void DrawTableFrame(const TableOverlays& overlays) {
     if (m.roundTimerStart == 0) DrawTurnBar();
     else DrawRoundCountdown();
     DrawPeekOverlay();
-    DrawFightButton();
+    if (overlays.playerButtons) DrawFightButton();
     DrawFightLabels();
     DrawFlyingCards();
-    DrawHandAndGroups();
+    DrawHandAndGroups(overlays.playerButtons);
     DrawResultPanel();
     DrawRevealedHands();
     DrawBanners();

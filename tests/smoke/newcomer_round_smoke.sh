@@ -10,6 +10,7 @@
 # Usage: newcomer_round_smoke.sh BUILD_DIR SCREENSHOT_DIR
 set -u
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 shots=$2
 mkdir -p "$shots"
 work=$(mktemp -d)
@@ -30,16 +31,8 @@ mobile=09175550123
 nickname=Newbie7
 round_wait_s=${NEWCOMER_ROUND_WAIT_S:-240}   # a round of idle turns (20 s each) and bot turns
 
-"$build/server/korvane-server" --listen 127.0.0.1:0 --db "$work/practice.db" --log-level 4 --bot-wait-ms 500 \
-  >"$work/server.out" 2>"$work/server.log" &
-server=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/^korvane-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out" 2>/dev/null)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "FAIL: the server did not start"; cat "$work/server.log"; exit 1; }
+. "$here/practice_server.sh"
+start_practice_server "$build" "$work" --bot-wait-ms 500 || { echo "FAIL: the server did not start"; cat "$work/server.log"; exit 1; }
 
 db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
 
@@ -127,10 +120,8 @@ for log in "$work/client.log" "$work/server.log"; do
 done
 # A leak whose allocation stack passes through our sources or our binaries is ours; the
 # system libraries' own are not (see play_smoke.sh).
-ours=$(awk '/^(Direct|Indirect) leak/ {block = $0; next}
-            block != "" && /^ *#[0-9]/ {block = block "\n" $0;
-              if ($0 ~ /(client|wire|server)\/[a-z_\/]+\.(cpp|h)/ || $0 ~ /korvane(-server)?\+0x/) print block; next}
-            {block = ""}' "$work/client.log" "$work/server.log")
+. "$here/leak_check.sh"
+ours=$(our_leaks "$work/client.log" "$work/server.log")
 [ -z "$ours" ] || { echo "FAIL: leaks through our code:"; echo -e "$ours" | head -40; status=1; }
 
 account=$(db "SELECT user_id || '|' || mobile || '|' || nickname FROM accounts")

@@ -79,10 +79,8 @@ if grep -q -E 'ERROR: AddressSanitizer|runtime error:' "$work/client.log"; then
 fi
 # A leak whose allocation stack passes through our sources or our binary is ours; the
 # system libraries' own are not (see play_smoke.sh).
-ours=$(awk '/^(Direct|Indirect) leak/ {block = $0; next}
-            block != "" && /^ *#[0-9]/ {block = block "\n" $0;
-              if ($0 ~ /(client|wire)\/[a-z_\/]+\.(cpp|h)/ || $0 ~ /korvane\+0x/) print block; next}
-            {block = ""}' "$work/client.log")
+. "$here/leak_check.sh"
+ours=$(our_leaks "$work/client.log")
 [ -z "$ours" ] || { echo "FAIL: leaks through the client's code:"; echo -e "$ours" | head -40; status=1; }
 # F1/00: the typed number at bytes 7.. of a 20-byte frame.
 mobile_hex=$(printf '%s' 09171234567 | od -An -tx1 | tr -d ' \n')
