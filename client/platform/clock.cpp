@@ -30,7 +30,10 @@ std::uint64_t MonotonicNs() {
 
 std::uint64_t Ticks64() {
     if (FakeClock* fake = g_fake.load(std::memory_order_acquire)) return fake->nowNs.load() / 1000000ull;
-    return (RealMonotonicNs() - StartNs()) / 1000000ull;
+    // The start first: read after the clock, a first call would start the count after
+    // "now" and wrap round to a tick count of 584 million years.
+    const std::uint64_t start = StartNs();
+    return (RealMonotonicNs() - start) / 1000000ull;
 }
 
 std::uint32_t TicksMs() { return static_cast<std::uint32_t>(Ticks64()); }

@@ -1,0 +1,19 @@
+// The real clock.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+
+namespace {
+
+// The tick counts start at the first reading. CTest runs each case in a process of
+// its own, so this is that process's first: it once came out as 2^64 / 10^6 (the start
+// was taken after the time it was taken from), and the network thread's first attempt,
+// due "now", was then due in half a million years.
+TEST(ClockTest, TheFirstTickCountOfAProcessIsNearZero) {
+    const std::uint64_t first = platform::Ticks64();
+    EXPECT_LT(first, 60000u);
+    EXPECT_LT(platform::TicksMs(), 60000u);
+    EXPECT_GE(platform::Ticks64(), first);
+}
+
+}  // namespace
