@@ -51,17 +51,19 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
   pid=$!
   finish() { kill -TERM $pid; wait $pid; echo "exit=$?" >>"$work/client.log"; exit "$1"; }
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "Korvane" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  [ -n "$wid" ] || { echo "no window"; finish 1; }
   # The mobile screen is up once the client logs the end of its start-up (a busy
   # machine may take long: the wait is bounded at 60 s and polls).
   for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
   grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; finish 1; }
+  # The window, looked for once the start-up is over: the one the client keeps (it is
+  # made with the flags its renderer wants, so SDL never makes it anew).
+  wid=""
+  for _ in $(seq 50); do
+    wid=$(xdotool search --all --onlyvisible --pid $pid --name "^Korvane$" 2>/dev/null | tail -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.2
+  done
+  [ -n "$wid" ] || { echo "no window"; finish 1; }
   sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 "$mobile"
