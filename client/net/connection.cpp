@@ -460,9 +460,18 @@ void OnConnectionEvent(bufferevent* connection, short events, void*) {
         ++link.connects;
         Current() = Attempt{};
         platform::Log(platform::kLogInfo, "connected to %s", link.lastTried.c_str());
+        const ShownState before = Shown();
         core::AddLoadProgress(kConnectedProgress);
         SendLogin();
+        WakeIfShownChanged(before);
     }
+}
+
+ShownState Shown() { return ShownState{core::LoadProgress().load(), core::Screen().CurrentState}; }
+
+void WakeIfShownChanged(const ShownState& before) {
+    const ShownState now = Shown();
+    if ((before.progress < 1.0f && now.progress >= 1.0f) || now.screen != before.screen) platform::WakeSleeper();
 }
 
 void DropConnection() {

@@ -142,6 +142,16 @@ void TakeSessionBack();
 using AttemptFailedFn = void (*)(Failure failure);
 void SetAttemptFailedHook(AttemptFailedFn fn);
 
+// Wakes the main loop (platform::WakeSleeper) when the start-up progress has reached
+// 1.0 since it was `before.progress`, or the screen is another than `before.screen`:
+// a new screen is drawn at once, not after the rest of the frame's sleep.
+struct ShownState {
+    float progress;
+    std::int32_t screen;
+};
+ShownState Shown();
+void WakeIfShownChanged(const ShownState& before);
+
 // Puts the network state back to program-start values (tests; the thread must not run).
 void ResetNetState();
 

@@ -17,6 +17,7 @@
 #include "net/send.h"
 #include "net_fixture.h"
 #include "platform/address.h"
+#include "platform/clock.h"
 #include "platform/lookup.h"
 #include "shell/screen_state.h"
 
@@ -179,7 +180,7 @@ TEST_F(NetworkTest, ANameIsLookedUpOffTheLoopAndEachAddressIsTriedInTurn) {
     EXPECT_EQ(lookups.load(), 1);
     EXPECT_EQ(Attempts(), 2u) << "127.0.0.2, then 127.0.0.1";
     EXPECT_EQ(Link().lastTried, "127.0.0.1:" + std::to_string(port));
-    EXPECT_EQ(server->Accepted(), 1u);
+    EXPECT_TRUE(server->WaitForConnections(1));
     platform::SetLookupFunction(nullptr);
 }
 
@@ -260,6 +261,25 @@ TEST_F(NetworkTest, AConnectWithoutAnAnswerTimesOut) {
     EXPECT_EQ(Screen(), core::kScreenConnecting);
     for (int c : fillers) close(c);
     close(fd);
+}
+
+// A frame that brings another screen ends the main loop's sleep, so the screen is drawn
+// at once and not a frame later; a frame that leaves the screen lets it sleep.
+TEST_F(NetworkTest, AScreenChangeFromTheServerEndsTheMainLoopsSleep) {
+    net::SetDispatchHook(nullptr);   // the client's own handlers
+    Connect();
+    ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenMobile; }));   // no token: the number's screen
+    platform::SleepMs(1);   // the wake of that change
+    ASSERT_TRUE(platform::SleepMs(1)) << "a wake nobody asked for";
+
+    const auto notice = ShortFrame(0xF2, 0x00, 16, {0, 8, 'h', 'e', 'l', 'l', 'o'});
+    const auto home = ShortFrame(0xF1, 0x0B, 8, {1});
+    // A notice and then a go-home: the first changes no screen, the second does.
+    ASSERT_TRUE(server->Send(notice));
+    ASSERT_TRUE(server->Send(home));
+    ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenHome; }));
+    EXPECT_FALSE(platform::SleepMs(1000)) << "the new screen waited for the frame's sleep";
+    EXPECT_TRUE(platform::SleepMs(1));
 }
 
 // ---- Keepalive -------------------------------------------------------------------------------

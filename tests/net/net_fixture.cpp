@@ -128,7 +128,9 @@ void NetworkTest::Connect() {
     const auto [port, connects] = Locked([] {
         return std::make_pair(net::ConfiguredServer().port, net::Net().Link.connects);
     });
-    if (port == server->Port()) ASSERT_TRUE(server->WaitForConnections(connects)) << "the server saw no connection";
+    if (port == server->Port()) {
+        ASSERT_TRUE(server->WaitForConnections(connects)) << "the server saw no connection";
+    }
 }
 
 void NetworkTest::WaitDisconnected() {

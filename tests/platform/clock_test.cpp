@@ -1,6 +1,8 @@
 // The real clock.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/clock.h"
 
 namespace {
@@ -14,6 +16,15 @@ TEST(ClockTest, TheFirstTickCountOfAProcessIsNearZero) {
     EXPECT_LT(first, 60000u);
     EXPECT_LT(platform::TicksMs(), 60000u);
     EXPECT_GE(platform::Ticks64(), first);
+}
+
+// A wake from another thread ends the sleep, whether it comes before the sleep starts
+// or during it; the sleep after that is a whole one again.
+TEST(ClockTest, AWakeEndsTheNextSleep) {
+    std::thread waker([] { platform::WakeSleeper(); });
+    EXPECT_FALSE(platform::SleepMs(60000)) << "the wake was lost";
+    waker.join();
+    EXPECT_TRUE(platform::SleepMs(1));
 }
 
 }  // namespace
