@@ -51,11 +51,7 @@ free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 # Bounded polls: the line, or up to $3 seconds (60 by default).
 wait_for() { local i; for i in $(seq $((${3:-60} * 5))); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.2; done; return 1; }
 lines() { grep -c -- "$2" "$1" 2>/dev/null; }
-# The visible window of a process, looked for once it has logged the end of its
-# start-up (the window it keeps from then on).
-window_of() { local i w; for i in $(seq 50); do
-  w=$(xdotool search --all --onlyvisible --pid "$1" --name '^Korvane$' 2>/dev/null | tail -n 1)
-  [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.2; done; return 1; }
+. "$here/client_window.sh"
 shot() { import -window "$1" "$2" 2>/dev/null; }
 # "r g b" of a pixel of a picture.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
@@ -94,7 +90,7 @@ args=$(tr '\0' ' ' <"/proc/${room:-0}/cmdline" 2>/dev/null)
 for want in "--listen 127.0.0.1:$practice" "--db $XDG_DATA_HOME/korvane/korvane.db" "--show-codes" "--bot-wait-ms 0"; do
   case "$args" in *"$want"*) ;; *) fail "the practice server was started without '$want': $args" ;; esac
 done
-w=$(window_of "$(pid first)") || fail "no window"
+w=$(client_window "$(pid first)") || fail "no window"
 grep -qx "Name=$(xdotool getwindowname "$w")" "$prefix/share/applications/korvane.desktop" \
   && pass "the window's title is the menu entry's name" || fail "title '$(xdotool getwindowname "$w")' is not the menu's"
 shot "$w" "$work/first.png"
@@ -131,7 +127,7 @@ closed=$(free_port)
 client trouble --data-dir "$work/data-trouble" --server "127.0.0.1:$closed"
 if wait_for "$work/trouble.log" "connecting screen: Cannot reach the game server" 30; then
   sleep 0.3
-  w=$(window_of "$(pid trouble)")
+  w=$(client_window "$(pid trouble)")
   shot "$w" "$work/trouble.png"
   cp "$work/trouble.png" "$shots/connection-trouble-window.png"
   row_has "$work/trouble.png" 36 260 1020 $gold && green "$work/trouble.png" 545 262 \
@@ -197,9 +193,9 @@ client other --data-dir "$work/data-other" --server "127.0.0.1:$sport"
 wait_for "$work/other.log" "screen 10 drawn" 30 || fail "the other client did not sign in"
 if wait_for "$work/local.log" "screen 31 drawn" 30; then
   sleep 0.5
-  w=$(window_of "$(pid local)")
+  w=$(client_window "$(pid local)")
   # The other window opened on top of this one: out of the way with it.
-  xdotool windowminimize --sync "$(window_of "$(pid other)")" 2>/dev/null
+  xdotool windowminimize --sync "$(client_window "$(pid other)")" 2>/dev/null
   xdotool windowactivate --sync "$w" 2>/dev/null
   sleep 0.5
   shot "$w" "$work/elsewhere.png"
@@ -222,7 +218,7 @@ quit other || fail "the other client did not exit 0"
 for run in 1 2; do
   client place --data-dir "$work/data-place" --server "127.0.0.1:$closed"
   wait_for "$work/place.log" "renderer:" 30 || fail "no window to place"
-  window_of "$(pid place)" >/dev/null
+  client_window "$(pid place)" >/dev/null
   sleep 0.5
   quit place
   sed -n 's/^window = //p' "$work/data-place/settings.conf" >"$work/place-$run"

@@ -11,6 +11,7 @@
 set -u
 build=$(cd "$1" && pwd)
 shots=$2
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
 work=$(mktemp -d)
 server=""
@@ -46,6 +47,7 @@ db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
   work=$1; shots=$2; build=$3; port=$4; mobile=$5; nickname=$6; round_wait_s=$7
+  . "$8/client_window.sh"
   shot() { import -window root "$shots/$1" 2>/dev/null; }
   db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
@@ -55,15 +57,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   # machine may take long: the wait is bounded at 60 s and polls).
   for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
   grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; finish 1; }
-  # The window, looked for once the start-up is over: the one the client keeps (it is
-  # made with the flags its renderer wants, so SDL never makes it anew).
-  wid=""
-  for _ in $(seq 50); do
-    wid=$(xdotool search --all --onlyvisible --pid $pid --name "^Korvane$" 2>/dev/null | tail -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  [ -n "$wid" ] || { echo "no window"; finish 1; }
+  wid=$(client_window $pid) || { echo "no window"; finish 1; }
   sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 "$mobile"
@@ -110,7 +104,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 2
   shot newcomer-result.png
   finish 0
-' _ "$work" "$shots" "$build" "$port" "$mobile" "$nickname" "$round_wait_s"
+' _ "$work" "$shots" "$build" "$port" "$mobile" "$nickname" "$round_wait_s" "$here"
 
 kill -TERM "$server" 2>/dev/null
 wait "$server"

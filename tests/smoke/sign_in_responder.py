@@ -16,18 +16,9 @@ import struct
 import sys
 import time
 
+from sign_up import short_frame  # the frame layout, written once
+
 TOKEN = b"SmokeTestToken0123456789abcdefgh"   # 32 characters
-
-
-def short_frame(op, sub, length, fields=()):
-    frame = bytearray(length)
-    frame[0] = 0xC1
-    frame[2:4] = struct.pack("<H", length)
-    frame[4] = op
-    frame[6] = sub
-    for offset, data in fields:
-        frame[offset:offset + len(data)] = data
-    return bytes(frame)
 
 
 def replies(op, sub, frame):

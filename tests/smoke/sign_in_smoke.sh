@@ -29,6 +29,7 @@ port=$(cat "$work/port" 2>/dev/null)
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
   work=$1; shots=$2; build=$3; port=$4
+  . "$5/client_window.sh"
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
   pid=$!
   for _ in $(seq 100); do grep -q connected "$work/server.log" 2>/dev/null && break; sleep 0.2; done
@@ -36,15 +37,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   # machine may take long: the wait is bounded at 60 s and polls).
   for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
   grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; kill -TERM $pid; exit 1; }
-  # The window, looked for once the start-up is over: the one the client keeps (it is
-  # made with the flags its renderer wants, so SDL never makes it anew).
-  wid=""
-  for _ in $(seq 50); do
-    wid=$(xdotool search --all --onlyvisible --pid $pid --name "^Korvane$" 2>/dev/null | tail -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  [ -n "$wid" ] || { echo "no window"; kill -TERM $pid; exit 1; }
+  wid=$(client_window $pid) || { echo "no window"; kill -TERM $pid; exit 1; }
   sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 09171234567
@@ -69,7 +62,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill -TERM $pid
   wait $pid
   echo "exit=$?" >>"$work/client.log"
-' _ "$work" "$shots" "$build" "$port"
+' _ "$work" "$shots" "$build" "$port" "$here"
 kill "$responder" 2>/dev/null
 wait "$responder" 2>/dev/null
 
