@@ -319,7 +319,7 @@ void PaceFrame() {
         for (std::uint64_t t = platform::MonotonicNs(); t < target; t = platform::MonotonicNs()) {
             std::uint64_t ms = (target - t + 999999ull) / 1000000ull;
             if (ms > kMaxSleepMs) ms = kMaxSleepMs;
-            // Woken (the start-up is over): the frame that shows it is drawn now.
+            // Woken (a new screen, or the start-up is over): the frame that shows it is drawn now.
             if (!platform::SleepMs(static_cast<std::uint32_t>(ms))) break;
         }
     }
