@@ -96,6 +96,7 @@ protected:
 
     void Fresh() {
         shell::CloseSettingsPanel();
+        capture.reset();   // before the new one takes the client's connection, so the old one frees its own
         capture = std::make_unique<testsupport::SendCapture>();
         net::Account() = net::AccountProfile{};
         DrawFrames();
