@@ -281,7 +281,7 @@ inline constexpr PacketRule kRule{72};
 
 namespace login_result {                          // F2/09: the answer to a token login
 inline constexpr std::uint8_t kSub = 0x09;
-inline constexpr std::size_t kResult = 7;          // u8 1..7
+inline constexpr std::size_t kResult = 7;          // u8 1..8
 inline constexpr std::size_t kECoins = 28;         // f32, read for result 1 only
 inline constexpr std::size_t kJewels = 32;         // f32, read for result 1 only
 inline constexpr std::uint8_t kHome = 1;           // balances, then home
@@ -291,6 +291,8 @@ inline constexpr std::uint8_t kDrop = 4;           // drop the connection; the t
 inline constexpr std::uint8_t kBlank5 = 5;         // server-directed blank screen 5
 inline constexpr std::uint8_t kWaitingAgain = 6;   // waiting for players (deadline kept)
 inline constexpr std::uint8_t kBlank0 = 7;         // server-directed blank screen 0
+inline constexpr std::uint8_t kReplaced = 8;       // the account signed in on another connection, which
+                                                   // replaces this one: the server closes it next
 inline constexpr PacketRule kRule{36};
 }  // namespace login_result
 

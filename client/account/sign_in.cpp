@@ -48,7 +48,8 @@ void StoreToken(const wire::FrameReader& f) {
     if (!f.Text(kToken, kTokenWidth, text, sizeof text) || std::strlen(text) != kTokenLength) return;
     std::memcpy(SignIn().SessionToken, text, kTokenLength + 1);
     WriteTokenFile(SignIn().SessionToken, kTokenLength);
-    platform::Log(platform::kLogInfo, "settokeninfo, set new token %s", SignIn().SessionToken);
+    // The token is the account's key: it never goes into a log.
+    platform::Log(platform::kLogInfo, "settokeninfo, a new token is kept");
 }
 
 }  // namespace
@@ -130,6 +131,14 @@ void OnLoginResult(const wire::FrameReader& f) {
         case kBlank0:
             core::ChangeScreen(core::kScreenBlank0);
             net.LoginDeadline = 0;
+            break;
+        case kReplaced:
+            // Signed in from another window or device: this one steps aside and stays
+            // aside until the player takes the session back. Reconnecting by itself
+            // would take the account from the other one, which would do the same.
+            net.LoginDeadline = 0;
+            ConnectionReplaced();
+            core::ChangeScreen(core::kScreenSignedInElsewhere);
             break;
         default:
             break;

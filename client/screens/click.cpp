@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "core/screen.h"
+#include "files/paths.h"
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -149,7 +150,7 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
             CloseAgentPanel();
             EmptySelection();
             return;
-        case kActHelp: g_urlOpener(net::kHelpPageUrl); return;
+        case kActHelp: g_urlOpener(files::RulesPageUrl().c_str()); return;
         case kActAddECoins:
             if (net::Account().masterAgentFlag) core::ChangeScreen(core::kScreenAddECoins);
             CloseAgentPanel();

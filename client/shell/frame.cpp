@@ -22,6 +22,7 @@
 #include "screens/notices.h"
 #include "screens/screens.h"
 #include "screens/text_field.h"
+#include "shell/connection_screens.h"
 #include "shell/screen_state.h"
 #include "shell/settings_panel.h"
 #include "table/leaving.h"
@@ -144,6 +145,10 @@ void DrawScreen(std::int32_t state) {
         case core::kScreenConnecting:
             gfx::DrawSprite(gfx::kSpriteConnecting, kW / 2, kH / 2, 0, gfx::kCursorArrow, gfx::kActionNone,
                             Shell().PulseAlpha);
+            DrawConnectionStatus();
+            break;
+        case core::kScreenSignedInElsewhere:
+            DrawSignedInElsewhere();
             break;
         case core::kScreenMobile:
         case core::kScreenOtp:

@@ -74,7 +74,7 @@ bool ApplyLine(const std::string& key, const std::string& value, Settings& out) 
     if (key == "volume") return ParseIntIn(value, 0, 100, out.volume);
     if (key == "mute") return ParseBool(value, out.mute);
     if (key == "fullscreen") return ParseBool(value, out.fullscreen);
-    if (key == "server") return ParseServer(value, out.serverHost, out.serverPort);
+    if (key == "server") return ParseServer(value, out.server);
     if (key == "window") return ParseWindow(value, out);
     return false;
 }
@@ -107,7 +107,8 @@ std::string FormatSettings(const Settings& s) {
     o << "volume = " << s.volume << "\n";
     o << "mute = " << (s.mute ? "yes" : "no") << "\n";
     o << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n";
-    o << "server = " << s.serverHost << ":" << s.serverPort << "\n";
+    // The default is not written: a file that named it would keep it when it moves.
+    if (s.server != DefaultServer()) o << "server = " << platform::FormatServerAddress(s.server) << "\n";
     if (s.windowW > 0 && s.windowH > 0) {
         o << "window = " << s.windowW << " x " << s.windowH;
         if (s.windowPlaced) o << " @ " << s.windowX << " , " << s.windowY;
@@ -186,6 +187,7 @@ void ResetSettings() {
 
 void LoadRunSettings(const Options& options) {
     Settings saved;
+    saved.server = DefaultServer();
     if (LoadSettings(files::ConfigPath(kSettingsFileName), saved)) g_storedText = FormatSettings(saved);
     SavedSettings() = saved;
     Settings run = saved;
@@ -221,7 +223,7 @@ void ChangeFullscreen(bool fullscreen) {
 
 bool ChangeServer(const std::string& text) {
     Settings& saved = SavedSettings();
-    if (!ParseServer(text, saved.serverHost, saved.serverPort)) return false;
+    if (!ParseServer(text, saved.server)) return false;
     Store();
     return true;
 }

@@ -4,7 +4,7 @@
 //   volume = 0..100        sound volume in percent (100)
 //   mute = yes|no          no sound at all (no)
 //   fullscreen = yes|no    full screen at the desktop's resolution (no)
-//   server = HOST[:PORT]   game server (127.0.0.1:34300)
+//   server = HOST[:PORT]   game server (written only when it is not the default, 127.0.0.1:34300)
 //   window = W x H @ X , Y the last windowed size and position (chosen to fit at the first start)
 //
 // A bad line is logged and skipped; an unreadable file gives a log line and the
@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "platform/address.h"
 
 namespace shell {
 
@@ -23,8 +25,7 @@ struct Settings {
     int volume = kDefaultVolume;           // 0..100
     bool mute = false;
     bool fullscreen = false;
-    std::string serverHost = "127.0.0.1";
-    std::uint16_t serverPort = 34300;
+    platform::ServerAddress server;        // the default: DefaultServer() (options.h)
     int windowW = 0;                       // 0 = not remembered yet
     int windowH = 0;
     int windowX = 0;

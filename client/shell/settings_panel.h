@@ -29,7 +29,15 @@ bool ScreenHasGear(std::int32_t state);
 
 // Opens and closes the panel.
 void OpenSettingsPanel();
+// Opens it with the server field being edited, filled with address (the connecting
+// screen's way to change an address that does not answer).
+void OpenSettingsPanelAtServer(const std::string& address);
 void CloseSettingsPanel();
+
+// While the address is being typed, text input stays on whatever a screen change on
+// the network thread asked for (the connecting screen is entered again at each failed
+// attempt); closing the panel gives typing back to the screen.
+void KeepPanelTyping();
 
 // Draws the gear (where the screen has one) and the open panel, over the frame.
 void DrawSettingsOverlay();

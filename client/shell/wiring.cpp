@@ -13,6 +13,7 @@
 #include "screens/screens.h"
 #include "screens/text_field.h"
 #include "shell/dispatch.h"
+#include "shell/practice_room.h"
 #include "table/actions.h"
 
 namespace shell {
@@ -39,6 +40,7 @@ void InstallClientWiring() {
     net::SetFrameObserver(&replay::OnFrameReceived);
     net::SetSendObserver(&replay::OnFrameSent);
     screens::SetHomeExtras(&replay::DrawReplaysButton, &RunReplayListAction);
+    InstallPracticeRoom();
 }
 
 }  // namespace shell

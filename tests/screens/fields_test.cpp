@@ -12,6 +12,7 @@
 #include "screens/notices.h"
 #include "screens/text_field.h"
 #include "screens_fixture.h"
+#include "shell/settings_panel.h"
 #include "shell/screen_state.h"
 
 namespace screenstest {
@@ -361,8 +362,10 @@ TEST_F(FieldsTest, AddECoinsAlwaysLeavesAndSwapsWithThePreviousScreen) {
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
     EXPECT_EQ(core::Screen().PreviousState, core::kScreenAddECoins);
+    // Home is where Escape stops: it opens the settings, never a screen behind home.
     Key(SDLK_ESCAPE);
-    EXPECT_EQ(core::Screen().CurrentState, core::kScreenAddECoins) << "Escape goes back to 23";
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+    EXPECT_TRUE(shell::SettingsPanel().open);
 }
 
 TEST_F(FieldsTest, TabTogglesOnlyOnTheTwoFieldScreens) {
@@ -418,17 +421,16 @@ TEST_F(FieldsTest, TheFocusedFieldTakesTypingAfterASubmitClickThatSentNothing) {
 }
 
 TEST_F(FieldsTest, EscapeBackIntoAFormTakesTypingAgain) {
-    Enter(core::kScreenCashOut);
-    ClickField(24, 1);
-    TypeEach("77");
-    ClickSprite(gfx::kSpriteCloseCashOut);
-    ASSERT_EQ(core::Screen().CurrentState, core::kScreenHome);
-    EXPECT_FALSE(SDL_IsTextInputActive());
+    // The code screen goes back to the number (mistyped), which keeps its text and takes typing.
+    Enter(core::kScreenMobile);
+    TypeEach("0917");
+    Enter(core::kScreenOtp);
+    SDL_StopTextInput();
     Key(SDLK_ESCAPE);
-    ASSERT_EQ(core::Screen().CurrentState, core::kScreenCashOut);
+    ASSERT_EQ(core::Screen().CurrentState, core::kScreenMobile);
     EXPECT_TRUE(SDL_IsTextInputActive());
     EXPECT_TRUE(TypeAsTheWindowDoes("5"));
-    EXPECT_EQ(Field(24, 1).text, "775") << "Escape keeps the texts and the focus";
+    EXPECT_EQ(Field(core::kScreenMobile, 0).text, "09175") << "Escape keeps the texts and the focus";
 }
 
 TEST_F(FieldsTest, EnteringAFormEmptiesEveryField) {

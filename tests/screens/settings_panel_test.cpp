@@ -94,14 +94,14 @@ TEST_F(SettingsPanelTest, ControlsChangeAndSaveTheSettings) {
     Key(SDLK_m);
     EXPECT_TRUE(gfx::IsMuted()) << "M while typing the address does not toggle mute";
     Key(SDLK_RETURN);
-    EXPECT_EQ(shell::SavedSettings().serverHost, "127.0.0.9");
-    EXPECT_EQ(shell::SavedSettings().serverPort, 4100);
+    EXPECT_EQ(shell::SavedSettings().server.host, "127.0.0.9");
+    EXPECT_EQ(shell::SavedSettings().server.port, 4100);
     EXPECT_NE(SavedFile().find("server = 127.0.0.9:4100"), std::string::npos);
     ClickControl(shell::PanelControl::Server);
     Type(":x");
     Key(SDLK_RETURN);
     EXPECT_TRUE(shell::SettingsPanel().messageIsError);
-    EXPECT_EQ(shell::SavedSettings().serverPort, 4100);
+    EXPECT_EQ(shell::SavedSettings().server.port, 4100);
     DrawFrames();
     testsupport::SaveScreenshot("settings_panel_refused_address");
 
@@ -110,14 +110,19 @@ TEST_F(SettingsPanelTest, ControlsChangeAndSaveTheSettings) {
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome) << "Escape closed the panel, nothing more";
 }
 
-TEST_F(SettingsPanelTest, EscapeOpensThePanelOnlyWhereItHadNothingToDo) {
-    // Home reached from another screen: Escape goes back, as ever.
+TEST_F(SettingsPanelTest, EscapeOpensThePanelWhereThereIsNoScreenToGoBackTo) {
+    // A screen opened from home goes back there.
     shell::ChangeScreen(core::kScreenJoinMenu);
-    shell::ChangeScreen(core::kScreenHome);
     Key(SDLK_ESCAPE);
-    EXPECT_EQ(core::Screen().CurrentState, core::kScreenJoinMenu);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
     EXPECT_FALSE(shell::SettingsPanel().open);
-    // The first screen of a run has nowhere to go back to.
+    // Home has no screen before it, whatever was shown last: the panel opens.
+    Key(SDLK_ESCAPE);
+    EXPECT_TRUE(shell::SettingsPanel().open);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(shell::SettingsPanel().open);
+    // The first screen of a run has nowhere to go back to either.
     core::Screen().PreviousState = 0;
     core::Screen().CurrentState = core::kScreenMobile;
     Key(SDLK_ESCAPE);

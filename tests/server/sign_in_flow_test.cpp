@@ -127,11 +127,18 @@ TEST_F(SignInFlow, AStoredTokenSignsInAndAnUnknownOneIsCleared) {
     EXPECT_EQ(loadtest::U8At(*clear, rx::token_assignment::kMode), rx::token_assignment::kModeClear);
 }
 
-TEST_F(SignInFlow, ASecondSignInOfTheSameAccountTakesOverAndTheFirstConnectionCloses) {
+// The replaced connection is told why before it closes (login result 8), so its client
+// stays aside instead of signing in again and taking the account back.
+TEST_F(SignInFlow, ASecondSignInOfTheSameAccountTakesOverAndTheFirstConnectionIsToldWhyAndCloses) {
     Player p = SignIn("09170000004", "Twice");
     auto c = Connect();
     ASSERT_TRUE(c->Send(loadtest::TokenLogin(p.token)));
-    ASSERT_TRUE(c->WaitFor(op::kSignal, rx::login_result::kSub, kWaitMs).has_value());
+    const auto result = c->WaitFor(op::kSignal, rx::login_result::kSub, kWaitMs);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(loadtest::U8At(*result, rx::login_result::kResult), rx::login_result::kHome);
+    const auto told = p.conn->WaitFor(op::kSignal, rx::login_result::kSub, kWaitMs);
+    ASSERT_TRUE(told.has_value()) << "the first connection closed without a word";
+    EXPECT_EQ(loadtest::U8At(*told, rx::login_result::kResult), rx::login_result::kReplaced);
     EXPECT_TRUE(p.conn->WaitClosed(kWaitMs));
 }
 

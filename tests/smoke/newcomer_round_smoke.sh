@@ -12,6 +12,7 @@ set -u
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 shots=$2
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
 work=$(mktemp -d)
 server=""
@@ -39,22 +40,17 @@ db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
   work=$1; shots=$2; build=$3; port=$4; mobile=$5; nickname=$6; round_wait_s=$7
+  . "$8/client_window.sh"
   shot() { import -window root "$shots/$1" 2>/dev/null; }
   db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
   pid=$!
   finish() { kill -TERM $pid; wait $pid; echo "exit=$?" >>"$work/client.log"; exit "$1"; }
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "Korvane" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  [ -n "$wid" ] || { echo "no window"; finish 1; }
   # The mobile screen is up once the client logs the end of its start-up (a busy
   # machine may take long: the wait is bounded at 60 s and polls).
   for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
   grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; finish 1; }
+  wid=$(client_window $pid) || { echo "no window"; finish 1; }
   sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 "$mobile"
@@ -101,7 +97,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 2
   shot newcomer-result.png
   finish 0
-' _ "$work" "$shots" "$build" "$port" "$mobile" "$nickname" "$round_wait_s"
+' _ "$work" "$shots" "$build" "$port" "$mobile" "$nickname" "$round_wait_s" "$here"
 
 kill -TERM "$server" 2>/dev/null
 wait "$server"
