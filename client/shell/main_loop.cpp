@@ -68,6 +68,7 @@ SDL_Cursor* SystemCursor(int kind) {
 // ---- events ---------------------------------------------------------------------------
 
 void OnMouseMotion(const SDL_MouseMotionEvent& m) {
+    table::NotePointer(static_cast<float>(m.x), static_cast<float>(m.y));
     if (!core::Screen().InputLock) {
         table::DragState& drag = table::Model().drag;
         if (drag.dragCard.suit != table::kSuitNone) {
