@@ -35,6 +35,7 @@
 #include "replay/recorder.h"
 #include "shell/replay_run.h"
 #include "screens/input.h"
+#include "screens/panels.h"
 #include "screens/text_field.h"
 #include "screens/wheel.h"
 #include "shell/frame.h"
@@ -114,7 +115,9 @@ void OnKeyDown(const SDL_KeyboardEvent& k) {
         case SDLK_ESCAPE:
             // Back one screen: a plain assignment that keeps the fields' texts. The wheel
             // stops when its screen is left, and a form returned to takes typing again.
-            // Where there is no screen to go back to, Escape opens the settings.
+            // Where there is no screen to go back to, Escape opens the settings. An open
+            // panel of the home screen closes first.
+            if (screens::CloseOpenPanel()) break;
             if (s.PreviousState != 0) {
                 if (s.CurrentState == core::kScreenSpinWheel) screens::StopWheel();
                 s.CurrentState = s.PreviousState;
