@@ -61,7 +61,13 @@ void OnOwnHand(const wire::FrameReader& f) {
 
 void OnStockCount(const wire::FrameReader& f) {
     std::uint8_t count = 0;
-    if (f.U8(rx::stock_count::kCount, count)) Model().stockCount = count;
+    if (!f.U8(rx::stock_count::kCount, count)) return;
+    // Each dealt card still in flight takes one off the count when it lands: a count
+    // that arrives before the deal has landed everywhere holds them already.
+    TableModel& m = Model();
+    const auto inFlight = std::count_if(m.dealQueue.begin(), m.dealQueue.end(),
+                                        [](const FlyingCard& c) { return c.kind == rx::card_from_stock::kInitialDeal; });
+    m.stockCount = count + static_cast<std::int32_t>(inFlight);
 }
 
 void OnTurn(const wire::FrameReader& f) {

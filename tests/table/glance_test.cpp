@@ -164,6 +164,24 @@ TEST_F(GlanceTest, TheStockCountStandsOnTheStockAndTheOwnPlateCountsTheOwnCards)
     EXPECT_GT(Changed(plate13, Read(plateNumber)), 20) << "the plate's number is the own cards";
 }
 
+// The server tells the stock's count when play begins, which may be before the deal has
+// landed on a slow screen; the count on the stock must end right all the same.
+TEST_F(GlanceTest, AStockCountThatArrivesDuringTheDealEndsRightOnceTheDealHasLanded) {
+    REQUIRE_ASSETS();
+    SeatAt(0);
+    for (std::uint8_t rank = 1; rank <= 12; ++rank) {
+        SendCardFromStock(0, 1, {1, rank});
+        SendCardFromStock(1, 1, {});
+        SendCardFromStock(2, 1, {});
+    }
+    DrawFrames(40);
+    ASSERT_FALSE(M().dealQueue.empty()) << "part of the deal still in flight";
+    FrameBuilder(op::kLobby, rx::stock_count::kSub, 8).U8(7, 54 - 36).Dispatch();
+    Settle();
+    EXPECT_TRUE(M().dealQueue.empty());
+    EXPECT_EQ(M().stockCount, 54 - 36);
+}
+
 // ---- Melds --------------------------------------------------------------------------------
 
 TEST_F(GlanceTest, AFoldedMeldShowsItsCountAndSpreadsWhileThePointerIsOnIt) {
