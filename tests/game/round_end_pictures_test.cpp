@@ -140,8 +140,13 @@ TEST_F(RoundEndPicturesTest, EachWayARoundEndsIsToldOnTheResultPanel) {
         ASSERT_EQ(t.RoundsPlayed(), 1) << KindName(c.end);
         const game::Settlement st = t.TakeSettlements().at(0);
         ASSERT_EQ(st.end, c.end) << "the round laid out for " << KindName(c.end);
-        gfx::ResetDrawOrder();
-        shell::DrawFrame();
+        // The Hit banner announces the end for its 2 s over the panel; the picture is of
+        // the panel once it has gone (the panel shows for 7.5 s).
+        clock.SetMs(static_cast<std::uint32_t>(now + 2100));
+        for (int frame = 0; frame < 3; ++frame) {
+            gfx::ResetDrawOrder();
+            shell::DrawFrame();
+        }
         testsupport::SaveScreenshot(std::string("result_after_") + KindName(st.end));
         const std::string summary = table::RoundEndSummary();
         EXPECT_TRUE(SaysHow(st.end, st, summary)) << KindName(st.end) << ": " << summary;
