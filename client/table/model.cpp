@@ -203,6 +203,7 @@ void ResetTable() {
         banner.order = 0;
     }
     m.dealtCount = 0;
+    m.landingsCounted = 0;
 }
 
 void ResetTableKeepingRevealedHands() {

@@ -217,6 +217,7 @@ struct TableModel {
     // Deal
     std::vector<FlyingCard> dealQueue;          // cards in flight, first-in first-out
     std::uint8_t dealtCount = 0;                // initial-deal cards landed since the last report
+    std::uint8_t landingsCounted = 0;           // dealt cards in flight that the last stock count already left out
 
     // Peek overlay
     std::vector<Card> peekCards;                // the cards shown by the peek overlay

@@ -62,12 +62,13 @@ void OnOwnHand(const wire::FrameReader& f) {
 void OnStockCount(const wire::FrameReader& f) {
     std::uint8_t count = 0;
     if (!f.U8(rx::stock_count::kCount, count)) return;
-    // Each dealt card still in flight takes one off the count when it lands: a count
-    // that arrives before the deal has landed everywhere holds them already.
+    // A dealt card takes one off the count when it lands; a count that arrives while
+    // dealt cards still fly has left them out already, so their landings take nothing.
     TableModel& m = Model();
     const auto inFlight = std::count_if(m.dealQueue.begin(), m.dealQueue.end(),
                                         [](const FlyingCard& c) { return c.kind == rx::card_from_stock::kInitialDeal; });
-    m.stockCount = count + static_cast<std::int32_t>(inFlight);
+    m.stockCount = count;
+    m.landingsCounted = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(inFlight, 255));
 }
 
 void OnTurn(const wire::FrameReader& f) {

@@ -177,6 +177,7 @@ TEST_F(GlanceTest, AStockCountThatArrivesDuringTheDealEndsRightOnceTheDealHasLan
     DrawFrames(40);
     ASSERT_FALSE(M().dealQueue.empty()) << "part of the deal still in flight";
     FrameBuilder(op::kLobby, rx::stock_count::kSub, 8).U8(7, 54 - 36).Dispatch();
+    EXPECT_EQ(M().stockCount, 54 - 36) << "the server's count at once";
     Settle();
     EXPECT_TRUE(M().dealQueue.empty());
     EXPECT_EQ(M().stockCount, 54 - 36);
