@@ -329,7 +329,10 @@ TEST_F(PlainScreensTest, TheReplaysButtonStandsClearOfTheLogo) {
     const screens::HomeExtensions extras = screens::HomeExtras();
     screens::SetHomeExtras(nullptr, extras.action);
     DrawFrames();
-    EXPECT_EQ(Count(where, IsGold), 0) << "the button covers no part of the logo";
+    // The logo's pixels (its gold ellipse and letters, the dim grey "CARD ROOM") against
+    // the dark green background: warm or grey, never green-dominant.
+    const auto isLogo = [](SDL_Color c) { return c.r > 25 && c.r + 5 >= c.g; };
+    EXPECT_EQ(Count(where, isLogo), 0) << "the button covers no part of the logo";
     screens::SetHomeExtras(extras.draw, extras.action);
 }
 
