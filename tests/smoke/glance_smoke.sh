@@ -153,8 +153,10 @@ done
 check "a short number says why beside its field" glance-mobile-short.png 400x60+862+90 "$hint" 150 100000
 check "a short nickname says why beside its field" glance-nickname-short.png 400x60+862+90 "$hint" 150 100000
 check "the server's refusal shows" glance-nickname-refused.png 600x40+340+0 "$gold" 50 100000
-# Right of where an empty field's caret stands: the kept "l x".
-check "the refused nickname keeps its text" glance-nickname-refused.png 70x30+450+105 "$white" 20 100000
+# Right of where an empty field's caret stands: the kept "l x" (its anti-aliased strokes
+# too, so the count does not hang on the caret's blink).
+light='r>0.6 && g>0.6 && b>0.6'
+check "the refused nickname keeps its text" glance-nickname-refused.png 70x30+450+105 "$light" 30 100000
 # Three, four or five slots stand round the middle; each has its price line under it.
 check "the picker shows entry and stake" glance-picker.png 1280x40+0+505 "$gold" 400 100000
 # The plates' name areas: own (under the table), top left, top right. No gold: no crown
