@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kBalance = 1000000;
 using gametest::C;
-using gametest::Cs;
 
 const char* KindName(game::EndKind end) {
     switch (end) {
@@ -67,23 +66,6 @@ protected:
     bool assets = false;
 };
 
-// A round at seat 0's turn: seat 0 has a meld of jacks and the cards given, seat 1 a
-// meld of sevens and high cards, seat 2 no meld.
-game::RoundState Laid(const std::string& own, game::Phase phase) {
-    game::RoundState s;
-    s.turn = 0;
-    s.phase = phase;
-    s.turnHadMeld = true;
-    s.hands[0].loose = Cs(own);
-    s.hands[1].loose = Cs("KH QH 9S 4D");
-    s.hands[2].loose = Cs("AH 5S 6D 8C");
-    s.melds.push_back({1, 0, Cs("JS QS KS")});
-    s.melds.push_back({2, 1, Cs("7C 7D 7H")});
-    s.nextMeldId = 3;
-    gametest::FillStock(s);
-    return s;
-}
-
 TEST_F(RoundEndPicturesTest, EachWayARoundEndsIsToldOnTheResultPanel) {
     REQUIRE_GENERATED_RES(assets);
     struct Case {
@@ -116,7 +98,8 @@ TEST_F(RoundEndPicturesTest, EachWayARoundEndsIsToldOnTheResultPanel) {
         };
         clock.SetMs(static_cast<std::uint32_t>(now));
         t.Start(now);
-        game::RoundState s = Laid(c.own, c.phase);
+        game::RoundState s = gametest::LaidRound(c.own, c.phase);
+        s.turnHadMeld = true;
         if (c.lastStockCard) {
             // One card left to draw, the three of hearts; the rest lies on the side piles.
             s.stock.erase(std::remove(s.stock.begin(), s.stock.end(), C("3H")), s.stock.end());

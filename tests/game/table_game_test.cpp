@@ -289,19 +289,7 @@ TEST_F(TableGameTest, ARoundEndsWithRevealResultSoundsBalancesAndTheNextDeal) {
 
 // A round laid out by hand: seat 0 (human) holds a meld and few points; seat 1
 // (bot) has a meld and many points; seat 2 (bot) has none.
-game::RoundState FightTable() {
-    game::RoundState s;
-    s.turn = 0;
-    s.phase = game::Phase::Draw;
-    s.hands[0].loose = Cs("2C 3D");
-    s.hands[1].loose = Cs("KH QH 9S 4D");
-    s.hands[2].loose = Cs("AH 5S 6D 8C");
-    s.melds.push_back({1, 0, Cs("JS QS KS")});
-    s.melds.push_back({2, 1, Cs("7C 7D 7H")});
-    s.nextMeldId = 3;
-    gametest::FillStock(s);
-    return s;
-}
+game::RoundState FightTable() { return gametest::LaidRound("2C 3D", game::Phase::Draw); }
 
 TEST_F(TableGameTest, FightButtonCallAnswerWindowAndFightResult) {
     SitDown();

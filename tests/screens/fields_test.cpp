@@ -24,17 +24,6 @@ protected:
         REQUIRE_GENERATED_RES(LoadRealAssets());
     }
 
-    void Enter(std::int32_t state) {
-        shell::ChangeScreen(state);
-        DrawFrames();
-    }
-    static screens::TextField& Field(std::int32_t screen, std::uint8_t focus) {
-        for (auto& f : screens::Fields().TextFields) {
-            if (f->screen == screen && f->focusId == focus) return *f;
-        }
-        ADD_FAILURE() << "no field " << int(focus) << " on screen " << screen;
-        return *screens::Fields().TextFields.front();
-    }
     void ClickField(std::int32_t screen, std::uint8_t focus) {
         const screens::TextField& f = Field(screen, focus);
         Click(f.centerX, f.centerY);
@@ -45,10 +34,6 @@ protected:
         if (!SDL_IsTextInputActive()) return false;
         Type(text);
         return true;
-    }
-    // Types each character as its own event.
-    void TypeEach(const std::string& text) {
-        for (char c : text) Type(std::string(1, c).c_str());
     }
 };
 

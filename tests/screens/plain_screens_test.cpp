@@ -51,21 +51,11 @@ Box BoxOf(std::int32_t spriteId) {
     return {s->centerX - w / 2, s->centerY - h / 2, s->centerX + w / 2, s->centerY + h / 2};
 }
 
-std::vector<SDL_Color> Read(const SDL_Rect& r) {
-    std::vector<SDL_Color> out(static_cast<std::size_t>(r.w * r.h));
-    SDL_RenderReadPixels(gfx::Renderer(), &r, SDL_PIXELFORMAT_RGBA32, out.data(), r.w * 4);
-    return out;
-}
-
-int Count(const SDL_Rect& r, const std::function<bool(SDL_Color)>& pick) {
-    int n = 0;
-    for (SDL_Color c : Read(r)) n += pick(c) ? 1 : 0;
-    return n;
-}
+using testsupport::ReadRect;
+using testsupport::CountPixels;
 
 // The hint's warm orange, unlike the white field text, the green felt and the gold logo.
 bool IsHint(SDL_Color c) { return c.r > 230 && c.g > 130 && c.g < 205 && c.b > 80 && c.b < 160; }
-bool IsGold(SDL_Color c) { return c.r > 140 && c.g > 100 && c.b < 90 && c.r - c.b > 90 && c.g < c.r; }
 bool IsPriceGold(SDL_Color c) { return c.r > 200 && c.g > 160 && c.b < 90; }
 
 // The live notices' backdrops, measured with the real font.
@@ -92,20 +82,6 @@ protected:
         a.mobile = "09171234567";
         a.nickname = "Mara";
         a.userId = 10042;
-    }
-    void Enter(std::int32_t state) {
-        shell::ChangeScreen(state);
-        DrawFrames();
-    }
-    static screens::TextField& Field(std::int32_t screen, std::uint8_t focus) {
-        for (auto& f : screens::Fields().TextFields) {
-            if (f->screen == screen && f->focusId == focus) return *f;
-        }
-        ADD_FAILURE() << "no field " << int(focus) << " on screen " << screen;
-        return *screens::Fields().TextFields.front();
-    }
-    void TypeEach(const std::string& text) {
-        for (char c : text) Type(std::string(1, c).c_str());
     }
     // The band right of a field's box, where its hint stands.
     static SDL_Rect BesideField(const screens::TextField& f) {
@@ -137,7 +113,7 @@ TEST_F(PlainScreensTest, ARefusedInputSaysWhyBesideItsFieldAndKeepsTheText) {
         core::Screen().CurrentState = core::kScreenHome;
         Enter(c.screen);
         const screens::TextField& refusing = Field(c.screen, c.focus);
-        const int before = Count(BesideField(refusing), IsHint);
+        const int before = CountPixels(BesideField(refusing), IsHint);
         for (std::size_t i = 0; i < c.typed.size(); ++i) {
             if (i > 0) {
                 const screens::TextField& next = Field(c.screen, static_cast<std::uint8_t>(i));
@@ -152,7 +128,7 @@ TEST_F(PlainScreensTest, ARefusedInputSaysWhyBesideItsFieldAndKeepsTheText) {
         EXPECT_TRUE(Sent().empty()) << c.name;
         EXPECT_EQ(refusing.hint, c.why) << c.name;
         EXPECT_EQ(before, 0) << c.name;
-        EXPECT_GT(Count(BesideField(refusing), IsHint), 100) << c.name << ": the reason is drawn beside the field";
+        EXPECT_GT(CountPixels(BesideField(refusing), IsHint), 100) << c.name << ": the reason is drawn beside the field";
         for (std::size_t i = 0; i < c.typed.size(); ++i) {
             const std::string kept = tooLong ? c.typed[i].substr(0, 8) : c.typed[i];
             EXPECT_EQ(Field(c.screen, static_cast<std::uint8_t>(i)).text, kept) << c.name << ": the text stays";
@@ -195,10 +171,10 @@ TEST_F(PlainScreensTest, TheProfilePanelIsOpaqueAndClosesWithEscapeAClickBesideI
                           static_cast<int>(std::min(panel.bottom, under.bottom) - std::max(panel.top, under.top)) - 8};
     ASSERT_GT(shared.w, 20);
     ASSERT_GT(shared.h, 20);
-    const std::vector<SDL_Color> withButton = Read(shared);
+    const std::vector<SDL_Color> withButton = ReadRect(shared);
     gfx::FindSprite(gfx::kSpriteCreateGame)->visible = false;
     DrawFrames();
-    EXPECT_EQ(std::memcmp(withButton.data(), Read(shared).data(), withButton.size() * sizeof(SDL_Color)), 0)
+    EXPECT_EQ(std::memcmp(withButton.data(), ReadRect(shared).data(), withButton.size() * sizeof(SDL_Color)), 0)
         << "nothing shows through the panel";
     gfx::FindSprite(gfx::kSpriteCreateGame)->visible = true;
 
@@ -258,7 +234,7 @@ TEST_F(PlainScreensTest, ThePickerShowsEachTypesEntryAndStake) {
     announce(false);
     Enter(core::kScreenTablePicker);
     for (const screens::PickerEntry& e : screens::ShownTableTypes()) EXPECT_FALSE(e.price) << e.name;
-    for (std::int32_t slot = 75; slot < 78; ++slot) EXPECT_EQ(Count(below(slot), IsPriceGold), 0);
+    for (std::int32_t slot = 75; slot < 78; ++slot) EXPECT_EQ(CountPixels(below(slot), IsPriceGold), 0);
 
     announce(true);
     DrawFrames();
@@ -269,7 +245,7 @@ TEST_F(PlainScreensTest, ThePickerShowsEachTypesEntryAndStake) {
         ASSERT_TRUE(shown[i].price);
         EXPECT_EQ(shown[i].price->entry, types[i].entry);
         EXPECT_EQ(shown[i].price->stake, types[i].stake);
-        EXPECT_GT(Count(below(75 + static_cast<std::int32_t>(i)), IsPriceGold), 80) << shown[i].name;
+        EXPECT_GT(CountPixels(below(75 + static_cast<std::int32_t>(i)), IsPriceGold), 80) << shown[i].name;
     }
     EXPECT_EQ(screens::PriceLine({2000, 200}), "Entry 2000 \xC2\xB7 Stake 200");
 }
@@ -332,7 +308,7 @@ TEST_F(PlainScreensTest, TheReplaysButtonStandsClearOfTheLogo) {
     // The logo's pixels (its gold ellipse and letters, the dim grey "CARD ROOM") against
     // the dark green background: warm or grey, never green-dominant.
     const auto isLogo = [](SDL_Color c) { return c.r > 25 && c.r + 5 >= c.g; };
-    EXPECT_EQ(Count(where, isLogo), 0) << "the button covers no part of the logo";
+    EXPECT_EQ(CountPixels(where, isLogo), 0) << "the button covers no part of the logo";
     screens::SetHomeExtras(extras.draw, extras.action);
 }
 

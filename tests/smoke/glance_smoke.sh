@@ -8,53 +8,24 @@
 # screenshot (import -window), by colour in the places the layout puts things.
 # Usage: glance_smoke.sh BUILD_DIR SCREENSHOT_DIR
 set -u
-build=$(cd "$1" && pwd)
-shots=$2
-mkdir -p "$shots"
-work=$(mktemp -d)
-server=""
-cleanup() {
-  [ -n "$server" ] && kill -TERM "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-ln -s "$build/res" "$work/res"
-cd "$work" || exit 1
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset SDL_RENDER_DRIVER
-export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0
-
-"$build/server/korvane-server" --listen 127.0.0.1:0 --db "$work/practice.db" --log-level 4 --bot-wait-ms 500 \
-  >"$work/server.out" 2>"$work/server.log" &
-server=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/^korvane-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out" 2>/dev/null)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "FAIL: the server did not start"; cat "$work/server.log"; exit 1; }
+lib=$(cd "$(dirname "$0")" && pwd)/smoke_lib.sh
+# shellcheck source=smoke_lib.sh
+source "$lib"
+smoke_begin "$1" "$2"
+start_practice_server --bot-wait-ms 500
 
 # A screen larger than the window, so the client keeps its 1280 x 760 at 1x under the
 # window manager's frame and window coordinates are canvas coordinates.
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -u
-  work=$1; shots=$2; build=$3; port=$4
+  work=$1; shots=$2; build=$3; port=$4; source "$5"
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || { echo "no window manager"; exit 1; }
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
   pid=$!
   finish() { kill -TERM $pid; wait $pid; echo "exit=$?" >>"$work/client.log"; exit "$1"; }
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "Korvane" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  [ -n "$wid" ] || { echo "no window"; finish 1; }
-  for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
-  grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; finish 1; }
+  await_client_window "$work/client.log" || finish 1
   xdotool getwindowgeometry "$wid" | sed -n "s/.*Geometry: //p" >"$work/geometry"
   shot() { sleep 0.6; import -window "$wid" "$shots/$1" 2>/dev/null; }
   screen() { for _ in $(seq 300); do grep -q "screen $1 drawn" "$work/client.log" && return 0; sleep 0.2; done; return 1; }
@@ -66,13 +37,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   shot glance-mobile-short.png
   xdotool type --delay 60 5550123
   xdotool key Return
-  code=""
-  for _ in $(seq 50); do
-    code=$(sed -n "s/.*code \([0-9]\{4\}\) sent for a mobile number.*/\1/p" "$work/server.log" | tail -n 1)
-    [ -n "$code" ] && break
-    sleep 0.2
-  done
-  [ -n "$code" ] || { echo "no one-time code in the server log"; finish 1; }
+  read_one_time_code "$work/server.log" || finish 1
   screen 6 || echo "no code screen"
   sleep 0.3
   xdotool type --delay 60 "$code"
@@ -111,7 +76,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   sleep 9
   shot glance-dealt.png
   finish 0
-' _ "$work" "$shots" "$build" "$port"
+' _ "$work" "$shots" "$build" "$port" "$lib"
 xvfb_status=$?
 
 kill -TERM "$server" 2>/dev/null

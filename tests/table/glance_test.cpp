@@ -32,17 +32,8 @@ using testsupport::SaveScreenshot;
 
 constexpr Card kJD{2, 11}, kQD{2, 12}, kKD{2, 13}, kC2{1, 2}, kC3{1, 3}, kC4{1, 4}, kH5{3, 5}, kS9{4, 9};
 
-std::vector<SDL_Color> Read(const SDL_Rect& r) {
-    std::vector<SDL_Color> out(static_cast<std::size_t>(r.w * r.h));
-    SDL_RenderReadPixels(gfx::Renderer(), &r, SDL_PIXELFORMAT_RGBA32, out.data(), r.w * 4);
-    return out;
-}
-
-int Count(const SDL_Rect& r, const std::function<bool(SDL_Color)>& pick) {
-    int n = 0;
-    for (SDL_Color c : Read(r)) n += pick(c) ? 1 : 0;
-    return n;
-}
+using testsupport::ReadRect;
+using testsupport::CountPixels;
 
 // Pixels that changed between two reads of one rectangle.
 int Changed(const std::vector<SDL_Color>& a, const std::vector<SDL_Color>& b) {
@@ -100,8 +91,8 @@ TEST_F(GlanceTest, TheOwnTurnRimsThePlateAndTheHandSaysSoAndCountsItsLastTenSeco
 
     SendTurn(1, 30000);
     DrawFrames();
-    const std::vector<SDL_Color> plateBefore = Read(plateRim), handBefore = Read(handRim), cueBefore = Read(cue);
-    EXPECT_EQ(Count(cue, IsGoldText), 0) << "another seat's turn";
+    const std::vector<SDL_Color> plateBefore = ReadRect(plateRim), handBefore = ReadRect(handRim), cueBefore = ReadRect(cue);
+    EXPECT_EQ(CountPixels(cue, IsGoldText), 0) << "another seat's turn";
     TakeSounds();
 
     SendTurn(0, 30000);
@@ -114,22 +105,22 @@ TEST_F(GlanceTest, TheOwnTurnRimsThePlateAndTheHandSaysSoAndCountsItsLastTenSeco
         for (std::size_t i = 0; i < now.size(); ++i) n += (now[i].r - now[i].b) > (before[i].r - before[i].b) + 40;
         return n;
     };
-    EXPECT_GT(warmer(plateBefore, Read(plateRim)), plateRim.w * plateRim.h * 9 / 10) << "a rim round the own plate";
-    EXPECT_GT(warmer(handBefore, Read(handRim)), handRim.w * handRim.h * 9 / 10) << "a rim round the hand";
-    EXPECT_GT(Count(cue, IsGoldText), 60) << "\"Your turn\" above the stock";
-    EXPECT_EQ(Count(seconds, IsRed), 0) << "no figures with 30 s left";
+    EXPECT_GT(warmer(plateBefore, ReadRect(plateRim)), plateRim.w * plateRim.h * 9 / 10) << "a rim round the own plate";
+    EXPECT_GT(warmer(handBefore, ReadRect(handRim)), handRim.w * handRim.h * 9 / 10) << "a rim round the hand";
+    EXPECT_GT(CountPixels(cue, IsGoldText), 60) << "\"Your turn\" above the stock";
+    EXPECT_EQ(CountPixels(seconds, IsRed), 0) << "no figures with 30 s left";
 
     // The cue is a moment long; the rim lasts the turn.
     clock.AdvanceMs(1600);
     DrawFrames();
-    EXPECT_EQ(Count(cue, IsGoldText), 0);
-    EXPECT_GT(warmer(plateBefore, Read(plateRim)), plateRim.w * plateRim.h * 9 / 10);
+    EXPECT_EQ(CountPixels(cue, IsGoldText), 0);
+    EXPECT_GT(warmer(plateBefore, ReadRect(plateRim)), plateRim.w * plateRim.h * 9 / 10);
 
     // The last ten seconds in figures, beside the plate.
     clock.AdvanceMs(30000 - 1600 - 9500);
     DrawFrames();
-    EXPECT_GT(Count(seconds, IsRed), 100) << "the seconds' badge left of the own plate";
-    EXPECT_GT(Count(seconds, IsWhite), 10) << "with its figures";
+    EXPECT_GT(CountPixels(seconds, IsRed), 100) << "the seconds' badge left of the own plate";
+    EXPECT_GT(CountPixels(seconds, IsWhite), 10) << "with its figures";
     SaveScreenshot("glance_your_turn_last_seconds");
 
     // A fight's answer time is no turn of one's own.
@@ -138,7 +129,7 @@ TEST_F(GlanceTest, TheOwnTurnRimsThePlateAndTheHandSaysSoAndCountsItsLastTenSeco
     DrawFrames();
     EXPECT_EQ(M().turnCueUntil, 0u);
     EXPECT_FALSE(table::IsOwnTurn());
-    EXPECT_LT(warmer(plateBefore, Read(plateRim)), plateRim.w * plateRim.h / 10);
+    EXPECT_LT(warmer(plateBefore, ReadRect(plateRim)), plateRim.w * plateRim.h / 10);
 }
 
 TEST_F(GlanceTest, TheStockCountStandsOnTheStockAndTheOwnPlateCountsTheOwnCards) {
@@ -151,17 +142,17 @@ TEST_F(GlanceTest, TheStockCountStandsOnTheStockAndTheOwnPlateCountsTheOwnCards)
     const SDL_Rect badge{stock.x + stock.w - 20, stock.y - 16, 40, 32};
     const SDL_Rect plate = SpriteRect(table::OwnPlateSprite());
     const SDL_Rect plateNumber{plate.x + plate.w * 3 / 4, plate.y, plate.w / 4, plate.h};
-    const std::vector<SDL_Color> badge23 = Read(badge), plate13 = Read(plateNumber);
+    const std::vector<SDL_Color> badge23 = ReadRect(badge), plate13 = ReadRect(plateNumber);
     SaveScreenshot("glance_stock_count");
 
     M().stockCount = 7;
     DrawFrames();
-    EXPECT_GT(Changed(badge23, Read(badge)), 20) << "the stock's number is on the stock";
-    EXPECT_EQ(Changed(plate13, Read(plateNumber)), 0) << "and not on the plate";
+    EXPECT_GT(Changed(badge23, ReadRect(badge)), 20) << "the stock's number is on the stock";
+    EXPECT_EQ(Changed(plate13, ReadRect(plateNumber)), 0) << "and not on the plate";
 
     SendPlate(0, 5);
     DrawFrames();
-    EXPECT_GT(Changed(plate13, Read(plateNumber)), 20) << "the plate's number is the own cards";
+    EXPECT_GT(Changed(plate13, ReadRect(plateNumber)), 20) << "the plate's number is the own cards";
 }
 
 // The server tells the stock's count when play begins, which may be before the deal has
@@ -200,26 +191,26 @@ TEST_F(GlanceTest, AFoldedMeldShowsItsCountAndSpreadsWhileThePointerIsOnIt) {
 
     // The stack's count on its top right corner.
     const SDL_Rect badge = RectAround({stack.x + card.w / 2, stack.y - card.h / 2}, 14, 12);
-    EXPECT_GT(Count(badge, [](SDL_Color c) { return c.r < 40 && c.g < 40 && c.b < 40; }), 60);
-    EXPECT_GT(Count(badge, IsWhite), 8);
+    EXPECT_GT(CountPixels(badge, [](SDL_Color c) { return c.r < 40 && c.g < 40 && c.b < 40; }), 60);
+    EXPECT_GT(CountPixels(badge, IsWhite), 8);
 
     // Above the stack: felt while the pointer is elsewhere, the three cards under it.
     const SDL_Rect above{static_cast<int>(stack.x - card.w * 1.2f), static_cast<int>(stack.y - card.h * 1.7f),
                          static_cast<int>(card.w * 2.4f), static_cast<int>(card.h)};
     Motion(20, 20);
     DrawFrames();
-    const std::vector<SDL_Color> away = Read(above);
+    const std::vector<SDL_Color> away = ReadRect(above);
     Motion(static_cast<int>(stack.x), static_cast<int>(stack.y));
     DrawFrames();
     SaveScreenshot("glance_meld_under_pointer");
-    EXPECT_GT(Count(above, IsWhite), static_cast<int>(card.w * card.h / 2)) << "the faces of the spread cards";
-    EXPECT_GT(Changed(away, Read(above)), static_cast<int>(card.w * card.h));
+    EXPECT_GT(CountPixels(above, IsWhite), static_cast<int>(card.w * card.h / 2)) << "the faces of the spread cards";
+    EXPECT_GT(Changed(away, ReadRect(above)), static_cast<int>(card.w * card.h));
     // A click there still lays off onto the meld: the stack keeps its Button.
     EXPECT_EQ(gfx::Buttons().at(TableSprite(kKD)).action, table::kActMeldSeat0);
 
     Motion(20, 20);
     DrawFrames();
-    EXPECT_EQ(Changed(away, Read(above)), 0) << "gone when the pointer leaves";
+    EXPECT_EQ(Changed(away, ReadRect(above)), 0) << "gone when the pointer leaves";
 }
 
 TEST_F(GlanceTest, KeepMeldsSpreadOutFansEachMeldWhereTheSeatHasRoomAndFoldsWhereNot) {
