@@ -144,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionFlood,
 
 class ConnectionCap : public ServerTest {
 protected:
-    std::vector<std::string> ExtraArgs() const override { return {"--max-connections", "3"}; }
+    std::vector<std::string> ExtraArgs() const override {
+        return {"--max-connections", "3", "--max-connections-per-address", "3"};
+    }
 };
 
 TEST_F(ConnectionCap, HoldsAndFreesASlotWhenAClientGoes) {

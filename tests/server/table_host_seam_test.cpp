@@ -53,10 +53,13 @@ struct RecordingHost : TableHost {
         if (f.Opcode(opcode) && f.SubCode(sub) && opcode == op::kPlay && sub == net::tx::draw::kSub) {
             std::array<std::int64_t, kSeats> deltas{-10, -10, -10};
             deltas[seat] = 20;
-            lastSettle = ctx.Settle(deltas, "round");
+            lastSettle = false;
+            ctx.Settle(deltas, "round");
         }
     }
     void OnDisconnect(TableContext&, int seat) override { disconnected.push_back(seat); }
+    // The store's answer (in line here: the Service writes without a worker).
+    void OnSettled(TableContext&, bool applied) override { lastSettle = applied; }
     bool IsPlaying() const override { return playing; }
 };
 
