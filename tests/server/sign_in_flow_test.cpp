@@ -75,7 +75,7 @@ TEST_F(SignInFlow, AWrongCodeGetsANoticeAndNoTokenAndTheThirdLocksTheAddressAndS
     EXPECT_EQ(NextNotice(*c), "Wrong code. Try again.");
     for (const Frame& f : c->Skipped()) EXPECT_FALSE(loadtest::IsPacket(f, op::kSignal, rx::token_assignment::kSub));
     ASSERT_TRUE(c->Send(loadtest::OneTimeCode(wrong)));
-    EXPECT_EQ(NextNotice(*c), "Too many wrong codes from your address: try again in 1 min.");
+    EXPECT_EQ(NextNotice(*c), "Too many wrong codes from your address: it is locked for 1 min.");
     // Mode 0 takes the client back to the mobile number screen.
     const std::optional<Frame> clear = c->WaitFor(op::kSignal, rx::token_assignment::kSub, kWaitMs);
     ASSERT_TRUE(clear.has_value());

@@ -23,13 +23,6 @@ namespace op = net::op;
 
 constexpr char kLogFile[] = "sign_in_guard_server.log";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The code the server's console shows for the number; polls the log (bounded).
 std::optional<std::int32_t> CodeInLog(const std::string& mobile) {
     const std::regex line("code ([0-9]{4}) sent for a mobile number " + mobile);
@@ -98,13 +91,13 @@ TEST_F(ConsoleCodes, WrongTriesSpreadOverRequestsLockTheAddressNotTheNumber) {
         EXPECT_EQ(*code, *first) << "asking again shows the code already sent";
         ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + 1) % 10000)));
         const std::string notice = NextNotice(*attacker);
-        EXPECT_EQ(notice, t < 2 ? "Wrong code. Try again." : "Too many wrong codes from your address: try again in 1 min.");
+        EXPECT_EQ(notice, t < 2 ? "Wrong code. Try again." : "Too many wrong codes from your address: it is locked for 1 min.");
     }
     // Locked: no new code to the address, on this connection or any other.
     auto again = std::make_unique<ProtoClient>();
     ASSERT_TRUE(again->Connect(server.Port(), 2000, "127.0.0.2"));
     ASSERT_TRUE(again->Send(loadtest::MobileSignIn("09170000003")));
-    EXPECT_EQ(NextNotice(*again), "Too many wrong codes from your address: try again in 1 min.");
+    EXPECT_EQ(NextNotice(*again), "Your address is locked after wrong codes: try again in 1 min.");
     for (const Frame& f : again->Skipped()) EXPECT_FALSE(loadtest::IsPacket(f, op::kLobby, rx::code_prompt::kSub));
     // The owner, from home: the same code, which signs in.
     auto owner = Connect();
