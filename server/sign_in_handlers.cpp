@@ -84,7 +84,7 @@ void Service::CodeIssued(Session& s, const std::string& mobile, const IssueResul
         case CodeIssue::SourceLocked:
             LogFrom(s.source, kLogEvent, "%s: code request for %s refused: the address is locked for %s",
                     s.source.c_str(), mobile.c_str(), wait.c_str());
-            Notice(s, Format("Too many wrong codes from your address: try again in %s.", wait));
+            Notice(s, Format("Your address is locked after wrong codes: try again in %s.", wait));
             return;
         case CodeIssue::NumberLocked:
             Notice(s, Format("Too many wrong codes for this number from many places: it is locked for %s.", wait));
@@ -212,7 +212,7 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
         case CodeCheck::SourceLockedNow:
             LogFrom(s.source, kLogEvent, "%s: locked for %s after wrong codes (the last for %s, conn %llu)",
                     s.source.c_str(), wait.c_str(), mobile.c_str(), Id(s.conn));
-            Notice(s, Format("Too many wrong codes from your address: try again in %s.", wait));
+            Notice(s, Format("Too many wrong codes from your address: it is locked for %s.", wait));
             break;
         case CodeCheck::NumberLockedNow:
             LogFrom(s.source, kLogEvent, "mobile number %s locked for %s after wrong codes from several addresses",
@@ -222,7 +222,7 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
         case CodeCheck::SourceLocked:
             LogFrom(s.source, kLogEvent, "%s: code guess refused: the address is locked for %s", s.source.c_str(),
                     wait.c_str());
-            Notice(s, Format("Too many wrong codes from your address: try again in %s.", wait));
+            Notice(s, Format("Your address is locked after wrong codes: try again in %s.", wait));
             break;
         case CodeCheck::NumberLocked:
             LogFrom(s.source, kLogEvent, "%s: code guess for locked number %s refused", s.source.c_str(),

@@ -423,8 +423,11 @@ void TableGame::Schedule(std::uint64_t nowMs) {
                 actAt_[s] = nowMs + BotThinkMs(botRng_, next ? next->kind : PlayKind::Draw);
             }
         } else if (!connected_[s] || playedFor_[s] || (awayTurn_[s] != 0 && awayTurn_[s] == turnSerial_)) {
-            // Played for soon; never after the turn's own deadline.
-            if (actAt_[s] == 0) actAt_[s] = std::min<std::uint64_t>(nowMs + kAwayMs, std::max(TurnDeadline(), nowMs));
+            // Played for soon; never after the turn's own deadline (a drawn card still lands first).
+            if (actAt_[s] == 0) {
+                actAt_[s] = std::min<std::uint64_t>(nowMs + kAwayMs, std::max(TurnDeadline(), nowMs));
+                actAt_[s] = std::max(actAt_[s], idleStepAt_[s]);
+            }
         } else {
             actAt_[s] = std::max(TurnDeadline(), idleStepAt_[s]);
         }
