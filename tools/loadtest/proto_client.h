@@ -55,6 +55,9 @@ public:
     // `from` binds the client's end to another loopback address (127.0.0.2, ...):
     // the server then sees another source.
     bool Connect(std::uint16_t port, int timeoutMs = 2000, const std::string& from = "");
+    // Set before Connect: the socket's receive buffer (0 = the system's), small for a
+    // client that means not to read.
+    int receiveBuffer = 0;
     void Close();
     int Fd() const { return fd_; }
 
