@@ -78,7 +78,9 @@ void CreateAccounts(const std::string& db, const std::vector<std::string>& mobil
         sqlite3_free(error);
         return ::testing::AssertionResult(rc == SQLITE_OK) << sql << ": " << message;
     };
-    for (const char* sql : kVersion1) ASSERT_TRUE(exec(sql));
+    for (const char* sql : kVersion1) {
+        ASSERT_TRUE(exec(sql));
+    }
     const long long welcome = server::kWelcomeECoins;
     for (std::size_t i = 0; i < mobiles.size(); ++i) {
         char token[33];
@@ -104,7 +106,11 @@ void ServerTest::SetUp() {
     ASSERT_TRUE(server.Start(ServerBinary(), kDbFile, args)) << "the server did not start";
 }
 
-void ServerTest::TearDown() { EXPECT_EQ(server.Stop(), 0) << "the server did not stop cleanly"; }
+void ServerTest::TearDown() {
+    if (server.Running()) {
+        EXPECT_EQ(server.Stop(), 0) << "the server did not stop cleanly";
+    }
+}
 
 std::unique_ptr<ProtoClient> ServerTest::Connect() {
     auto c = std::make_unique<ProtoClient>();

@@ -99,6 +99,7 @@ public:
                int timeoutMs = 10000);
     std::uint16_t Port() const { return port_; }
     pid_t Pid() const { return pid_; }
+    bool Running() const { return pid_ > 0; }
     // SIGTERM and a bounded wait; the exit status, or -1 when it had to be killed.
     // A server with rounds in play lets them finish after the first SIGTERM: after
     // secondSignalMs a second one makes it stop at once (the rounds void).
