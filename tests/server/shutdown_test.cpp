@@ -70,18 +70,17 @@ TEST_F(Shutdown, ARoundStillInPlayWhenTheGraceEndsIsVoidRecordedAndTold) {
     EXPECT_EQ(VoidRecords(), 1);
 }
 
+// The default grace (two minutes), far longer than the test.
 class ShutdownWithLongGrace : public Shutdown {
 protected:
-    std::vector<std::string> ExtraArgs() const override {
-        return {"--bot-wait-ms", "0", "--turn-seconds", "30", "--shutdown-grace-ms", "600000"};
-    }
+    std::vector<std::string> ExtraArgs() const override { return {"--bot-wait-ms", "0", "--turn-seconds", "30"}; }
 };
 
 TEST_F(ShutdownWithLongGrace, ASecondSigtermStopsAtOnceWithTheRoundVoidAndRecorded) {
     Player p = Seated();
     server.Signal(SIGTERM);
     EXPECT_EQ(NextNotice(*p.conn),
-              "The server is stopping: this round is the last. If it has not ended in 10 min, it counts as void.");
+              "The server is stopping: this round is the last. If it has not ended in 2 min, it counts as void.");
     // Still serving the round: a new table is refused meanwhile.
     Player late = SignIn("09170000082", "Late", "127.0.0.2");
     ASSERT_TRUE(late.conn->Send(loadtest::TableRequest(1, 0, 1, 0)));
