@@ -217,7 +217,7 @@ int RunServer(const Options& options) {
         serviceOptions.tokenIdleMs = options.tokenIdleMs;
         Service service(store, clients, serviceOptions, &writer);
         clients.SetService(&service);
-        service.RestoreSignInLocks();
+        service.LoadStoredState();
         GameHostOptions game;
         game.botWaitMs = options.botWaitMs;
         game.turnMs = options.turnSeconds * kMsPerSecond;

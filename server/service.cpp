@@ -158,10 +158,7 @@ void Service::WriteDetached(StoreQueue::Work work, StoreQueue::Done done) {
 // account's connection ends, an unlocked number may ask for codes again.
 void Service::PollAdmin(std::uint64_t nowMs) {
     lastAdminPollMs_ = nowMs;
-    if (lastAdminAction_ < 0) {
-        lastAdminAction_ = store_.LastAdminAction();   // what was done before this run is in the accounts already
-        return;
-    }
+    if (lastAdminAction_ < 0) lastAdminAction_ = store_.LastAdminAction();   // LoadStoredState was not called
     for (const AdminAction& a : store_.AdminActionsAfter(lastAdminAction_, kAdminActionsPerPoll)) {
         lastAdminAction_ = a.id;
         Log(kLogEvent, "operator: %s of user %lld (%s)", a.action.c_str(), static_cast<long long>(a.userId),

@@ -135,8 +135,9 @@ public:
     void OnClose(ConnId conn);
     void OnTick(std::uint64_t nowMs);
 
-    // Sign-in lock-outs of an earlier run, from the store (at start).
-    void RestoreSignInLocks();
+    // What the store keeps from before the start: the sign-in lock-outs of an earlier
+    // run, and the operator's actions done already (acted on are only later ones).
+    void LoadStoredState();
 
     // ---- Shutdown ----------------------------------------------------------------------------
     // SIGTERM: no new table or round; every seated player is told that rounds in play

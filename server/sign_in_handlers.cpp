@@ -144,7 +144,7 @@ void Service::KeepLockChanges() {
     }
 }
 
-void Service::RestoreSignInLocks() {
+void Service::LoadStoredState() {
     const std::int64_t wallNow = WallClockMs();
     const std::uint64_t now = NowMs();
     int restored = 0;
@@ -155,6 +155,7 @@ void Service::RestoreSignInLocks() {
     }
     codes_.TakeLockChanges();   // restored, not new
     if (restored > 0) Log(kLogEvent, "%d sign-in lock-outs of an earlier run are in force", restored);
+    lastAdminAction_ = store_.LastAdminAction();
 }
 
 // ---- The one-time code ---------------------------------------------------------------------------
