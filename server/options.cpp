@@ -15,7 +15,8 @@ constexpr std::uint32_t kLoopbackMask = 0xFF000000u;
 constexpr long kMaxMs = 24L * 3600 * 1000;
 constexpr long kMaxTokenIdleMs = 365L * 24 * 3600 * 1000;
 constexpr int kFirstOptionId = 256;   // getopt ids of the table's rows: 256 + index (no short forms but -h)
-constexpr int kHelpColumn = 28;       // where the help texts start in --help
+constexpr std::size_t kHelpColumn = 28;   // where the help texts start in --help
+constexpr std::size_t kHelpWidth = 100;   // and where they wrap
 
 bool ParseNumber(const char* text, long min, long max, long& out) {
     char* end = nullptr;
@@ -76,24 +77,24 @@ bool NumberField(const OptionSpec& spec, const char* value, Options& out, std::s
 const std::vector<OptionSpec> kOptions = {
     {"listen", "HOST:PORT", "address to listen on (default 127.0.0.1:34300; port 0 = any free port)", ParseListen},
     {"db", "FILE",
-     "the account database (default korvane.db in the working directory; installed,\nin $XDG_DATA_HOME/korvane/)",
+     "the account database (default korvane.db in the working directory; installed, in $XDG_DATA_HOME/korvane/)",
      [](const OptionSpec&, const char* v, Options& o, std::string&) {
          o.db = v;
          return true;
      }},
-    {"log-level", "N", "1 fatal .. 5 every frame (default 3: sign-ins, locks, money moves, dropped clients)",
+    {"log-level", "N", "1 fatal .. 5 every frame (default 3: accepts, sign-ins, locks, money moves, dropped clients)",
      NumberField<&Options::logLevel, 0, 9>},
     {"seed-agent", "MOBILE", "make the account of MOBILE a master agent (repeatable)",
      [](const OptionSpec&, const char* v, Options& o, std::string&) {
          o.seedAgents.push_back(v);
          return true;
      }},
-    {"idle-timeout-ms", "N", "drop a connection silent for N ms; before sign-in keepalives do not count\n(default 60000)",
+    {"idle-timeout-ms", "N", "drop a connection silent for N ms; before sign-in keepalives do not count (default 60000)",
      NumberField<&Options::idleTimeoutMs, 100, kMaxMs>},
     {"sign-in-timeout-ms", "N", "drop a connection not signed in N ms after it was accepted (default 120000)",
      NumberField<&Options::signInTimeoutMs, 100, kMaxMs>},
     {"max-output-bytes", "N",
-     "drop a client that leaves more than N bytes of replies unread, counting what the\nkernel still holds "
+     "drop a client that leaves more than N bytes of replies unread, counting what the kernel still holds "
      "(default 262144; before sign-in a sixteenth of it)",
      NumberField<&Options::maxOutputBytes, 1024, 64L * 1024 * 1024>},
     {"max-frames-per-second", "N", "drop a client that sends more frames in a second (default 200)",
@@ -103,29 +104,29 @@ const std::vector<OptionSpec> kOptions = {
     {"max-connections-per-address", "N",
      "clients at once from one address (default: a quarter of --max-connections, at most 16)",
      NumberField<&Options::maxConnectionsPerAddress, 1, kMaxConnectionsLimit>},
-    {"close-timeout-ms", "N", "a closing connection, or a write that makes no progress, ends after N ms\n(default 10000)",
+    {"close-timeout-ms", "N", "a closing connection, or a write that makes no progress, ends after N ms (default 10000)",
      NumberField<&Options::closeTimeoutMs, 100, kMaxMs>},
     {"show-codes", "",
-     "show each one-time code in the client's own notice: for playing alone on\none machine (loopback addresses "
-     "only); otherwise the code is printed\nhere, on the server's console, for whoever runs the server to read out",
+     "show each one-time code in the client's own notice: for playing alone on one machine (loopback addresses "
+     "only); otherwise the code is printed here, on the server's console, for whoever runs the server to read out",
      [](const OptionSpec&, const char*, Options& o, std::string&) {
          o.showCodes = true;
          return true;
      }},
     {"lockout-ms", "N",
-     "the first lock-out of an address after too many wrong sign-in codes (and of a\nplayer after wrong friend codes); "
-     "each further one is twice as long, up to a day\n(default 60000)",
+     "the first lock-out of an address after too many wrong sign-in codes (and of a player after wrong friend codes); "
+     "each further one is twice as long, up to a day (default 60000)",
      NumberField<&Options::lockoutMs, 100, kMaxMs>},
     {"rate-window-ms", "N", "the window of the code-request and new-account limits (default 60000)",
      NumberField<&Options::rateWindowMs, 1, kMaxMs>},
     {"wrong-codes-per-hour", "N",
-     "wrong one-time codes the whole server compares in an hour, from all addresses\ntogether; one address may use a "
+     "wrong one-time codes the whole server compares in an hour, from all addresses together; one address may use a "
      "quarter of them (default 20)",
      NumberField<&Options::wrongCodesPerHour, 1, 1000000>},
     {"token-idle-ms", "N", "a session token unused for N ms no longer signs in (default 2592000000, 30 days)",
      NumberField<&Options::tokenIdleMs, 1000, kMaxTokenIdleMs>},
     {"shutdown-grace-ms", "N",
-     "after SIGTERM, rounds in play may finish for N ms; then they are void (default\n120000); a second SIGTERM "
+     "after SIGTERM, rounds in play may finish for N ms; then they are void (default 120000); a second SIGTERM "
      "voids them at once",
      NumberField<&Options::shutdownGraceMs, 0, kMaxMs>},
     {"bot-wait-ms", "N", "bots take a table's empty seats N ms after its first player sat (default 5000)",
@@ -147,19 +148,36 @@ const std::vector<OptionSpec> kOptions = {
      }},
 };
 
+// Each option's text starts at kHelpColumn and wraps at kHelpWidth.
 std::string MakeUsage() {
     std::string text =
         "usage: korvane-server [options]\n"
         "       korvane-server account show|lock|unlock|revoke MOBILE [--db FILE]\n";
     for (const OptionSpec& o : kOptions) {
-        std::string head = std::string("  --") + o.name + (*o.arg ? std::string(" ") + o.arg : "");
-        head += std::string(head.size() < kHelpColumn ? kHelpColumn - head.size() : 1, ' ');
-        text += head;
-        for (const char* p = o.help; *p; ++p) {
-            text += *p;
-            if (*p == '\n') text += std::string(kHelpColumn, ' ');
+        std::string line = std::string("  --") + o.name + (*o.arg ? std::string(" ") + o.arg : "");
+        // A long name puts its text on the next line.
+        if (line.size() + 1 > kHelpColumn) {
+            text += line + "\n";
+            line.clear();
         }
-        text += '\n';
+        line += std::string(kHelpColumn - line.size(), ' ');
+        const std::string help = o.help;
+        std::size_t at = 0;
+        bool first = true;
+        while (at < help.size()) {
+            std::size_t end = help.find(' ', at);
+            if (end == std::string::npos) end = help.size();
+            const std::string word = help.substr(at, end - at);
+            if (!first && line.size() + 1 + word.size() > kHelpWidth) {
+                text += line + "\n";
+                line = std::string(kHelpColumn, ' ');
+                first = true;
+            }
+            line += (first ? "" : " ") + word;
+            first = false;
+            at = end + 1;
+        }
+        text += line + "\n";
     }
     return text;
 }

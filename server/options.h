@@ -57,7 +57,7 @@ struct Options {
 };
 
 // One option of the command line. `arg` names its value in --help and the manual
-// ("" for a flag); `help` is its text there, defaults included (lines split by \n).
+// ("" for a flag); `help` is its text there, defaults included (--help wraps it).
 struct OptionSpec {
     const char* name;   // without the leading "--"
     const char* arg;
