@@ -80,6 +80,9 @@ void LogFrom(const Source& source, int level, const char* format, ...) {
     }
     const std::string what = "like the next from " + source;
     if (!Admit(bursts[key], now, kSourceLogLines, kSourceLogWindowMs, what.c_str())) return;
+    // And a crowd of sources together: each kind of line kLogBurst times a second at most.
+    static std::unordered_map<const char*, Burst> kinds;
+    if (!Admit(kinds[format], now, kLogBurst, kLogBurstWindowMs, "like the next from many addresses")) return;
     std::va_list args;
     va_start(args, format);
     Write(format, args);

@@ -7,8 +7,9 @@
 //
 // A flood must not turn into a flood of log lines. A line about a client goes
 // through LogFrom with the client's source: each source may write kSourceLogLines
-// lines of each kind in kSourceLogWindowMs, the rest are held back and counted in
-// one line at the next window. Other lines are held back per call site: the same format more
+// lines of each kind in kSourceLogWindowMs, and all sources together kLogBurst of
+// a kind in kLogBurstWindowMs; the rest are held back and counted in one line at
+// the next window. Other lines are held back per call site: the same format more
 // than kLogBurst times in kLogBurstWindowMs. No line holds a session token; only
 // LogConsole, the operator's own channel, holds one-time codes (and the number of
 // codes a source may ask for is limited, so its lines are too).

@@ -119,6 +119,10 @@ const std::vector<OptionSpec> kOptions = {
      NumberField<&Options::lockoutMs, 100, kMaxMs>},
     {"rate-window-ms", "N", "the window of the code-request and new-account limits (default 60000)",
      NumberField<&Options::rateWindowMs, 1, kMaxMs>},
+    {"new-accounts-per-window", "N",
+     "new accounts (each paid from the house) the whole server makes in a window of --rate-window-ms; one "
+     "address may make 5 (default 60)",
+     NumberField<&Options::newAccountsPerWindow, 1, 1000000>},
     {"wrong-codes-per-hour", "N",
      "wrong one-time codes the whole server compares in an hour, from all addresses together; one address may use a "
      "quarter of them (default 20)",

@@ -21,6 +21,7 @@ inline constexpr std::uint32_t kDefaultLockoutMs = 60000;       // the first loc
 inline constexpr std::uint32_t kDefaultRateWindowMs = 60000;    // the window of the sign-in request limits
 inline constexpr std::uint32_t kDefaultSignInTimeoutMs = 120000;   // from accept to a finished sign-in
 inline constexpr std::uint32_t kDefaultWrongCodesPerHour = 20;    // wrong one-time codes, all sources together
+inline constexpr int kDefaultNewAccountsPerWindow = 60;           // accounts made server-wide per --rate-window-ms
 inline constexpr std::uint32_t kDefaultShutdownGraceMs = 120000;  // rounds in play after SIGTERM
 inline constexpr std::uint64_t kDefaultTokenIdleMs = 30ULL * 24 * 3600 * 1000;   // a session token unused this long ends
 inline constexpr long kMaxBotTables = 5000;   // room to find where one process breaks (docs/capacity.md)
@@ -48,6 +49,7 @@ struct Options {
     std::uint32_t lockoutMs = kDefaultLockoutMs;
     std::uint32_t rateWindowMs = kDefaultRateWindowMs;
     std::uint32_t wrongCodesPerHour = kDefaultWrongCodesPerHour;
+    int newAccountsPerWindow = kDefaultNewAccountsPerWindow;
     std::uint64_t tokenIdleMs = kDefaultTokenIdleMs;
     std::uint32_t shutdownGraceMs = kDefaultShutdownGraceMs;
     std::uint32_t turnSeconds = kDefaultTurnSeconds;   // a player's time for one turn

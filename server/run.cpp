@@ -214,6 +214,7 @@ int RunServer(const Options& options) {
         serviceOptions.lockoutMs = options.lockoutMs;
         serviceOptions.rateWindowMs = options.rateWindowMs;
         serviceOptions.wrongCodesPerHour = options.wrongCodesPerHour;
+        serviceOptions.newAccountsPerWindow = options.newAccountsPerWindow;
         serviceOptions.tokenIdleMs = options.tokenIdleMs;
         Service service(store, clients, serviceOptions, &writer);
         clients.SetService(&service);

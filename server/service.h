@@ -62,6 +62,7 @@ struct ServiceOptions {
     std::uint64_t lockoutMs = kFirstLockoutMs;       // the first lock-out (codes and friend codes)
     std::uint64_t rateWindowMs = kCodeWindowMs;      // the window of the request limits
     std::uint32_t wrongCodesPerHour = kDefaultWrongPerHour;   // wrong codes compared, all sources
+    int newAccountsPerWindow = kNewAccountsPerWindow;         // accounts made server-wide in a window
     std::uint64_t tokenIdleMs = 30ULL * 24 * 3600 * 1000;     // a token unused this long no longer signs in
 };
 

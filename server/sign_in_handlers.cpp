@@ -123,7 +123,7 @@ bool Service::NewAccountAllowed(Session& s, std::uint64_t nowMs) {
     RateWindow& bySource = newAccountsBySource_[s.source];
     if (s.newAccounts.Full(nowMs, options_.rateWindowMs, kNewAccountsPerConnection) ||
         bySource.Full(nowMs, options_.rateWindowMs, kNewAccountsPerSource) ||
-        newAccounts_.Full(nowMs, options_.rateWindowMs, kNewAccountsPerWindow)) {
+        newAccounts_.Full(nowMs, options_.rateWindowMs, options_.newAccountsPerWindow)) {
         Notice(s, "Too many new accounts just now. Try again in a few minutes.");
         return false;
     }

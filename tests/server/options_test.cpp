@@ -85,6 +85,7 @@ const std::vector<ValueOption>& ValueOptions() {
         {"max-connections-per-address", "4", [](const Options& o) { return o.maxConnectionsPerAddress == 4; }},
         {"sign-in-timeout-ms", "1500", [](const Options& o) { return o.signInTimeoutMs == 1500; }},
         {"wrong-codes-per-hour", "8", [](const Options& o) { return o.wrongCodesPerHour == 8; }},
+        {"new-accounts-per-window", "1000", [](const Options& o) { return o.newAccountsPerWindow == 1000; }},
         {"token-idle-ms", "86400000", [](const Options& o) { return o.tokenIdleMs == 86400000; }},
         {"shutdown-grace-ms", "0", [](const Options& o) { return o.shutdownGraceMs == 0; }},
     };

@@ -8,7 +8,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -36,29 +38,39 @@ std::uint16_t LocalPort(const ProtoClient& c) {
     return ntohs(local.sin_port);
 }
 
-// The bytes the kernel holds to send on the server's end of the connection from
-// clientPort; nothing once the server's end is gone.
-std::optional<std::size_t> KernelQueued(std::uint16_t serverPort, std::uint16_t clientPort) {
+// What the kernel holds to send on the server's ends of its connections, by the
+// client's port (one reading of /proc/net/tcp); a port missing is a connection
+// whose server end is gone.
+std::map<std::uint16_t, std::size_t> KernelQueued(std::uint16_t serverPort) {
+    std::map<std::uint16_t, std::size_t> queued;
     std::ifstream in("/proc/net/tcp");
     std::string line;
     std::getline(in, line);   // the heading
+    const std::string server = ":" + [serverPort] {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", serverPort);
+        return std::string(hex);
+    }() + " ";
     while (std::getline(in, line)) {
+        // "  sl: LOCAL:PORT REMOTE:PORT st TX:RX ...": the server's end has the server's port first.
+        const std::size_t local = line.find(':', line.find(':') + 1);
+        if (local == std::string::npos || line.compare(local, server.size(), server) != 0) continue;
         std::istringstream words(line);
-        std::string slot, local, remote, state, queues;
-        words >> slot >> local >> remote >> state >> queues;
-        const unsigned localPort = std::stoul(local.substr(local.find(':') + 1), nullptr, 16);
-        const unsigned remotePort = std::stoul(remote.substr(remote.find(':') + 1), nullptr, 16);
-        if (localPort == serverPort && remotePort == clientPort)
-            return std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
+        std::string slot, localAddress, remote, state, queues;
+        words >> slot >> localAddress >> remote >> state >> queues;
+        const auto clientPort = static_cast<std::uint16_t>(std::stoul(remote.substr(remote.find(':') + 1), nullptr, 16));
+        queued[clientPort] = std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
     }
-    return std::nullopt;
+    return queued;
+}
+
+std::optional<std::size_t> KernelQueued(std::uint16_t serverPort, std::uint16_t clientPort) {
+    const std::map<std::uint16_t, std::size_t> all = KernelQueued(serverPort);
+    auto it = all.find(clientPort);
+    return it == all.end() ? std::nullopt : std::optional<std::size_t>(it->second);
 }
 
 constexpr int kSmallReceiveBuffer = 4096;
-
-void ShrinkReceiveBuffer(const ProtoClient& c) {
-    setsockopt(c.Fd(), SOL_SOCKET, SO_RCVBUF, &kSmallReceiveBuffer, sizeof kSmallReceiveBuffer);
-}
 
 // ---- Connections that never sign in --------------------------------------------------------
 // The descriptor limit of a small machine: 8 connections at most, 2 from one address.
@@ -136,7 +148,10 @@ TEST_F(ServerTest, ASeatedClientThatNeverReadsIsDroppedBeforeTheKernelHoldsMoreT
     Player p = SignIn("09170000063", "Hoarder");
     ASSERT_TRUE(p.conn->Send(loadtest::TableRequest(1, 0, 1, 0)));
     ASSERT_TRUE(Arrives(*p.conn, op::kSignal, rx::table_set_up::kSub, kWaitMs));
-    ShrinkReceiveBuffer(*p.conn);
+    // The player comes back on a connection that will not read (its window small from the start).
+    p.conn = std::make_unique<ProtoClient>();
+    p.conn->receiveBuffer = kSmallReceiveBuffer;
+    ASSERT_TRUE(p.conn->Connect(server.Port()));
     const std::uint16_t clientPort = LocalPort(*p.conn);
     const Frame login = loadtest::TokenLogin(p.token);
     std::size_t most = 0;
@@ -174,12 +189,14 @@ TEST_F(ServerTest, UnsignedClientsThatNeverReadHoldLittleAndGo) {
     while (gone < kClients && loadtest::NowMs() < deadline) {
         gone = 0;
         std::size_t queued = 0;
-        for (std::size_t i = 0; i < clients.size(); ++i) {
+        for (std::size_t i = 0; i < clients.size(); ++i)
             for (int k = 0; k < 15; ++k)
                 if (!clients[i]->SendBytes(ask.data(), ask.size())) break;
-            const std::optional<std::size_t> q = KernelQueued(server.Port(), ports[i]);
-            queued += q.value_or(0);
-            gone += !q;
+        const std::map<std::uint16_t, std::size_t> kernel = KernelQueued(server.Port());
+        for (std::uint16_t port : ports) {
+            auto q = kernel.find(port);
+            queued += q == kernel.end() ? 0 : q->second;
+            gone += q == kernel.end();
         }
         most = std::max(most, queued);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
