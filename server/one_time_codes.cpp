@@ -90,9 +90,9 @@ IssueResult OneTimeCodes::IssueKnown(const std::string& mobile, const Source& so
         n.wrongSources.clear();
         return {CodeIssue::Issued, code};
     }
-    if (src->numbers >= kNumbersPerSource) return {CodeIssue::SourceFull};
+    if (src->numbers >= kNumbersPerSource) return {CodeIssue::SourceFull, 0, FirstExpiryMs(&source, nowMs)};
     if (numbers_.size() >= kMaxPendingCodes) Sweep(nowMs);
-    if (numbers_.size() >= kMaxPendingCodes) return {CodeIssue::Full};
+    if (numbers_.size() >= kMaxPendingCodes) return {CodeIssue::Full, 0, FirstExpiryMs(nullptr, nowMs)};
     Number& n = numbers_[mobile];
     n.owner = source;
     ++src->numbers;
@@ -184,6 +184,20 @@ void OneTimeCodes::Sweep(std::uint64_t nowMs) {
     }
     std::erase_if(sources_, [&](const auto& kv) { return Forgettable(kv.second, nowMs); });
     std::erase_if(strikes_, [&](const auto& kv) { return nowMs >= kv.second.lastUntilMs + kStrikeMemoryMs; });
+}
+
+// How long until the first remembered number (of the source, or of anyone) may be
+// forgotten: its code expires or its lock-out ends. Only a refusal asks, and one
+// source is refused this way at most its requests a window.
+std::uint64_t OneTimeCodes::FirstExpiryMs(const Source* source, std::uint64_t nowMs) const {
+    std::uint64_t first = kMaxLockoutMs;
+    for (const auto& [mobile, n] : numbers_) {
+        if (source && n.owner != *source) continue;
+        const std::uint64_t until = std::max(n.hasCode ? n.expiresMs : 0, n.lockedUntilMs);
+        first = std::min(first, until > nowMs ? until - nowMs : 0);
+    }
+    // Forgotten at the next sweep after that.
+    return first + kSweepMs;
 }
 
 void OneTimeCodes::Expire(std::uint64_t nowMs) {

@@ -88,7 +88,7 @@ struct CheckResult {
 struct IssueResult {
     CodeIssue result = CodeIssue::Full;
     std::int32_t code = 0;      // Issued, Resent
-    std::uint64_t waitMs = 0;   // how long until the refusal ends (every refusal but Full and SourceFull)
+    std::uint64_t waitMs = 0;   // how long until the refusal ends
 };
 
 // A lock-out that began (or was lifted), for the caller to keep across restarts.
@@ -171,6 +171,7 @@ private:
     bool Forgettable(const Number& n, std::uint64_t nowMs) const;
     bool Forgettable(const SourceState& s, std::uint64_t nowMs) const;
     void Sweep(std::uint64_t nowMs);
+    std::uint64_t FirstExpiryMs(const Source* source, std::uint64_t nowMs) const;
 
     static constexpr std::uint64_t kSweepMs = 1000;
     std::uint64_t firstLockoutMs_;

@@ -95,11 +95,11 @@ void Service::CodeIssued(Session& s, const std::string& mobile, const IssueResul
             return;
         case CodeIssue::SourceFull:
             LogFrom(s.source, kLogEvent, "%s: holds its share of waiting codes", s.source.c_str());
-            Notice(s, "Your address has many codes waiting. Use one, or try again when they expire.");
+            Notice(s, Format("Your address has many codes waiting. Use one, or try again in %s.", wait));
             return;
         case CodeIssue::Full:
             Log(kLogWarn, "sign-in codes: the server remembers as many numbers as it may");
-            Notice(s, "The server is busy with sign-ins. Try again in a few minutes.");
+            Notice(s, Format("The server is busy with sign-ins. Try again in %s.", wait));
             return;
     }
     s.pendingMobile = mobile;

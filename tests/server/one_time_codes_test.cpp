@@ -209,7 +209,10 @@ TEST(OneTimeCodes, EveryTableACrowdCouldFillKeepsAShareForEachSource) {
     // Numbers remembered: kNumbersPerSource, however long the source keeps asking.
     for (int w = 1; w < 10; ++w)
         for (int i = 0; i < kCodeRequestsPerSource; ++i) codes.Issue(Mobile(w * 100 + i), kThief, w * kCodeWindowMs);
-    EXPECT_EQ(codes.Issue(Mobile(9999), kThief, 10 * kCodeWindowMs).result, CodeIssue::SourceFull);
+    const IssueResult full = codes.Issue(Mobile(9999), kThief, 10 * kCodeWindowMs);
+    EXPECT_EQ(full.result, CodeIssue::SourceFull);
+    EXPECT_GT(full.waitMs, 0u) << "the true wait: until its first code expires";
+    EXPECT_LE(full.waitMs, kCodeLifetimeMs + 1000);
     EXPECT_LE(codes.Remembered(), static_cast<std::size_t>(kNumbersPerSource));
     EXPECT_EQ(codes.Issue(kMobile, kHome, 10 * kCodeWindowMs).result, CodeIssue::Issued) << "another source is served";
     // Asking for the same number again and again from one source fills nothing

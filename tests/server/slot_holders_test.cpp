@@ -164,6 +164,7 @@ TEST_F(ServerTest, ASeatedClientThatNeverReadsIsDroppedBeforeTheKernelHoldsMoreT
         dropped = dropped || !queued;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    std::printf("a seated non-reader: the kernel held at most %zu bytes for it\n", most);
     EXPECT_TRUE(dropped) << "a client that never reads was kept";
     EXPECT_LE(most, 256u * 1024) << "the kernel held more than the output bound for it";
 }
@@ -201,6 +202,7 @@ TEST_F(ServerTest, UnsignedClientsThatNeverReadHoldLittleAndGo) {
         most = std::max(most, queued);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    std::printf("%d unsigned non-readers: the kernel held at most %zu bytes for them together\n", kClients, most);
     EXPECT_EQ(gone, kClients) << "clients that never read were kept";
     EXPECT_LE(most, static_cast<std::size_t>(kClients) * 256 * 1024 / server::kUnsignedOutputShare)
         << "the kernel held more for them than their bound";
