@@ -166,7 +166,7 @@ TEST_F(ServerTest, ASeatedClientThatNeverReadsIsDroppedBeforeTheKernelHoldsMoreT
     }
     std::printf("a seated non-reader: the kernel held at most %zu bytes for it\n", most);
     EXPECT_TRUE(dropped) << "a client that never reads was kept";
-    EXPECT_LE(most, 256u * 1024) << "the kernel held more than the output bound for it";
+    EXPECT_LE(most, 256u * 1024 + 4096) << "the kernel held more than the output bound (and a reply) for it";
 }
 
 // Twenty that never sign in and never read, each from an address of its own,
@@ -204,8 +204,9 @@ TEST_F(ServerTest, UnsignedClientsThatNeverReadHoldLittleAndGo) {
     }
     std::printf("%d unsigned non-readers: the kernel held at most %zu bytes for them together\n", kClients, most);
     EXPECT_EQ(gone, kClients) << "clients that never read were kept";
-    EXPECT_LE(most, static_cast<std::size_t>(kClients) * 256 * 1024 / server::kUnsignedOutputShare)
-        << "the kernel held more for them than their bound";
+    // Each: its bound, and the last reply that crossed it.
+    constexpr std::size_t kEach = 256 * 1024 / server::kUnsignedOutputShare + 1024;
+    EXPECT_LE(most, static_cast<std::size_t>(kClients) * kEach) << "the kernel held more for them than their bound";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // by 1.5 s, so the round stopped on that seat for as long as the returns went on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "wire/packets.h"
 #include "server_fixture.h"
 
@@ -62,6 +64,9 @@ TEST_F(TableFreeze, ALeaverWhoKeepsReturningCannotHoldItsTurnPastTheDeadline) {
         if (seat == own && ownTurnSince == 0) ownTurnSince = loadtest::NowMs();
         if (seat != own && ownTurnSince != 0) ownTurnTook = loadtest::NowMs() - ownTurnSince;
     }
+    if (ownTurnTook != 0)
+        std::printf("the leaver's turn moved on after %llu ms (%d returns)\n",
+                    static_cast<unsigned long long>(ownTurnTook), returns);
     ASSERT_NE(ownTurnSince, 0u) << "the seat's turn never came" << (roundOver ? " (the round ended first)" : "");
     EXPECT_NE(ownTurnTook, 0u) << "the seat's turn did not move within " << kTurnBoundMs << " ms (" << returns
                                << " returns)";
