@@ -18,6 +18,9 @@ namespace rx = net::rx;
 
 constexpr std::size_t kTokenLength = 32;
 constexpr const char* kLockedAccount = "This account is locked. Ask whoever runs the server.";
+// The notices of the guard on guessing codes (each with its true wait).
+constexpr const char* kAddressLocked = "Your address is locked after wrong codes: try again in %s.";
+constexpr const char* kNumberLocked = "Too many wrong codes for this number from many places: it is locked for %s.";
 
 bool AllDigits(const std::string& s) {
     for (char c : s)
@@ -84,10 +87,10 @@ void Service::CodeIssued(Session& s, const std::string& mobile, const IssueResul
         case CodeIssue::SourceLocked:
             LogFrom(s.source, kLogEvent, "%s: code request for %s refused: the address is locked for %s",
                     s.source.c_str(), mobile.c_str(), wait.c_str());
-            Notice(s, Format("Your address is locked after wrong codes: try again in %s.", wait));
+            Notice(s, Format(kAddressLocked, wait));
             return;
         case CodeIssue::NumberLocked:
-            Notice(s, Format("Too many wrong codes for this number from many places: it is locked for %s.", wait));
+            Notice(s, Format(kNumberLocked, wait));
             return;
         case CodeIssue::SourceTooMany:
             LogFrom(s.source, kLogEvent, "%s: too many code requests", s.source.c_str());
@@ -218,17 +221,17 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
         case CodeCheck::NumberLockedNow:
             LogFrom(s.source, kLogEvent, "mobile number %s locked for %s after wrong codes from several addresses",
                     mobile.c_str(), wait.c_str());
-            Notice(s, Format("Too many wrong codes for this number from many places: it is locked for %s.", wait));
+            Notice(s, Format(kNumberLocked, wait));
             break;
         case CodeCheck::SourceLocked:
             LogFrom(s.source, kLogEvent, "%s: code guess refused: the address is locked for %s", s.source.c_str(),
                     wait.c_str());
-            Notice(s, Format("Your address is locked after wrong codes: try again in %s.", wait));
+            Notice(s, Format(kAddressLocked, wait));
             break;
         case CodeCheck::NumberLocked:
             LogFrom(s.source, kLogEvent, "%s: code guess for locked number %s refused", s.source.c_str(),
                     mobile.c_str());
-            Notice(s, Format("Too many wrong codes for this number from many places: it is locked for %s.", wait));
+            Notice(s, Format(kNumberLocked, wait));
             break;
         case CodeCheck::Paused:
             LogFrom(s.source, kLogEvent, "%s: code guess refused: wrong codes are paused for %s", s.source.c_str(),

@@ -5,16 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "proto_client.h"
+#include "service.h"
 
 namespace servertest {
 
 using loadtest::Frame;
 using loadtest::ProtoClient;
+
+// For the Service run in process: an outbox that keeps every frame and every close.
+class RecordingOutbox : public server::Outbox {
+public:
+    void Send(server::ConnId conn, const server::Frame& frame) override { frames[conn].push_back(frame); }
+    void Close(server::ConnId conn) override { closed.insert(conn); }
+    std::map<server::ConnId, std::vector<server::Frame>> frames;
+    std::set<server::ConnId> closed;
+};
 
 inline constexpr int kWaitMs = 20000;         // the longest any single reply may take (polled: a loaded sanitizer run)
 inline constexpr char kDbFile[] = "server_test.db";

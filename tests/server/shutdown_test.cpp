@@ -93,14 +93,6 @@ TEST_F(ShutdownWithLongGrace, ASecondSigtermStopsAtOnceWithTheRoundVoidAndRecord
 }
 
 // ---- In process: a round that ends within the grace ------------------------------------------
-class RecordingOutbox : public server::Outbox {
-public:
-    void Send(server::ConnId conn, const server::Frame& frame) override { frames[conn].push_back(frame); }
-    void Close(server::ConnId conn) override { closed.insert(conn); }
-    std::map<server::ConnId, std::vector<server::Frame>> frames;
-    std::set<server::ConnId> closed;
-};
-
 std::vector<std::string> Notices(const std::vector<server::Frame>& frames) {
     std::vector<std::string> texts;
     for (const server::Frame& f : frames)

@@ -15,6 +15,7 @@
 #include "wire/packets.h"
 #include "wire/packets_out.h"
 #include "proto_client.h"
+#include "server_fixture.h"
 #include "service.h"
 #include "wire/frame.h"
 
@@ -26,13 +27,7 @@ namespace op = net::op;
 
 constexpr char kDb[] = "seam_test.db";
 
-class RecordingOutbox : public Outbox {
-public:
-    void Send(ConnId conn, const Frame& frame) override { frames[conn].push_back(frame); }
-    void Close(ConnId conn) override { closed.insert(conn); }
-    std::map<ConnId, std::vector<Frame>> frames;
-    std::set<ConnId> closed;
-};
+using servertest::RecordingOutbox;
 
 // A host that records what it hears; a draw request (F3/00) makes the drawing seat
 // win 10 from each of the others.
