@@ -173,7 +173,9 @@ bool AccountStore::Open(const std::string& path, int busyTimeoutMs) {
             return false;
         }
     }
-    if (!Exec("PRAGMA synchronous=NORMAL") || !Exec("PRAGMA foreign_keys=ON") || !CreateSchema()) {
+    // A file of this version is opened without a write: no lock is taken (another
+    // store of this process, or the operator's command, may be writing).
+    if (!Exec("PRAGMA synchronous=NORMAL") || !Exec("PRAGMA foreign_keys=ON") || (!SchemaIsCurrent() && !CreateSchema())) {
         Close();
         return false;
     }
@@ -193,6 +195,15 @@ void AccountStore::Close() {
         sqlite3_close(db_);
         db_ = nullptr;
     }
+}
+
+bool AccountStore::SchemaIsCurrent() {
+    sqlite3_stmt* stmt = nullptr;
+    // Prepared directly, not cached or logged: on a new file the table is missing.
+    if (sqlite3_prepare_v2(db_, "SELECT MAX(version) FROM schema_version", -1, &stmt, nullptr) != SQLITE_OK) return false;
+    const bool current = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) == kSchemaVersion;
+    sqlite3_finalize(stmt);
+    return current;
 }
 
 bool AccountStore::CreateSchema() {

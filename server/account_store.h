@@ -183,6 +183,7 @@ private:
     bool Begin();
     bool Commit();
     void Rollback();
+    bool SchemaIsCurrent();
     bool CreateSchema();
     bool Migrate(std::int64_t fromVersion);
     Transfer CashOutCheck(std::int64_t userId, std::int64_t amount);

@@ -157,9 +157,11 @@ TEST_F(CrowdTest, PendingCodesFloodedFromOneAddressLeaveRoomForAnHonestSignIn) {
 // and an honest player elsewhere signs in, the code's line easy to find. Before,
 // 100,000 locks kept every code sign-in out for a day, the notice said "a minute",
 // and 100,001 console lines hid the real code.
+// A first lock-out of ten minutes: longer than the flood takes on the slowest build.
 class LockFlood : public CrowdTest {
 protected:
     bool ShowCodes() const override { return false; }
+    std::vector<std::string> ExtraArgs() const override { return {"--lockout-ms", "600000"}; }
     void Prepare(loadtest::ServerProcess& p) const override { p.logFile = "lock_flood_server.log"; }
 };
 
@@ -184,8 +186,8 @@ TEST_F(LockFlood, OneAddressLocksOnlyItselfAndTheConsoleKeepsTheHonestCodeInSigh
         for (int k = 0; k < 20; ++k) {
             const std::string notice = NextNotice(*conn);
             ASSERT_FALSE(notice.empty()) << "connection " << c << ", answer " << k;
-            lockNotices += notice == kLockedNow;
-            waitNotices += notice == "Your address is locked after wrong codes: try again in 1 min.";
+            lockNotices += notice == "Too many wrong codes from your address: it is locked for 10 min.";
+            waitNotices += notice.rfind("Your address is locked after wrong codes: try again in ", 0) == 0;
         }
     }
     EXPECT_EQ(lockNotices, 1) << "the address locked itself once";
