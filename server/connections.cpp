@@ -19,6 +19,7 @@ namespace server {
 namespace {
 
 constexpr std::uint64_t kRateWindowMs = 1000;
+constexpr int kFramesPerTurn = 64;   // frames of one client handled before the loop turns
 
 // The length a frame's header states, once the header shows it; 0 before.
 std::size_t DeclaredLength(const std::uint8_t* data, std::size_t avail) {
@@ -111,9 +112,15 @@ void Connections::OnRead(bufferevent*, void* arg) {
 
 void Connections::ReadFrames(Conn& c) {
     evbuffer* in = bufferevent_get_input(c.bev);
-    while (!c.dead && !c.closing && !c.held) {
+    for (int frames = 0; !c.dead && !c.closing && !c.held; ++frames) {
         const std::size_t avail = evbuffer_get_length(in);
         if (avail == 0) return;
+        // A client's backlog does not keep the loop from the others (and the ticks):
+        // the rest waits for the next turn of the loop.
+        if (frames == kFramesPerTurn) {
+            bufferevent_trigger(c.bev, EV_READ, BEV_TRIG_IGNORE_WATERMARKS | BEV_TRIG_DEFER_CALLBACKS);
+            return;
+        }
         const std::size_t look = std::min(avail, limits_.maxClientFrame);
         const std::uint8_t* data = evbuffer_pullup(in, static_cast<ev_ssize_t>(look));
         wire::FrameInfo info;

@@ -142,10 +142,13 @@ protected:
 
 TEST_F(SlowReaderTest, AClientThatNeverReadsIsDroppedPastTheOutputBound) {
     Player p = SignIn("09170000005", "Hoarder");
-    // Shrink what the kernel may hold for this client, then stop reading and ask
-    // for the profile-carrying token login again and again.
-    const int small = 4096;
-    setsockopt(p.conn->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    // The player comes back on a connection whose receive window is small from the
+    // start, then stops reading and asks for the profile-carrying token login again
+    // and again (a window shrunk later still takes what it advertised: the replies
+    // would trickle on and never stall).
+    p.conn = std::make_unique<ProtoClient>();
+    p.conn->receiveBuffer = 4096;
+    ASSERT_TRUE(p.conn->Connect(server.Port()));
     const Frame login = loadtest::TokenLogin(p.token);
     Frame burst;
     for (int i = 0; i < 256; ++i) burst.insert(burst.end(), login.begin(), login.end());
