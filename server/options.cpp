@@ -29,10 +29,10 @@ bool ParseNumber(const char* text, long min, long max, long& out) {
 
 // A numeric option's value into target; false with "bad --name: value" in error.
 template <typename T>
-bool Number(const OptionSpec& spec, const char* text, long min, long max, T& target, std::string& error) {
+bool Number(const OptionSpec& row, const char* text, long min, long max, T& target, std::string& error) {
     long v = 0;
     if (!ParseNumber(text, min, max, v)) {
-        error = std::string("bad --") + spec.name + ": " + text;
+        error = std::string("bad --") + row.name + ": " + text;
         return false;
     }
     target = static_cast<T>(v);
@@ -55,14 +55,14 @@ bool ParseListen(const OptionSpec&, const char* value, Options& out, std::string
     return true;
 }
 
-bool ParseBotLevel(const OptionSpec& spec, const char* value, Options& out, std::string& error) {
+bool ParseBotLevel(const OptionSpec& row, const char* value, Options& out, std::string& error) {
     for (const char* name : BotLevelNames()) {
         if (std::strcmp(name, value) == 0) {
             out.botLevel = value;
             return true;
         }
     }
-    error = std::string("bad --") + spec.name + ": " + value + " (";
+    error = std::string("bad --") + row.name + ": " + value + " (";
     for (std::size_t i = 0; i < BotLevelNames().size(); ++i) error += (i ? ", " : "") + std::string(BotLevelNames()[i]);
     error += ")";
     return false;
@@ -70,8 +70,8 @@ bool ParseBotLevel(const OptionSpec& spec, const char* value, Options& out, std:
 
 // A numeric option's apply: the field and its bounds, named once beside its help.
 template <auto Field, long Min, long Max>
-bool NumberField(const OptionSpec& spec, const char* value, Options& out, std::string& error) {
-    return Number(spec, value, Min, Max, out.*Field, error);
+bool NumberField(const OptionSpec& row, const char* value, Options& out, std::string& error) {
+    return Number(row, value, Min, Max, out.*Field, error);
 }
 
 const std::vector<OptionSpec> kOptions = {

@@ -65,7 +65,7 @@ struct OptionSpec {
     const char* arg;
     const char* help;
     // Applies the value (nullptr for a flag); false with a one-line message in error.
-    bool (*apply)(const OptionSpec& spec, const char* value, Options& out, std::string& error);
+    bool (*apply)(const OptionSpec& row, const char* value, Options& out, std::string& error);
 };
 
 // Every option the server takes, in --help order.
