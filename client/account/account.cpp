@@ -43,10 +43,6 @@ std::uint8_t ByteAt(const wire::FrameReader& f, std::size_t offset) {
 
 std::atomic<OwnNoticeFn> g_ownNotice{nullptr};   // where the client's own notices go
 
-void PushOwnNotice(const std::string& text) {
-    if (const OwnNoticeFn sink = g_ownNotice.load()) sink(text);
-}
-
 template <typename... Args>
 void PushFormattedNotice(const char* format, Args... args) {
     char text[kNoticeBufferSize];
@@ -65,6 +61,10 @@ void ApplyNicknameRule() {
 }
 
 }  // namespace
+
+void PushOwnNotice(const std::string& text) {
+    if (const OwnNoticeFn sink = g_ownNotice.load()) sink(text);
+}
 
 // ---- State -----------------------------------------------------------------------------
 

@@ -64,6 +64,8 @@ void ResetAccount();
 // screens' notice list, installed by the shell; nothing is shown without one.
 using OwnNoticeFn = void (*)(const std::string& text);
 void SetOwnNoticeSink(OwnNoticeFn sink);
+// Shows one of the client's own notices through that sink.
+void PushOwnNotice(const std::string& text);
 
 // The nickname the profile must carry before the user may play.
 inline constexpr std::size_t kNicknameMinLength = 3;

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "core/screen.h"
+#include "table/model.h"
 #include "files/paths.h"
 #include "table/leaving.h"
 #include "wire/frame.h"
@@ -31,6 +32,8 @@ void WriteTokenFile(const char* bytes, std::size_t size) {
         platform::Log(platform::kLogInfo, "SDL_RWwrite failed, %s", error.c_str());
     }
 }
+
+constexpr char kRoundLost[] = "The round you were playing was lost: the server restarted or closed your table.";
 
 void ClearToken() {
     std::memset(SignIn().SessionToken, 0, sizeof SignIn().SessionToken);
@@ -108,6 +111,12 @@ void OnLoginResult(const wire::FrameReader& f) {
         case kHome:
             f.F32(kECoins, Account().eCoins);
             f.F32(kJewels, Account().jewels);
+            // Still holding the cards of a round that never ended, and sent home: the
+            // server lost that round (a restart); say so, and clear the table it left.
+            if (table::RoundInPlay()) {
+                PushOwnNotice(kRoundLost);
+                table::ResetTable();
+            }
             core::ChangeScreen(core::kScreenHome);
             net.LoginDeadline = 0;
             break;

@@ -155,7 +155,8 @@ std::string ListCaption() {
 
 void DrawReplaysButton() {
     EnsureBox(kSpriteOpenReplays, 180, 50, kButtonColour);
-    const float y = kH - 70.0f;
+    // Under the logo, clear of its "CARD ROOM" line.
+    const float y = kH - 36.0f;
     // The home screen's own state carries the button.
     if (gfx::DrawSprite(kSpriteOpenReplays, kW / 2, y, core::kScreenHome, kCursorHand, kActOpenReplays, kOpaque) ==
         nullptr) {

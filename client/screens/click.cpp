@@ -165,6 +165,10 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
             }
             net::SendPacket(net::BuildLeaveWaiting());
             return;
+        case kActClosePanel:
+            CloseOpenPanel();
+            EmptySelection();
+            return;
         default: break;
     }
     if (ExtraActionFn extra = HomeExtras().action; extra != nullptr && extra(code, sprite)) return;
@@ -191,6 +195,15 @@ void HandleClick(std::int32_t x, std::int32_t y, std::int32_t pressed) {
             }
             return;
         }
+    }
+
+    // A click beside an open panel closes it and does nothing else.
+    if (IsBesideOpenPanel(static_cast<float>(x), static_cast<float>(y))) {
+        if (!pressed) {
+            CloseOpenPanel();
+            EmptySelection();
+        }
+        return;
     }
 
     const gfx::Button* hit = FindClickHit(x, y);

@@ -39,6 +39,7 @@
 #include "replay/recorder.h"
 #include "shell/replay_run.h"
 #include "screens/input.h"
+#include "screens/panels.h"
 #include "screens/text_field.h"
 #include "screens/wheel.h"
 #include "shell/connection_screens.h"
@@ -77,6 +78,7 @@ SDL_Cursor* SystemCursor(int kind) {
 // ---- events ---------------------------------------------------------------------------
 
 void OnMouseMotion(const SDL_MouseMotionEvent& m) {
+    table::NotePointer(static_cast<float>(m.x), static_cast<float>(m.y));
     if (!core::Screen().InputLock) {
         table::DragState& drag = table::Model().drag;
         if (drag.dragCard.suit != table::kSuitNone) {
@@ -123,7 +125,9 @@ void OnKeyDown(const SDL_KeyboardEvent& k) {
             // Back to the screen this one was opened from: a plain assignment that keeps
             // the fields' texts. The wheel stops when its screen is left, and a form
             // returned to takes typing again. Where there is no such screen (home, the
-            // forms of the sign-in, the table, connecting), Escape opens the settings.
+            // forms of the sign-in, the table, connecting), Escape opens the settings. An open
+            // panel of the home screen closes first.
+            if (screens::CloseOpenPanel()) break;
             const std::int32_t back = BackScreen(s.CurrentState, s.PreviousState);
             if (back != kNoBackScreen) {
                 if (s.CurrentState == core::kScreenSpinWheel) screens::StopWheel();

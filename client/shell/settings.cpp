@@ -17,6 +17,7 @@
 #include "files/paths.h"
 #include "shell/options.h"
 #include "shell/window.h"
+#include "table/model.h"
 
 namespace shell {
 namespace {
@@ -76,6 +77,7 @@ bool ApplyLine(const std::string& key, const std::string& value, Settings& out) 
     if (key == "fullscreen") return ParseBool(value, out.fullscreen);
     if (key == "server") return ParseServer(value, out.server);
     if (key == "window") return ParseWindow(value, out);
+    if (key == "keep_melds_spread") return ParseBool(value, out.keepMeldsSpread);
     return false;
 }
 
@@ -109,6 +111,7 @@ std::string FormatSettings(const Settings& s) {
     o << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n";
     // The default is not written: a file that named it would keep it when it moves.
     if (s.server != DefaultServer()) o << "server = " << platform::FormatServerAddress(s.server) << "\n";
+    o << "keep_melds_spread = " << (s.keepMeldsSpread ? "yes" : "no") << "\n";
     if (s.windowW > 0 && s.windowH > 0) {
         o << "window = " << s.windowW << " x " << s.windowH;
         if (s.windowPlaced) o << " @ " << s.windowX << " , " << s.windowY;
@@ -197,6 +200,7 @@ void LoadRunSettings(const Options& options) {
     CurrentSettings() = run;
     gfx::SetVolumePercent(run.volume);
     gfx::SetMuted(run.mute);
+    table::Prefs().keepMeldsSpread = run.keepMeldsSpread;
 }
 
 void StoreSettingsIfChanged() {
@@ -218,6 +222,12 @@ void ChangeMute(bool mute) {
 void ChangeFullscreen(bool fullscreen) {
     SetFullscreen(fullscreen);
     CurrentSettings().fullscreen = SavedSettings().fullscreen = fullscreen;
+    Store();
+}
+
+void ChangeKeepMeldsSpread(bool keep) {
+    table::Prefs().keepMeldsSpread = keep;
+    CurrentSettings().keepMeldsSpread = SavedSettings().keepMeldsSpread = keep;
     Store();
 }
 

@@ -7,6 +7,7 @@
 //   server = [tls://]HOST[:PORT]   game server (written only when it is not the default,
 //                          127.0.0.1:34300); tls:// speaks TLS
 //   window = W x H @ X , Y the last windowed size and position (chosen to fit at the first start)
+//   keep_melds_spread = yes|no   melds stay spread out where a seat has room (no: they fold)
 //
 // A bad line is logged and skipped; an unreadable file gives a log line and the
 // defaults. Nothing here ever stops the client from starting.
@@ -32,6 +33,7 @@ struct Settings {
     int windowX = 0;
     int windowY = 0;
     bool windowPlaced = false;             // windowX/windowY hold a remembered position
+    bool keepMeldsSpread = false;          // the table's melds stay spread out where they fit
 };
 
 // Parses a settings text over the defaults in out; each bad line is logged with its
@@ -69,6 +71,7 @@ void StoreSettingsIfChanged();
 void ChangeVolume(int percent);
 void ChangeMute(bool mute);
 void ChangeFullscreen(bool fullscreen);
+void ChangeKeepMeldsSpread(bool keep);
 // The server address takes effect at the next start; false when text does not parse.
 bool ChangeServer(const std::string& text);
 

@@ -24,6 +24,7 @@
 #include "shell/plain_ui.h"
 #include "shell/settings.h"
 #include "shell/window.h"
+#include "table/model.h"
 
 namespace shell {
 namespace {
@@ -36,7 +37,7 @@ constexpr int kGearRadius = 20;
 constexpr int kGearTeeth = 8;
 
 constexpr int kPanelW = 560;
-constexpr int kPanelH = 380;
+constexpr int kPanelH = 436;
 constexpr int kPanelX = (gfx::kWindowWidth - kPanelW) / 2;
 constexpr int kPanelY = (gfx::kWindowHeight - kPanelH) / 2;
 constexpr int kRowH = 56;
@@ -110,8 +111,11 @@ void DrawPanel() {
     DrawPanelButton(PanelControlRect(PanelControl::Mute), gfx::IsMuted() ? "Muted" : "On", !gfx::IsMuted());
     label(2, "Full screen (F11)");
     DrawPanelButton(PanelControlRect(PanelControl::Fullscreen), IsFullscreen() ? "On" : "Off", IsFullscreen());
+    label(3, "Melds");
+    const bool spread = table::Prefs().keepMeldsSpread;
+    DrawPanelButton(PanelControlRect(PanelControl::KeepMeldsSpread), spread ? "Kept spread out" : "Fold after a moment", spread);
 
-    label(3, "Server");
+    label(4, "Server");
     const SDL_Rect server = PanelControlRect(PanelControl::Server);
     DrawFrame(server, SDL_Color{0, 0, 0, 200}, p.editingServer ? kText : kRim, 6);
     std::string shown = p.editingServer ? p.serverText + "_" : p.serverText;
@@ -182,6 +186,8 @@ void ClickPanel(int x, int y) {
         ChangeMute(!gfx::IsMuted());
     } else if (Inside(PanelControlRect(PanelControl::Fullscreen), x, y)) {
         ChangeFullscreen(!IsFullscreen());
+    } else if (Inside(PanelControlRect(PanelControl::KeepMeldsSpread), x, y)) {
+        ChangeKeepMeldsSpread(!table::Prefs().keepMeldsSpread);
     } else if (Inside(PanelControlRect(PanelControl::Close), x, y)) {
         CloseSettingsPanel();
     }
@@ -234,7 +240,8 @@ SDL_Rect PanelControlRect(PanelControl control) {
         case PanelControl::VolumeUp: return RowRect(0, kControlX + kControlW - kSmallButtonW, kSmallButtonW);
         case PanelControl::Mute: return RowRect(1, kControlX, kControlW);
         case PanelControl::Fullscreen: return RowRect(2, kControlX, kControlW);
-        case PanelControl::Server: return RowRect(3, kControlX, kControlW);
+        case PanelControl::KeepMeldsSpread: return RowRect(3, kControlX, kControlW);
+        case PanelControl::Server: return RowRect(4, kControlX, kControlW);
         case PanelControl::Close:
             return SDL_Rect{gfx::kWindowWidth / 2 - 80, kPanelY + kPanelH - kButtonH - 20, 160, kButtonH};
     }

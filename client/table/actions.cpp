@@ -8,6 +8,7 @@
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
+#include "gfx/video.h"
 #include "wire/packets_out.h"
 #include "platform/clock.h"
 #include "table/layout.h"
@@ -34,6 +35,16 @@ void Tint(gfx::Sprite& s) {
 
 void Deselect() { Model().selection.clear(); }
 
+// Where a button offered for a hand or group card stands: above that card, clear of
+// every card's corner (its bottom edge just above the row's top), inside the window.
+Point ButtonAbove(const gfx::Sprite& card, std::int32_t buttonId) {
+    constexpr float kClearance = 2.0f;
+    const Size b = DrawnSize(buttonId);
+    const float rowTop = card.centerY - card.height * card.scaleY * 0.5f;
+    const float x = std::clamp(card.centerX, b.w * 0.5f, static_cast<float>(gfx::kWindowWidth) - b.w * 0.5f);
+    return {x, rowTop - kClearance - b.h * 0.5f};
+}
+
 bool IsHandCode(std::uint8_t code) { return code >= kActHandCard0 && code <= kActHandCardLast; }
 
 void ToggleHandCard(gfx::Sprite& s) {
@@ -51,9 +62,9 @@ void ToggleHandCard(gfx::Sprite& s) {
     if (sel.size() < kGroupMin) {
         HideGroupButton();
     } else {
-        const Size g = DrawnSize(gfx::kSpriteGroupButton);
-        Actions().groupButtonX = s.centerX + s.width * s.scaleX;
-        Actions().groupButtonY = s.centerY - g.h;
+        const Point at = ButtonAbove(s, gfx::kSpriteGroupButton);
+        Actions().groupButtonX = at.x;
+        Actions().groupButtonY = at.y;
         Show(gfx::kSpriteGroupButton, true);
     }
     HideUngroupButton();
@@ -112,10 +123,10 @@ void MeldClick(std::int32_t seat, const gfx::Sprite& s) {
 }
 
 void GroupCardClick(const gfx::Sprite& s) {
-    const Size u = DrawnSize(gfx::kSpriteUngroupButton);
     ActionState& a = Actions();
-    a.ungroupButtonX = s.centerX + s.width * s.scaleX;
-    a.ungroupButtonY = s.centerY - u.h;
+    const Point at = ButtonAbove(s, gfx::kSpriteUngroupButton);
+    a.ungroupButtonX = at.x;
+    a.ungroupButtonY = at.y;
     a.ungroupId = s.cardIndex;
     HideGroupButton();
     Show(gfx::kSpriteUngroupButton, true);
@@ -162,8 +173,9 @@ std::uint8_t HandCardAction(std::size_t position) {
 }
 
 bool IsTableAction(std::uint8_t code) {
-    return (code >= kActTable && code <= kActMeldSeat0 + 2) || code == kActGroupCard || IsHandCode(code) ||
-           code == kActGroupButton || code == kActUngroupButton || code == kActFightButton;
+    return (code >= kActTable && code <= kActMeldSeat0 + 2) || code == kActResultPanel || code == kActRevealedHands ||
+           code == kActGroupCard || IsHandCode(code) || code == kActGroupButton || code == kActUngroupButton ||
+           code == kActFightButton;
 }
 
 bool DropDraggedCard() {
@@ -208,6 +220,8 @@ void RunTableAction(std::uint8_t code, gfx::Sprite& s) {
         case kActGroupButton: GroupButton(); return;
         case kActUngroupButton: UngroupButton(); return;
         case kActFightButton: FightButton(); return;
+        case kActResultPanel: CloseResultPanel(); return;
+        case kActRevealedHands: CloseRevealedHands(); return;
         default: break;
     }
     if (code >= kActDiscardSeat0 && code < kActDiscardSeat0 + kSeatCount) {

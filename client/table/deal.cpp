@@ -78,7 +78,9 @@ void DrawFlyingCards() {
     }
     m.dealQueue.erase(m.dealQueue.begin());
     if (initialDeal) {
-        m.stockCount -= 1;
+        // A stock count told while this card flew has left it out already.
+        if (m.landingsCounted > 0) m.landingsCounted -= 1;
+        else m.stockCount -= 1;
         m.dealtCount += 1;
     }
     if (m.dealtCount >= kDealReportEvery) {

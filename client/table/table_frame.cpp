@@ -46,6 +46,9 @@ void DrawStockAndVault() {
         const Point t = CentreOf(gfx::kSpriteCardTable);
         gfx::MarkDrawnOnTop(
             gfx::DrawSprite(gfx::kSpriteStockPile, t.x, t.y, kTableState, gfx::kCursorHand, kActStock, kOpaque));
+        // The cards left in the stock, on the pile's top right corner.
+        const Size stock = DrawnSize(gfx::kSpriteStockPile);
+        DrawCountBadge(t.x + stock.w * 0.5f, t.y - stock.h * 0.5f, m.stockCount, kBadgeBox);
     }
     const Size v = DrawnSize(gfx::kSpriteHitVault);
     gfx::DrawSprite(gfx::kSpriteHitVault, v.w, gfx::kWindowHeight / 2 + v.h / 2, kTableState, gfx::kCursorArrow,
@@ -88,6 +91,7 @@ void DrawTableFrame(const TableOverlays& overlays) {
     DrawFightLabels();
     DrawFlyingCards();
     DrawHandAndGroups(overlays.playerButtons);
+    DrawTurnCue();
     DrawResultPanel();
     DrawRevealedHands();
     DrawBanners();

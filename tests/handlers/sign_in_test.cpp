@@ -12,7 +12,9 @@
 #include "net/connection.h"
 #include "wire/packets.h"
 #include "account/sign_in.h"
+#include "screens/notices.h"
 #include "shell/screen_state.h"
+#include "table/model.h"
 
 namespace {
 
@@ -237,6 +239,38 @@ TEST_F(HandlerTest, LoginResultEightDropsTheConnectionUntilTheSessionIsTakenBack
     EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::Replaced) << "nothing asks for an attempt meanwhile";
     net::TakeSessionBack();
     EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::Idle);
+}
+
+// A connection lost mid-round, and the login that follows finds no table: the round
+// was lost (a server restart). The client says so and clears the table it held; a
+// login with no round in hand says nothing.
+TEST_F(HandlerTest, ALoginHomeWithARoundStillInHandTellsTheRoundWasLost) {
+    struct Case {
+        const char* name;
+        bool inHand;
+        bool revealed;
+        bool told;
+    };
+    const Case cases[] = {
+        {"round in play", true, false, true},
+        {"round ended (hands revealed)", true, true, false},
+        {"no round", false, false, false},
+    };
+    for (const Case& c : cases) {
+        screens::ResetNotices();
+        table::ResetTableModel();
+        table::Model().localSeat = 1;
+        if (c.inHand) table::Model().hand = {{1, 5}, {2, 9}};
+        table::Model().revealActive = c.revealed;
+        FrameBuilder f(net::op::kSignal, rx::login_result::kSub, rx::login_result::kRule.fixed);
+        f.U8(rx::login_result::kResult, rx::login_result::kHome).Dispatch();
+        EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome) << c.name;
+        const auto& notices = screens::Notices().notices;
+        ASSERT_EQ(notices.size(), c.told ? 1u : 0u) << c.name;
+        if (!c.told) continue;
+        EXPECT_EQ(notices[0].text, "The round you were playing was lost: the server restarted or closed your table.");
+        EXPECT_TRUE(table::Model().hand.empty()) << "the lost round's cards are cleared";
+    }
 }
 
 // ---- Code prompt and go home ------------------------------------------------------------------

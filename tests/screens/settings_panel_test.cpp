@@ -16,6 +16,7 @@
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/settings_panel.h"
+#include "table/model.h"
 
 namespace screenstest {
 namespace {
@@ -86,6 +87,16 @@ TEST_F(SettingsPanelTest, ControlsChangeAndSaveTheSettings) {
     ClickControl(shell::PanelControl::Mute);
     EXPECT_TRUE(gfx::IsMuted());
     EXPECT_NE(SavedFile().find("mute = yes"), std::string::npos);
+    // Melds kept spread out at the table, where there is room: on, saved, and off again.
+    EXPECT_FALSE(table::Prefs().keepMeldsSpread);
+    ClickControl(shell::PanelControl::KeepMeldsSpread);
+    EXPECT_TRUE(table::Prefs().keepMeldsSpread);
+    EXPECT_NE(SavedFile().find("keep_melds_spread = yes"), std::string::npos);
+    DrawFrames();
+    testsupport::SaveScreenshot("settings_panel_melds_spread");
+    ClickControl(shell::PanelControl::KeepMeldsSpread);
+    EXPECT_FALSE(table::Prefs().keepMeldsSpread);
+    EXPECT_NE(SavedFile().find("keep_melds_spread = no"), std::string::npos);
 
     // The address: typed, kept on Return, refused when it does not parse. M is a letter here.
     ClickControl(shell::PanelControl::Server);

@@ -126,7 +126,9 @@ void Submit(Form form, const std::string& text, std::int32_t amount = 0) {
     }
     ASSERT_EQ(Locked([screen] { return screens::FirstFieldOf(screen)->text; }), text) << "the field took other text";
     shell::HandleEvent(testsupport::KeyEvent(SDLK_RETURN));
-    EXPECT_TRUE(Locked([screen] { return screens::FirstFieldOf(screen)->text.empty(); })) << "Return sent nothing";
+    // A submit the client refuses says why beside the field; the sign-in forms keep their
+    // text after sending, so the reason is what tells a refusal.
+    EXPECT_TRUE(Locked([screen] { return screens::FirstFieldOf(screen)->hint; }).empty()) << "Return sent nothing";
 }
 
 class ClientAgainstServer : public ::testing::Test {

@@ -82,6 +82,7 @@ TEST_F(SettingsTest, WrittenIntoAMissingFolderAndReadBack) {
     s.windowX = -20;
     s.windowY = 40;
     s.windowPlaced = true;
+    s.keepMeldsSpread = true;
     const fs::path file = dir / "config/korvane/settings.conf";
     ASSERT_TRUE(shell::SaveSettings(file.string(), s));
     struct stat st {};
@@ -100,6 +101,8 @@ TEST_F(SettingsTest, WrittenIntoAMissingFolderAndReadBack) {
     EXPECT_EQ(back.windowX, -20);
     EXPECT_EQ(back.windowY, 40);
     EXPECT_TRUE(back.windowPlaced);
+    EXPECT_TRUE(back.keepMeldsSpread);
+    EXPECT_NE(ReadAll(file).find("keep_melds_spread = yes\n"), std::string::npos);
     EXPECT_TRUE(logs.empty() || !Logged("settings"));
     // A person can read it.
     EXPECT_NE(ReadAll(file).find("volume = 35\n"), std::string::npos);

@@ -51,7 +51,7 @@ free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 # Bounded polls: the line, or up to $3 seconds (60 by default).
 wait_for() { local i; for i in $(seq $((${3:-60} * 5))); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.2; done; return 1; }
 lines() { grep -c -- "$2" "$1" 2>/dev/null; }
-. "$here/client_window.sh"
+. "$here/smoke_lib.sh"
 shot() { import -window "$1" "$2" 2>/dev/null; }
 # "r g b" of a pixel of a picture.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }

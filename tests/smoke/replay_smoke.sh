@@ -51,7 +51,7 @@ mkdir -p "$work/data/replays"
 cp "$sample" "$work/data/replays/20990101-000000-Club.kvr"
 printf 'KVRP\001\000\000\000garbage that is no record' >"$work/data/replays/20000101-000000-Broken.kvr"
 
-. "$here/practice_server.sh"
+. "$here/smoke_lib.sh"
 start_practice_server "$build" "$work" --show-codes || { echo "FAIL: the server did not start"; cat "$work/server.log"; exit 1; }
 
 cd "$build" || exit 1

@@ -28,16 +28,12 @@ port=$(cat "$work/port" 2>/dev/null)
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
-  work=$1; shots=$2; build=$3; port=$4
-  . "$5/client_window.sh"
+  work=$1; shots=$2; build=$3; port=$4; source "$5"
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
   pid=$!
+  # The mobile screen is up once the client logs the end of its start-up.
+  await_client_window "$work/client.log" $pid || { kill -TERM $pid; exit 1; }
   for _ in $(seq 100); do grep -q connected "$work/server.log" 2>/dev/null && break; sleep 0.2; done
-  # The mobile screen is up once the client logs the end of its start-up (a busy
-  # machine may take long: the wait is bounded at 60 s and polls).
-  for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
-  grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; kill -TERM $pid; exit 1; }
-  wid=$(client_window $pid) || { echo "no window"; kill -TERM $pid; exit 1; }
   sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 09171234567
@@ -62,7 +58,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill -TERM $pid
   wait $pid
   echo "exit=$?" >>"$work/client.log"
-' _ "$work" "$shots" "$build" "$port" "$here"
+' _ "$work" "$shots" "$build" "$port" "$here/smoke_lib.sh"
 kill "$responder" 2>/dev/null
 wait "$responder" 2>/dev/null
 
