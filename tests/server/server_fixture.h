@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ void CreateAccounts(const std::string& db, const std::vector<std::string>& mobil
 // frames inside TLS 1.3, every limit the same).
 enum class Transport { Plain, Tls };
 inline const char* TransportName(Transport t) { return t == Transport::Tls ? "OverTls" : "Plain"; }
+inline void PrintTo(Transport t, std::ostream* os) { *os << TransportName(t); }
 inline std::string TransportParamName(const ::testing::TestParamInfo<Transport>& info) {
     return TransportName(info.param);
 }
