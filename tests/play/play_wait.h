@@ -33,6 +33,24 @@ auto Locked(F f) {
     return f();
 }
 
+// The practice server's code notice (with --show-codes) and the table request that
+// creates a table of the private type "Club" (F1/03: mode, type key, the type was chosen).
+inline constexpr char kCodeMarker[] = "one-time code is ";
+inline constexpr std::uint8_t kCreate = 1;
+inline constexpr std::uint8_t kClubKey = 0;
+inline constexpr std::uint8_t kChosen = 1;
+
+// The one-time code from the notice the practice server shows; -1 before there is one.
+inline int CodeFromNotices() {
+    return Locked([] {
+        for (const std::string& text : Watch().notices) {
+            const std::size_t at = text.find(kCodeMarker);
+            if (at != std::string::npos) return std::atoi(text.c_str() + at + sizeof kCodeMarker - 1);
+        }
+        return -1;
+    });
+}
+
 // The screen the client shows now.
 inline std::int32_t CurrentScreen() {
     return Locked([] { return core::Screen().CurrentState; });

@@ -44,10 +44,6 @@ using namespace std::chrono_literals;
 
 constexpr char kMobile[] = "09170002929";
 constexpr char kNickname[] = "Quiet";
-constexpr char kCodeMarker[] = "one-time code is ";
-constexpr std::uint8_t kCreate = 1;    // F1/03 mode: create a table
-constexpr std::uint8_t kClubKey = 0;   // the private table type "Club"
-constexpr std::uint8_t kChosen = 1;    // F1/03 flag: the type was chosen
 constexpr auto kStepWait = 20s;        // one exchange with the server (a sanitizer build's handshake included)
 constexpr auto kTickEvery = 250ms;     // the test drives the client's network timer
 constexpr auto kPumpPause = 2ms;
@@ -110,16 +106,6 @@ protected:
     }
     static net::LinkStatus Link() { return Locked([] { return net::Net().Link; }); }
     static net::LinkPhase Phase() { return Link().phase; }
-
-    int CodeFromNotices() {
-        return Locked([] {
-            for (const std::string& text : Watch().notices) {
-                const std::size_t at = text.find(kCodeMarker);
-                if (at != std::string::npos) return std::atoi(text.c_str() + at + sizeof kCodeMarker - 1);
-            }
-            return -1;
-        });
-    }
 
     // A server seen for the first time: it shows the fingerprint its console printed,
     // and nothing is pinned before the player trusts it.
