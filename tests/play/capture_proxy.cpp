@@ -100,6 +100,8 @@ void CaptureProxy::Relay() {
             return;
         }
         if (fds[0].revents) return;
+        // Only the pipes polled above have revents; one accepted now waits for the next turn.
+        const std::size_t polled = pipes_.size();
         if (fds[1].revents & POLLIN) {
             const int client = accept(listenFd_, nullptr, nullptr);
             const int server = socket(AF_INET, SOCK_STREAM, 0);
@@ -113,7 +115,7 @@ void CaptureProxy::Relay() {
                 if (server >= 0) close(server);
             }
         }
-        for (std::size_t i = 0; i < pipes_.size(); ++i) {
+        for (std::size_t i = 0; i < polled; ++i) {
             Pipe& p = pipes_[i];
             const short fromClient = fds[2 + 2 * i].revents;
             const short fromServer = fds[3 + 2 * i].revents;
