@@ -14,6 +14,24 @@
 
 namespace {
 
+// The text parses to host, port and transport, is written as formatted (and as
+// hostPort without the scheme, when given), and what is written reads back the same.
+void ExpectAddress(const char* text, const char* host, std::uint16_t port, platform::Transport transport,
+                   const char* formatted, const char* hostPort = nullptr) {
+    platform::ServerAddress a;
+    ASSERT_TRUE(platform::ParseServerAddress(text, a)) << text;
+    EXPECT_EQ(a.host, host) << text;
+    EXPECT_EQ(a.port, port) << text;
+    EXPECT_EQ(a.transport, transport) << text;
+    EXPECT_EQ(platform::FormatServerAddress(a), formatted) << text;
+    if (hostPort) {
+        EXPECT_EQ(platform::FormatHostPort(a), hostPort) << text;
+    }
+    platform::ServerAddress back;
+    ASSERT_TRUE(platform::ParseServerAddress(platform::FormatServerAddress(a), back)) << text;
+    EXPECT_EQ(back, a) << text;
+}
+
 // What --server, KORVANE_SERVER and the settings file take: names, IPv4 literals and
 // bracketed IPv6 literals, each with or without a port.
 TEST(AddressTest, NamesAndLiteralsOfBothFamiliesParse) {
@@ -36,18 +54,7 @@ TEST(AddressTest, NamesAndLiteralsOfBothFamiliesParse) {
         {"::1", "::1", 34300, "[::1]:34300"},
         {"tcp://localhost:4100", "localhost", 4100, "localhost:4100"},
     };
-    for (const Case& c : cases) {
-        platform::ServerAddress a;
-        ASSERT_TRUE(platform::ParseServerAddress(c.text, a)) << c.text;
-        EXPECT_EQ(a.host, c.host) << c.text;
-        EXPECT_EQ(a.port, c.port) << c.text;
-        EXPECT_EQ(a.transport, platform::Transport::Tcp) << c.text;
-        EXPECT_EQ(platform::FormatServerAddress(a), c.formatted) << c.text;
-        // What is written is read back the same.
-        platform::ServerAddress back;
-        ASSERT_TRUE(platform::ParseServerAddress(platform::FormatServerAddress(a), back)) << c.text;
-        EXPECT_EQ(back, a) << c.text;
-    }
+    for (const Case& c : cases) ExpectAddress(c.text, c.host, c.port, platform::Transport::Tcp, c.formatted);
 }
 
 // "tls://" before any of them: the same host and port, inside TLS; written back with
@@ -69,16 +76,7 @@ TEST(AddressTest, TlsAddressesKeepTheirSchemeWrittenAndRead) {
         {"tls://::1", "::1", 34300, "tls://[::1]:34300", "[::1]:34300"},
     };
     for (const Case& c : cases) {
-        platform::ServerAddress a;
-        ASSERT_TRUE(platform::ParseServerAddress(c.text, a)) << c.text;
-        EXPECT_EQ(a.host, c.host) << c.text;
-        EXPECT_EQ(a.port, c.port) << c.text;
-        EXPECT_EQ(a.transport, platform::Transport::Tls) << c.text;
-        EXPECT_EQ(platform::FormatServerAddress(a), c.formatted) << c.text;
-        EXPECT_EQ(platform::FormatHostPort(a), c.hostPort) << c.text;
-        platform::ServerAddress back;
-        ASSERT_TRUE(platform::ParseServerAddress(platform::FormatServerAddress(a), back)) << c.text;
-        EXPECT_EQ(back, a) << c.text;
+        ExpectAddress(c.text, c.host, c.port, platform::Transport::Tls, c.formatted, c.hostPort);
     }
     // The same host and port in plain TCP is another address.
     platform::ServerAddress plain, tls;
