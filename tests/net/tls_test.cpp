@@ -97,6 +97,8 @@ TEST_F(TlsTest, AServerSeenForTheFirstTimeWaitsForThePlayerAndGetsNothingBefore)
     ServeTls(a);
     StartThread();
     ASSERT_TRUE(WaitFor([] { return Link().phase == net::LinkPhase::AwaitingTrust; }));
+    // The client is done with its side before the server has read its last flight: waited for.
+    EXPECT_TRUE(server->WaitForHandshakes(1)) << "the server finished no handshake";
     EXPECT_EQ(server->Handshakes(), 1u);
     const net::LinkStatus link = Link();
     ASSERT_TRUE(link.trust.presented.has_value());
