@@ -9,7 +9,9 @@
 # buttons); a click on "Trust this server" pins it (known_servers then holds the
 # printed fingerprint); the player signs in with the code from the server's console
 # and picks a nickname. The relay's capture holds neither the one-time code, the token
-# nor the mobile number. The control: a second player signs in the same way through a
+# nor the mobile number. Then another server with its own key takes the TLS port: the
+# player's client refuses it on screen (checked) with both fingerprints, the pin stays,
+# and that server reads no frame. The control: a second player signs in the same way through a
 # relay to the plain listener, and that capture holds all three (so the check can fail).
 # Usage: tls_smoke.sh BUILD_DIR SCREENSHOT_DIR
 set -u
@@ -108,13 +110,36 @@ kill -TERM "$server" 2>/dev/null
 wait "$server"
 server=""
 
+# Another server, with a key of its own, takes the TLS port (the relay still leads
+# there); it logs every frame it reads. The TLS player comes back: refused on screen.
+"$build/server/korvane-server" --tls --listen "127.0.0.1:$tls_port" --db "$work/other.db" --log-level 5 \
+  >"$work/other.out" 2>"$work/other.log" &
+server=$!
+for _ in $(seq 100); do grep -q "listening on 127.0.0.1:$tls_port with TLS" "$work/other.out" && break; sleep 0.1; done
+other_fingerprint=$(sed -n 's/^korvane-server TLS certificate SHA-256 fingerprint: //p' "$work/other.out")
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  set -u
+  work=$1; shots=$2; build=$3; tls=$4; source "$5"
+  openbox --sm-disable >"$work/openbox2.log" 2>&1 &
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+  "$build/korvane" --data-dir "$work/data-tls" --server "tls://127.0.0.1:$tls" --log-level 4 2>"$work/again.log" &
+  pid=$!
+  for _ in $(seq 300); do grep -q "another certificate than the one pinned" "$work/again.log" && break; sleep 0.2; done
+  grep -q "another certificate than the one pinned" "$work/again.log" || echo "not refused"
+  wid=$(client_window $pid) && { sleep 0.8; import -window "$wid" "$shots/tls-key-changed.png" 2>/dev/null; }
+  kill -TERM $pid; wait $pid; echo "exit=$?" >>"$work/again.log"
+' _ "$work" "$shots" "$build" "$(cat "$work/tls.port")" "$lib" || { echo "FAIL: the second X session failed"; }
+kill -TERM "$server" 2>/dev/null
+wait "$server"
+server=""
+
 status=0
 [ "$xvfb_status" -eq 0 ] || { echo "FAIL: the X session ended with $xvfb_status"; status=1; }
 db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
 for name in tls plain; do
   grep -q '^exit=0$' "$work/$name.log" || { echo "FAIL: the $name client did not exit 0"; status=1; }
 done
-for log in "$work/tls.log" "$work/plain.log" "$work/server.log"; do
+for log in "$work/tls.log" "$work/plain.log" "$work/again.log" "$work/server.log" "$work/other.log"; do
   if grep -q -E 'ERROR: AddressSanitizer|runtime error:' "$log"; then
     echo "FAIL: sanitizer report in $(basename "$log")"; status=1
   fi
@@ -130,6 +155,17 @@ grep -qx "127.0.0.1:$tls_relay $fingerprint" "$work/data-tls/known_servers" 2>/d
   && echo "ok: known_servers holds the printed fingerprint" \
   || { echo "FAIL: known_servers: $(cat "$work/data-tls/known_servers" 2>/dev/null)"; status=1; }
 [ ! -e "$work/data-plain/known_servers" ] || { echo "FAIL: a plain server was pinned"; status=1; }
+
+# Another key on the pinned address: refused, with both fingerprints, the pin kept, and
+# the other server read no frame.
+grep -q "pinned $fingerprint, now $other_fingerprint): refused" "$work/again.log" \
+  && echo "ok: another key on the address is refused, naming both fingerprints" \
+  || { echo "FAIL: another key was not refused: $(grep -i certificate "$work/again.log" | head -3)"; status=1; }
+grep -qx "127.0.0.1:$tls_relay $fingerprint" "$work/data-tls/known_servers" 2>/dev/null \
+  || { echo "FAIL: the pin changed"; status=1; }
+grep -q "accepted from 127.0.0.1" "$work/other.log" && ! grep -q ": frame " "$work/other.log" \
+  && echo "ok: the refused server read no frame" || { echo "FAIL: the refused server read a frame (or none came)"; status=1; }
+grep -q '^exit=0$' "$work/again.log" || { echo "FAIL: the refused client did not exit 0"; status=1; }
 
 # The captures: TLS hides what plain shows. A value is held as text or, for the code,
 # also as the 32-bit little-endian number the client sends.
@@ -178,6 +214,8 @@ check() {  # what file rect expression min
 check "the fingerprint's lines on the first-sight screen" tls-first-sight.png 540x65+370+318 "$gold" 2000
 check "the trust button on the first-sight screen" tls-first-sight.png 280x48+340+476 "$green" 5000
 check "home after the sign-in over TLS" tls-home-tls.png 800x40+260+428 "$gold" 800
+check "the refusal's red title" tls-key-changed.png 520x40+380+148 "r>0.7 && g<0.45 && b<0.45" 500
+check "both fingerprints on the refusal" tls-key-changed.png 560x165+360+265 "$gold" 4000
 if [ $status -ne 0 ]; then
   mkdir -p "$shots/tls-smoke-logs" && cp "$work"/*.log "$work"/*.out "$shots/tls-smoke-logs/" 2>/dev/null
   echo "logs kept in $shots/tls-smoke-logs"
