@@ -103,7 +103,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   ./korvane --server 127.0.0.1:$port --data-dir "$work/data" --log-level 4 2>>"$work/client.log" &
   client=$!
   finish() { kill -TERM $client 2>/dev/null; wait $client; echo "exit=$?" >>"$work/client.log"; kill $wm 2>/dev/null; exit 0; }
-  main=$(window "^Korvane Duva")
+  main=$(window "^Korvane$")
   [ -n "$main" ] || { echo "no client window" >>"$work/client.log"; finish; }
   logged "$work/client.log" "start-up complete" || { echo "start-up never completed" >>"$work/client.log"; finish; }
   xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
