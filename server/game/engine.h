@@ -26,6 +26,7 @@ namespace game {
 struct Group {
     std::int32_t id = 0;       // 1..255, unique within the seat (the ungroup packet carries one byte)
     Cards cards;               // 3 or more
+    friend bool operator==(const Group&, const Group&) = default;
 };
 
 struct SeatHand {
@@ -39,6 +40,7 @@ struct TableMeld {
     std::uint8_t id = 0;       // unique within the round, 1..255
     int owner = 0;             // seat whose meld it is
     Cards cards;               // in the order laid (lay-offs appended)
+    friend bool operator==(const TableMeld&, const TableMeld&) = default;
 };
 
 enum class Phase : std::uint8_t {
