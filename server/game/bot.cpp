@@ -9,7 +9,6 @@
 namespace game {
 namespace {
 
-// The fight rules of the levels that follow simple rules.
 bool NobodyCanAnswer(const SeatView& v) {
     for (int other = 0; other < kSeats; ++other) {
         if (other != v.seat && v.HasMeld(other)) return false;
@@ -18,41 +17,46 @@ bool NobodyCanAnswer(const SeatView& v) {
 }
 
 // Below share of every possible answerer's expected points.
-bool BelowEveryAnswerer(const SeatView& v, double points, double share) {
+bool BelowEveryAnswerer(const SeatView& v, const Outlook& o, double points, double share) {
     for (int other = 0; other < kSeats; ++other) {
         if (other == v.seat || !v.HasMeld(other)) continue;
-        if (points >= share * ExpectedHandPoints(v, other)) return false;
+        if (points >= share * ExpectedHandPoints(v, o, other)) return false;
     }
     return true;
 }
 
 bool NormalCalls(const SeatView& v, int points) {
-    if (NobodyCanAnswer(v) || points <= kBotCallPoints) return true;
-    return BelowEveryAnswerer(v, points, kNormalCallShare);
+    if (NobodyCanAnswer(v)) return true;
+    const int cards = v.cardCounts[v.seat];
+    if (cards <= 1) return false;
+    if (cards == 2) return points <= kNormalTwoCardPoints;
+    return points <= kNormalCallPoints && BelowEveryAnswerer(v, OutlookOf(v), points, kNormalCallShare);
 }
 
 bool TunedCalls(const SeatView& v, int points) {
     if (NobodyCanAnswer(v) || points <= kBotCallPoints) return true;
-    return BelowEveryAnswerer(v, kTunedCallFactor * points, kTunedCallShare);
+    return BelowEveryAnswerer(v, OutlookOf(v), points, kTunedCallShare * kTunedCallFactor);
 }
 
-// What the caller can hold, seen from an answerer who knows the caller's rule: its card
-// count's expected points, and below callShare of what it expects the answerer to hold.
+// What the caller can hold, seen from an answerer who assumes the caller called below
+// callShare of what it expected the answerer to hold: the lower of the caller's expected
+// points and callShare of the answerer's own expected points (its card count at the
+// mean of the hidden cards).
 double CallerBound(const SeatView& v, double callShare) {
-    const double ownExpected = v.cardCounts[v.seat] * (ExpectedHandPoints(v, v.fightCaller) /
-                                                        std::max(1, v.cardCounts[v.fightCaller]));
-    return std::min(ExpectedHandPoints(v, v.fightCaller), callShare * ownExpected);
+    const Outlook o = OutlookOf(v);
+    const double mean = o.count ? static_cast<double>(o.points) / o.count : 0;
+    return std::min(ExpectedHandPoints(v, o, v.fightCaller), callShare * v.cardCounts[v.seat] * mean);
 }
 
 bool Answers(const SeatView& v, BotLevel level) {
     const int points = v.OwnPoints();
-    if (points <= kBotAnswerPoints) return true;
     switch (level) {
-        case BotLevel::Easy: return false;
-        case BotLevel::Tuned: return points < kTunedAnswerShare * CallerBound(v, kTunedCallShare);
+        case BotLevel::Easy: return points <= kBotAnswerPoints;
+        case BotLevel::Tuned:
+            return points <= kBotAnswerPoints || points < kTunedAnswerShare * CallerBound(v, kTunedCallShare);
         case BotLevel::Normal:
         case BotLevel::Fighter:
-        case BotLevel::Hard: return points < 0.65 * ExpectedHandPoints(v, v.fightCaller);
+        case BotLevel::Hard: return points < kNormalAnswerShare * CallerBound(v, kNormalCallShare);
     }
     return false;
 }
@@ -70,14 +74,15 @@ bool Calls(const SeatView& v, BotLevel level) {
     return false;
 }
 
-int AceKingCost(BotLevel level) {
+Card Discard(const SeatView& v, BotLevel level) {
     switch (level) {
-        case BotLevel::Easy: return 0;
-        case BotLevel::Normal: case BotLevel::Fighter: return 0;
-        case BotLevel::Tuned: return kTunedAceKingCost;
-        case BotLevel::Hard: return kNormalAceKingCost;
+        case BotLevel::Easy: return LeastUseful(v.loose);
+        case BotLevel::Tuned: return LeastUseful(v.loose, kTunedAceKingCost);
+        case BotLevel::Normal:
+        case BotLevel::Fighter:
+        case BotLevel::Hard: return SpareCard(v, kNormalDiscard);
     }
-    return 0;
+    return LeastUseful(v.loose);
 }
 
 // The previous seat's top discard taken into the best meld it makes, if any.
@@ -168,7 +173,7 @@ std::optional<Play> RuleDecide(const SeatView& v, BotLevel level) {
     if (std::optional<Play> placing = PlacingPlay(v)) return placing;
     if (v.loose.empty()) return std::nullopt;
     p.kind = PlayKind::Discard;
-    p.card = LeastUseful(v.loose, AceKingCost(level));
+    p.card = Discard(v, level);
     return p;
 }
 

@@ -82,32 +82,63 @@ inline constexpr int kLinkWeight = 4;
 inline constexpr int kPairLink = 3;
 inline constexpr int kGapLink = 1;
 
-// The hand points at or below which the easy bot calls or answers a fight (the other
-// levels call and answer there too).
+// What a seat's view says of the cards it cannot see (worked out once per decision).
+struct Outlook {
+    std::uint64_t unseen = 0;   // CardBit set of the other hands and the stock
+    int count = 0;
+    int points = 0;
+};
+Outlook OutlookOf(const SeatView& view);
+
+// The points a seat's hidden cards are expected to hold, seen from the view's seat:
+// its card count times the mean points of the cards the view cannot see (the view's
+// own seat: its real points).
+double ExpectedHandPoints(const SeatView& view, int seat);
+double ExpectedHandPoints(const SeatView& view, const Outlook& outlook, int seat);
+
+// The chance, roughly, that the next seat can take card into a meld: the pairs of
+// hidden cards that would make one with it, each held with the chance of two hidden cards.
+double TakeChance(const SeatView& view, const Outlook& outlook, Card card);
+
+// The discard of the levels that read the table: LeastUseful's score, where a link
+// counts only while a card that would complete it is still hidden (not in a pile or a
+// meld), plus aceKing for an ace or a king, less feed times TakeChance.
+struct DiscardCosts {
+    int aceKing = 0;
+    double feed = 0;
+};
+struct ScoredCard {
+    Card card;
+    double score = 0;
+};
+// Every loose card the seat may discard (jokers only when nothing else is left), best first.
+std::vector<ScoredCard> ScoreDiscards(const SeatView& view, const Outlook& outlook, const DiscardCosts& costs);
+Card SpareCard(const SeatView& view, const DiscardCosts& costs);
+
+// The hand points at or below which the easy bot calls or answers a fight.
 inline constexpr int kBotCallPoints = 5;
 inline constexpr int kBotAnswerPoints = 8;
 
-// The points a seat's hidden cards are expected to hold, seen from the view's seat:
-// its card count times the mean points of the cards the view cannot see (its own
-// cards at their real points).
-double ExpectedHandPoints(const SeatView& view, int seat);
-
 // ---- normal -------------------------------------------------------------------------------
-// Calls when its points are below kNormalCallShare of every possible answerer's
-// expected points and at most kNormalCallCards cards are left, or when nobody can
-// answer; answers when its points are below kNormalAnswerShare of what the caller can
-// hold: the lower of the caller's expected points and kNormalCallShare of its own (a
-// normal caller called because it was below that). An ace or a king costs
-// kNormalAceKingCost in the discard's score.
+// Calls when nobody else has a meld (nobody can answer: a sure win); never with one card
+// (a Hit is near and pays twice); with two cards at kNormalTwoCardPoints or fewer; with
+// three or more at kNormalCallPoints or fewer and below kNormalCallShare of every
+// possible answerer's expected points. Answers when its points are below
+// kNormalAnswerShare of what the caller can hold: the lower of the caller's expected
+// points and kNormalCallShare of its own expected points (a caller who plays as normal
+// called because it was below that). Discards by SpareCard with kNormalDiscard.
+inline constexpr int kNormalCallPoints = 22;
+inline constexpr int kNormalTwoCardPoints = 3;
 inline constexpr double kNormalCallShare = 0.9;
 inline constexpr double kNormalAnswerShare = 0.95;
-inline constexpr int kNormalCallCards = 6;
-inline constexpr int kNormalAceKingCost = 10;
+inline constexpr DiscardCosts kNormalDiscard{7, 20.0};
 
 // ---- tuned (the review's rule against the first normal bot) ------------------------------
-// Calls when 1.1 times its points are below 0.9 of every possible answerer's expected
-// points; answers when its points are below 0.95 of min(caller's expected points, 0.9 x
-// its own expected points); an ace or a king costs 10 in the discard's score.
+// Calls as the first normal bot did (nobody can answer, 5 points or fewer, or below a
+// share of every possible answerer's expected points) with the share raised by
+// kTunedCallFactor; answers when its points are at most kBotAnswerPoints or below
+// kTunedAnswerShare of min(caller's expected points, kTunedCallShare x its own expected
+// points); discards by LeastUseful with kTunedAceKingCost.
 inline constexpr double kTunedCallFactor = 1.1;
 inline constexpr double kTunedCallShare = 0.9;
 inline constexpr double kTunedAnswerShare = 0.95;

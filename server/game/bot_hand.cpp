@@ -88,18 +88,55 @@ int RankGap(Card a, Card b) {
     return std::min(gap, kAceHigh - other);   // the ace above the king
 }
 
-int Connections(const Cards& loose, Card c) {
+constexpr std::uint64_t kEveryCard = ~std::uint64_t{0};
+
+// Whether the natural of suit and value (the ace as 1 or 14) is among the cards.
+bool Holds(std::uint64_t cards, int suit, int value) {
+    if (value == kAceHigh) value = kRankAce;
+    if (value < kRankAce || value > kRankKing) return false;
+    return (cards >> CardBit(Card{static_cast<std::uint8_t>(suit), static_cast<std::uint8_t>(value)}) & 1) != 0;
+}
+
+int JokersAmong(std::uint64_t cards) {
+    return static_cast<int>((cards >> CardBit({kSuitJoker, 1})) & 1) + static_cast<int>((cards >> CardBit({kSuitJoker, 2})) & 1);
+}
+
+// The links of c to the other loose cards; a link counts only while a card that would
+// make it a meld (a third of the rank, the run's missing neighbour, a joker) is live.
+int Connections(const Cards& loose, Card c, std::uint64_t live) {
+    const bool jokerLive = JokersAmong(live) > 0;
     int links = 0;
     for (Card d : loose) {
         if (d == c || d.IsJoker()) continue;
-        if (d.rank == c.rank) links += kPairLink;
-        if (d.suit == c.suit) {
-            const int gap = RankGap(c, d);
-            if (gap == 1) links += kPairLink;
-            if (gap == 2) links += kGapLink;
+        if (d.rank == c.rank) {
+            bool third = jokerLive;
+            for (int suit = kSuitFirst; suit <= kSuitLast && !third; ++suit)
+                third = suit != c.suit && suit != d.suit && Holds(live, suit, c.rank);
+            links += third ? kPairLink : 0;
         }
+        if (d.suit != c.suit) continue;
+        const int gap = RankGap(c, d);
+        if (gap > 2) continue;
+        int lo = std::min(c.rank, d.rank), hi = std::max(c.rank, d.rank);
+        if (hi - lo != gap) {   // the ace above the king
+            lo = hi;
+            hi = kAceHigh;
+        }
+        const bool fills = jokerLive || (gap == 1 ? Holds(live, c.suit, lo - 1) || Holds(live, c.suit, hi + 1)
+                                                  : Holds(live, c.suit, lo + 1));
+        if (fills) links += gap == 1 ? kPairLink : kGapLink;
     }
     return links;
+}
+
+int SpareScore(const Cards& loose, Card c, int aceKingCost, std::uint64_t live) {
+    int score = CardPoints(c) - Connections(loose, c, live) * kLinkWeight;
+    if (!c.IsJoker() && (c.rank == kRankAce || c.rank == kRankKing)) score += aceKingCost;
+    return score;
+}
+
+bool OnlyJokers(const Cards& cards) {
+    return std::all_of(cards.begin(), cards.end(), [](Card c) { return c.IsJoker(); });
 }
 
 }  // namespace
@@ -150,11 +187,10 @@ Card LeastUseful(const Cards& loose, int aceKingCost) {
     Card pick;
     int bestScore = 0;
     bool found = false;
-    const bool onlyJokers = std::all_of(loose.begin(), loose.end(), [](Card c) { return c.IsJoker(); });
+    const bool onlyJokers = OnlyJokers(loose);
     for (Card c : loose) {
         if (c.IsJoker() && !onlyJokers) continue;
-        int score = CardPoints(c) - Connections(loose, c) * kLinkWeight;
-        if (!c.IsJoker() && (c.rank == kRankAce || c.rank == kRankKing)) score += aceKingCost;
+        const int score = SpareScore(loose, c, aceKingCost, kEveryCard);
         if (!found || score > bestScore || (score == bestScore && c.rank > pick.rank)) {
             pick = c;
             bestScore = score;
@@ -164,12 +200,62 @@ Card LeastUseful(const Cards& loose, int aceKingCost) {
     return pick;
 }
 
-double ExpectedHandPoints(const SeatView& v, int seat) {
+Outlook OutlookOf(const SeatView& v) {
+    Outlook o;
+    for (Card c : v.Unseen()) {
+        o.unseen |= std::uint64_t{1} << CardBit(c);
+        ++o.count;
+        o.points += CardPoints(c);
+    }
+    return o;
+}
+
+double TakeChance(const SeatView& v, const Outlook& o, Card card) {
+    if (card.IsJoker() || o.count == 0) return 0;
+    const double q = static_cast<double>(v.cardCounts[NextSeat(v.seat)]) / o.count;
+    const int jokers = JokersAmong(o.unseen);
+    int k = 0;   // hidden naturals of the rank
+    for (int suit = kSuitFirst; suit <= kSuitLast; ++suit) k += suit != card.suit && Holds(o.unseen, suit, card.rank);
+    int pairs = k * (k - 1) / 2 + k * jokers;
+    for (int value : {static_cast<int>(card.rank), card.rank == kRankAce ? kAceHigh : 0}) {
+        if (value == 0) continue;
+        for (int lo = std::max(1, value - 2); lo <= value && lo + 2 <= kAceHigh; ++lo) {
+            int others[2], n = 0;
+            for (int x = lo; x <= lo + 2; ++x)
+                if (x != value) others[n++] = x;
+            const bool a = Holds(o.unseen, card.suit, others[0]), b = Holds(o.unseen, card.suit, others[1]);
+            pairs += (a && b ? 1 : 0) + jokers * ((a ? 1 : 0) + (b ? 1 : 0));
+        }
+    }
+    return std::min(1.0, pairs * q * q);
+}
+
+std::vector<ScoredCard> ScoreDiscards(const SeatView& v, const Outlook& o, const DiscardCosts& costs) {
+    std::vector<ScoredCard> out;
+    const bool onlyJokers = OnlyJokers(v.loose);
+    for (Card c : v.loose) {
+        if (c.IsJoker() && !onlyJokers) continue;
+        const double score = SpareScore(v.loose, c, costs.aceKing, o.unseen) - costs.feed * TakeChance(v, o, c);
+        out.push_back({c, score});
+    }
+    // Best first; on a tie the higher rank goes first, then the hand's order.
+    std::stable_sort(out.begin(), out.end(), [](const ScoredCard& a, const ScoredCard& b) {
+        return a.score != b.score ? a.score > b.score : a.card.rank > b.card.rank;
+    });
+    return out;
+}
+
+Card SpareCard(const SeatView& v, const DiscardCosts& costs) {
+    const std::vector<ScoredCard> scored = ScoreDiscards(v, OutlookOf(v), costs);
+    return scored.empty() ? Card{} : scored.front().card;
+}
+
+double ExpectedHandPoints(const SeatView& v, const Outlook& o, int seat) {
     if (seat < 0 || seat >= kSeats) return 0;
     if (seat == v.seat) return v.OwnPoints();
-    const Cards unseen = v.Unseen();
-    if (unseen.empty()) return 0;
-    return static_cast<double>(v.cardCounts[seat]) * HandPoints(unseen) / static_cast<double>(unseen.size());
+    return o.count ? static_cast<double>(v.cardCounts[seat]) * o.points / o.count : 0;
 }
+
+double ExpectedHandPoints(const SeatView& v, int seat) { return ExpectedHandPoints(v, OutlookOf(v), seat); }
 
 }  // namespace game
