@@ -28,7 +28,8 @@ const char* kUsage =
     "usage: korvane-simulate [options]\n"
     "  --rounds N      shuffles to play (each from all three seats; default 3000)\n"
     "  --seed S        seed of the shuffles (default 1)\n"
-    "  --type K        table-type key 0..9, which sets the stake (default 0)\n"
+    "  --type K        the table type, which sets the stake (its entry / 10): 0 Club (5), 1 Salon (50),\n"
+    "                  5 Open (5), 6 Stakes (20), 7 High (200); default 0\n"
     "  --seats A,B,C   the strategies of seats 0, 1 and 2: the bot levels easy, normal and hard,\n"
     "                  fighter (calls fight whenever it holds a meld and is not blocked) or tuned\n"
     "                  (the review's rule: docs/bots.md); default easy,easy,easy\n"
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
                 break;
             }
             case 't':
-                if (!ParseLong(optarg, 0, game::kTableTypes - 1, tableType)) {
+                if (!ParseLong(optarg, 0, 255, tableType) || !game::FindTableTypeRule(static_cast<int>(tableType))) {
                     std::fprintf(stderr, "bad --type: %s\n", optarg);
                     return 2;
                 }
