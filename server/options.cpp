@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/bot.h"
+
 namespace server {
 namespace {
 
@@ -114,11 +116,13 @@ bool Apply(int id, const char* value, Options& out, std::string& error) {
         case kOptRateWindow: return Number("rate-window-ms", value, 1, kMaxMs, out.rateWindowMs, error);
         case kOptTurnSeconds:
             return Number("turn-seconds", value, kMinTurnSeconds, kMaxTurnSeconds, out.turnSeconds, error);
-        case kOptBotLevel:
+        case kOptBotLevel: {
             out.botLevel = value;
-            if (out.botLevel == "easy" || out.botLevel == "normal") return true;
-            error = "bad --bot-level (easy or normal): " + out.botLevel;
+            game::BotLevel level{};
+            if (game::ParseBotLevel(out.botLevel, level) && game::ServerBotLevel(level)) return true;
+            error = "bad --bot-level (easy, normal or hard): " + out.botLevel;
             return false;
+        }
         default: break;
     }
     error = "unknown option";
@@ -154,6 +158,7 @@ const char* UsageText() {
            "  --lockout-ms N        the first lock-out after too many wrong sign-in or friend codes; each\n"
            "                        further one is twice as long (default 60000)\n"
            "  --rate-window-ms N    the window of the code-request and new-account limits (default 60000)\n"
+           "  --bot-level easy|normal|hard  how the bots play: easy, normal (the default) or hard\n"
            "  --help                this text\n"
            "  --version             the server's version\n";
 }

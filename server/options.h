@@ -40,7 +40,7 @@ struct Options {
     std::uint32_t lockoutMs = kDefaultLockoutMs;
     std::uint32_t rateWindowMs = kDefaultRateWindowMs;
     std::uint32_t turnSeconds = kDefaultTurnSeconds;   // a player's time for one turn
-    std::string botLevel = "normal";        // how the bots play: easy or normal
+    std::string botLevel = "normal";        // how the bots play: easy, normal or hard
     bool help = false;
     bool version = false;
 };
