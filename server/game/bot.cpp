@@ -109,11 +109,7 @@ std::optional<Play> LayOffOf(const SeatView& v) {
     for (Card c : v.loose) {
         if (c.IsJoker() && !onlyJokers) continue;
         for (const TableMeld& m : v.melds) {
-            Card grown[kMaxRun + 1];
-            if (m.cards.size() >= std::size(grown)) continue;
-            std::copy(m.cards.begin(), m.cards.end(), grown);
-            grown[m.cards.size()] = c;
-            if (!IsMeld(std::span<const Card>(grown, m.cards.size() + 1))) continue;
+            if (!FitsMeld(m.cards, c)) continue;
             Play p;
             p.seat = v.seat;
             p.kind = PlayKind::LayOff;
@@ -182,11 +178,14 @@ std::optional<Play> Decide(const SeatView& view, BotLevel level, Rng& rng) {
     return RuleDecide(view, level);
 }
 
-std::optional<Play> BotPlay(const RoundState& state, int seat, BotLevel level, std::uint64_t salt) {
-    if (seat < 0 || seat >= kSeats) return std::nullopt;
-    const SeatView view = ViewOf(state, seat);
+std::optional<Play> BotPlay(const SeatView& view, BotLevel level, std::uint64_t salt) {
     Rng rng(ViewHash(view) ^ salt);
     return Decide(view, level, rng);
+}
+
+std::optional<Play> BotPlay(const RoundState& state, int seat, BotLevel level, std::uint64_t salt) {
+    if (seat < 0 || seat >= kSeats) return std::nullopt;
+    return BotPlay(ViewOf(state, seat), level, salt);
 }
 
 bool ParseBotLevel(std::string_view name, BotLevel& level) {

@@ -48,6 +48,7 @@ std::optional<Play> Decide(const SeatView& view, BotLevel level, Rng& rng);
 // salt alone: the same view and salt always give the same play.
 std::optional<Play> BotPlay(const RoundState& state, int seat, BotLevel level = BotLevel::Normal,
                             std::uint64_t salt = 0);
+std::optional<Play> BotPlay(const SeatView& view, BotLevel level, std::uint64_t salt = 0);
 
 // The play made for a player whose time ran out or who is away: draw, then discard
 // the least useful card (ungrouping first when no loose card is left); a fight
@@ -68,6 +69,10 @@ ThinkWindow BotThinkWindow(PlayKind kind);
 // ---- What the bots look at, exposed for the tests -------------------------------------
 // Melds the cards can make, best first by points removed (each a list of cards).
 std::vector<Cards> FindMelds(const Cards& hand);
+// Whether card can be laid off onto the meld (it stays a meld).
+bool FitsMeld(const Cards& meld, Card card);
+// Whether FindMelds(hand) would find any (quicker).
+bool HoldsMeld(const Cards& hand);
 // The first of FindMelds(hand), found without listing the others.
 std::optional<Cards> BestMeld(const Cards& hand);
 // The best meld of hand cards with the given card (at least two hand cards), if any.
@@ -81,6 +86,10 @@ Card LeastUseful(const Cards& loose, int aceKingCost = 0);
 inline constexpr int kLinkWeight = 4;
 inline constexpr int kPairLink = 3;
 inline constexpr int kGapLink = 1;
+
+// How much LeastUseful's score would rather have thrown a card of kept than thrown, had
+// the hand been kept plus thrown: 0 when thrown was the least useful card.
+int DiscardRegret(const Cards& kept, Card thrown);
 
 // What a seat's view says of the cards it cannot see (worked out once per decision).
 struct Outlook {

@@ -3,6 +3,7 @@
 // bot runs through here, so the meld finder works on fixed buffers and allocates only
 // the meld it returns.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "game/bot.h"
@@ -55,12 +56,13 @@ void ForEachMeld(std::span<const Card> hand, Visit&& visit) {
                 std::size_t jokersUsed = 0;
                 for (int v = start + 1; v <= kAceHigh; ++v) {
                     if (byValue[v].suit != kSuitNone) {
+                        // Consecutive values from a natural to a natural, at most 13 of them:
+                        // always a run once three cards long.
                         buf[n++] = byValue[v];
-                        const std::span<const Card> run(buf, static_cast<std::size_t>(n));
-                        if (n >= kMinMeld && IsMeld(run)) visit(buf, n);
+                        if (n >= kMinMeld) visit(buf, n);
                         if (n == kMinNaturals && jokersUsed < jokerCount) {
                             Card withJoker[kMinNaturals + 1] = {buf[0], buf[1], jokers[jokersUsed]};
-                            if (IsMeld(withJoker)) visit(withJoker, kMinNaturals + 1);
+                            visit(withJoker, kMinNaturals + 1);
                         }
                     } else if (jokersUsed < jokerCount) {
                         buf[n++] = jokers[jokersUsed++];
@@ -139,7 +141,91 @@ bool OnlyJokers(const Cards& cards) {
     return std::all_of(cards.begin(), cards.end(), [](Card c) { return c.IsJoker(); });
 }
 
+// The hand by suit (bit v of a suit's mask for value v, the ace at 1 and at 14), by rank,
+// and its jokers.
+struct HandMasks {
+    std::uint16_t suit[kSuitLast + 1] = {};
+    std::uint8_t rank[kRankKing + 1] = {};
+    int jokers = 0;
+    explicit HandMasks(std::span<const Card> cards) {
+        for (Card c : cards) {
+            if (c.IsJoker()) {
+                ++jokers;
+            } else if (c.IsReal()) {
+                suit[c.suit] |= static_cast<std::uint16_t>(1u << c.rank);
+                if (c.rank == kRankAce) suit[c.suit] |= static_cast<std::uint16_t>(1u << kAceHigh);
+                ++rank[c.rank];
+            }
+        }
+    }
+};
+
+// Whether some window of consecutive values (within 1..14) holds two naturals or more
+// of the suit's mask and the jokers fill the rest, three cards at least.
+bool HasRunWindow(unsigned m, int jokers) {
+    for (int len = kMinMeld; len <= kMinMeld + jokers; ++len) {
+        for (int start = 1; start + len - 1 <= kAceHigh; ++start) {
+            const int naturals = std::popcount(m & (((1u << len) - 1) << start));
+            if (naturals >= kMinNaturals && len - naturals <= jokers) return true;
+        }
+    }
+    return false;
+}
+
+// Whether the card and some of the hand could make a meld: two more of its rank (or one
+// and a joker), or a window of consecutive values around it holding two naturals or
+// more with jokers for the rest.
+bool CanMeldWith(const HandMasks& h, Card card) {
+    if (card.IsJoker()) return true;
+    if (h.rank[card.rank] >= kMinNaturals || (h.rank[card.rank] >= 1 && h.jokers > 0)) return true;
+    for (int v : {static_cast<int>(card.rank), card.rank == kRankAce ? kAceHigh : 0}) {
+        if (v == 0) continue;
+        const unsigned m = h.suit[card.suit] | (1u << v);
+        for (int len = kMinMeld; len <= kMinMeld + h.jokers; ++len) {
+            for (int start = std::max(1, v - len + 1); start <= v && start + len - 1 <= kAceHigh; ++start) {
+                const unsigned window = ((1u << len) - 1) << start;
+                const int naturals = std::popcount(m & window);
+                if (naturals >= kMinNaturals && len - naturals <= h.jokers) return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool FitsMeld(const Cards& meld, Card card) {
+    // A natural goes only onto a set of its rank or a run of its suit: most cards are
+    // turned away by the meld's first two naturals before the full check.
+    if (!card.IsJoker()) {
+        Card first{};
+        for (Card c : meld) {
+            if (c.IsJoker()) continue;
+            if (first.suit == kSuitNone) {
+                first = c;
+                continue;
+            }
+            if (c.rank == first.rank ? card.rank != first.rank : card.suit != first.suit) return false;
+            break;
+        }
+    }
+    Card grown[kMaxRun + 1];
+    if (meld.size() >= std::size(grown)) return false;
+    std::copy(meld.begin(), meld.end(), grown);
+    grown[meld.size()] = card;
+    return IsMeld(std::span<const Card>(grown, meld.size() + 1));
+}
+
+bool HoldsMeld(const Cards& hand) {
+    const HandMasks h(hand);
+    for (int r = kRankAce; r <= kRankKing; ++r) {
+        if (h.rank[r] >= kMinMeld || (h.rank[r] == kMinNaturals && h.jokers > 0)) return true;
+    }
+    for (int s = kSuitFirst; s <= kSuitLast; ++s) {
+        if (HasRunWindow(h.suit[s], std::min(h.jokers, static_cast<int>(kJokerCount)))) return true;
+    }
+    return false;
+}
 
 std::vector<Cards> FindMelds(const Cards& hand) {
     std::vector<Cards> out;
@@ -150,6 +236,7 @@ std::vector<Cards> FindMelds(const Cards& hand) {
 }
 
 std::optional<Cards> BestMeld(const Cards& hand) {
+    if (!HoldsMeld(hand)) return std::nullopt;
     Card best[kMaxMeldCards];
     int bestSize = 0, bestValue = 0;
     ForEachMeld(hand, [&](const Card* cards, int n) {
@@ -164,6 +251,8 @@ std::optional<Cards> BestMeld(const Cards& hand) {
 }
 
 std::optional<Cards> MeldWith(const Cards& hand, Card card) {
+    // Most cards make nothing with the hand: find that out from the masks first.
+    if (!CanMeldWith(HandMasks(hand), card)) return std::nullopt;
     Card all[kMaxLooseForMove + kMaxMeldCards];
     if (hand.size() + 1 > std::size(all)) return std::nullopt;
     std::copy(hand.begin(), hand.end(), all);
@@ -200,12 +289,36 @@ Card LeastUseful(const Cards& loose, int aceKingCost) {
     return pick;
 }
 
+int DiscardRegret(const Cards& kept, Card thrown) {
+    if (thrown.IsJoker()) return 0;
+    Cards before = kept;
+    before.push_back(thrown);
+    const int thrownScore = SpareScore(before, thrown, 0, kEveryCard);
+    int regret = 0;
+    for (Card c : kept) {
+        if (!c.IsJoker()) regret = std::max(regret, SpareScore(before, c, 0, kEveryCard) - thrownScore);
+    }
+    return regret;
+}
+
 Outlook OutlookOf(const SeatView& v) {
+    std::uint64_t seen = 0;
+    auto mark = [&seen](const Cards& cards) {
+        for (Card c : cards) {
+            const int bit = CardBit(c);
+            if (bit >= 0) seen |= std::uint64_t{1} << bit;
+        }
+    };
+    mark(v.loose);
+    for (const Group& g : v.groups) mark(g.cards);
+    for (const Cards& pile : v.discards) mark(pile);
+    for (const TableMeld& m : v.melds) mark(m.cards);
     Outlook o;
-    for (Card c : v.Unseen()) {
-        o.unseen |= std::uint64_t{1} << CardBit(c);
+    o.unseen = ~seen & ((std::uint64_t{1} << kPackSize) - 1);
+    for (std::uint64_t rest = o.unseen; rest != 0; rest &= rest - 1) {
+        const int bit = std::countr_zero(rest);
         ++o.count;
-        o.points += CardPoints(c);
+        o.points += bit >= kSuitLast * kRankKing ? kJokerPoints : std::min(bit % kRankKing + 1, 10);
     }
     return o;
 }

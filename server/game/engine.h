@@ -157,8 +157,15 @@ RoundState DealFrom(int firstSeat, Cards pack, std::vector<Event>* events = null
 
 // Applies one play. Refused plays leave the state untouched.
 Outcome Apply(RoundState& state, const Play& play);
+// The same, quicker, for rounds played out in a bot's head: no events, and false for a
+// refused play (which changes nothing too).
+bool Step(RoundState& state, const Play& play);
 
 // Seats whose answer the fight still waits for.
 bool FightPending(const RoundState& state, int seat);
+// The seat that owes the next play when the seats play one at a time: the first
+// pending answerer after the caller during a fight, the turn seat otherwise; -1 when
+// the round is over.
+int NextToPlay(const RoundState& state);
 
 }  // namespace game

@@ -1,4 +1,5 @@
 // Strategies against each other: every shuffle from every seat, straight on the engine.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -69,17 +70,6 @@ void AddUp(Tally& tally, bool won, std::int64_t delta) {
     tally.net += delta;
 }
 
-// The seat that owes the next play: the first pending answerer after the caller
-// during a fight, the turn seat otherwise.
-int NextToPlay(const RoundState& s) {
-    if (s.phase != Phase::FightAnswer) return s.turn;
-    for (int k = 1; k < kSeats; ++k) {
-        const int seat = (s.fightCaller + k) % kSeats;
-        if (FightPending(s, seat)) return seat;
-    }
-    return -1;
-}
-
 bool OthersHaveNoMeld(const RoundState& s, int seat) {
     for (int other = 0; other < kSeats; ++other) {
         if (other != seat && s.HasMeld(other)) return false;
@@ -140,7 +130,11 @@ private:
                 if (report_.stalls++ == 0) report_.firstProblem = "a round stalled with no play to make";
                 break;
             }
-            if (play->kind == PlayKind::Fight) unanswerable = OthersHaveNoMeld(round, seat);
+            if (play->kind == PlayKind::Fight) {
+                unanswerable = OthersHaveNoMeld(round, seat);
+                const int cards = std::min(round.hands[seat].CardCount(), kMaxLooseForMove);
+                ++LineOf(seat).callsByCards[cards];
+            }
             const Outcome o = Apply(round, *play);
             if (!o.ok) {
                 if (report_.refusedPlays++ == 0) report_.firstProblem = "a bot play was refused: " + o.reason;
@@ -258,6 +252,16 @@ std::string FormatMatch(const MatchReport& m) {
                       l.callsUnanswerable, l.answers, Percent(l.answersWon, l.answers),
                       l.decisions ? 1000.0 * l.decisionSeconds / l.decisions : 0.0);
         out += text;
+        if (l.calls > 0) {
+            out += "  " + std::string(BotLevelName(l.level)) + " calls by the cards it held:";
+            for (std::size_t n = 0; n < l.callsByCards.size(); ++n) {
+                if (l.callsByCards[n] == 0) continue;
+                std::snprintf(text, sizeof text, " %zu%s: %.1f%%", n, n + 1 == l.callsByCards.size() ? "+" : "",
+                              Percent(l.callsByCards[n], l.calls));
+                out += text;
+            }
+            out += "\n";
+        }
     }
     std::snprintf(text, sizeof text, "house kept %.2f stakes a round; refused plays %d, conservation failures %d, "
                                      "stalls %d\n",

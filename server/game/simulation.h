@@ -63,6 +63,7 @@ struct StrategyLine : Tally {
     long long callsAnswered = 0;   // its calls that somebody answered
     long long callsWon = 0;        // its calls it won
     long long callsUnanswerable = 0;   // its calls when nobody else had a meld (a sure win)
+    std::array<long long, kMaxLooseForMove + 1> callsByCards{};   // its calls by the cards it held (13: 13 or more)
     long long answersWon = 0;      // its answers that won the fight
     long long decisions = 0;       // plays it was asked for
     double decisionSeconds = 0;    // the time they took

@@ -1,6 +1,7 @@
 #include "game/view.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -39,8 +40,7 @@ Cards SeatView::Unseen() const {
     return out;
 }
 
-SeatView ViewOf(const RoundState& round, int seat) {
-    SeatView v;
+void ViewOf(const RoundState& round, int seat, SeatView& v) {
     v.seat = seat;
     v.firstSeat = round.firstSeat;
     v.turn = round.turn;
@@ -49,6 +49,9 @@ SeatView ViewOf(const RoundState& round, int seat) {
     if (seat >= 0 && seat < kSeats) {
         v.loose = round.hands[seat].loose;
         v.groups = round.hands[seat].groups;
+    } else {
+        v.loose.clear();
+        v.groups.clear();
     }
     for (int s = 0; s < kSeats; ++s) v.cardCounts[s] = round.hands[s].CardCount();
     v.stockSize = static_cast<int>(round.stock.size());
@@ -60,10 +63,15 @@ SeatView ViewOf(const RoundState& round, int seat) {
     for (int s = 0; s < kSeats; ++s) {
         if (s != seat && v.fight[s] == FightRole::Declined) v.fight[s] = FightRole::Pending;
     }
+}
+
+SeatView ViewOf(const RoundState& round, int seat) {
+    SeatView v;
+    ViewOf(round, seat, v);
     return v;
 }
 
-RoundState SampleRound(const SeatView& v, Rng& rng) {
+RoundState SampleRound(const SeatView& v, Rng& rng, const std::array<const HandWeights*, kSeats>& weights) {
     RoundState r;
     r.firstSeat = v.firstSeat;
     r.turn = v.turn;
@@ -76,19 +84,38 @@ RoundState SampleRound(const SeatView& v, Rng& rng) {
     r.fight = v.fight;
     for (const TableMeld& m : v.melds) r.nextMeldId = std::max<std::uint8_t>(r.nextMeldId, m.id + 1);
     Cards hidden = v.Unseen();
-    Shuffle(hidden, rng);
-    std::size_t next = 0;
     for (int s = 0; s < kSeats; ++s) {
         if (s == v.seat) {
             r.hands[s].loose = v.loose;
             r.hands[s].groups = v.groups;
             continue;
         }
-        const std::size_t n = std::min<std::size_t>(v.cardCounts[s], hidden.size() - next);
-        r.hands[s].loose.assign(hidden.begin() + next, hidden.begin() + next + n);
-        next += n;
+        const std::size_t n = std::min<std::size_t>(std::max(v.cardCounts[s], 0), hidden.size());
+        Cards& hand = r.hands[s].loose;
+        if (weights[s] == nullptr) {
+            // n uniform draws without replacement.
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t j = i + rng.Below(static_cast<std::uint32_t>(hidden.size() - i));
+                std::swap(hidden[i], hidden[j]);
+            }
+        } else {
+            // Weighted draws without replacement: the n largest keys u^(1/w).
+            std::vector<std::pair<double, Card>> keyed;
+            keyed.reserve(hidden.size());
+            for (Card c : hidden) {
+                const double u = (static_cast<double>(rng.Next() >> 11) + 0.5) / 9007199254740992.0;
+                const double w = std::max((*weights[s])[CardBit(c)], 1e-6);
+                keyed.push_back({std::log(u) / w, c});
+            }
+            std::partial_sort(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(n), keyed.end(),
+                              [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (std::size_t i = 0; i < hidden.size(); ++i) hidden[i] = keyed[i].second;
+        }
+        hand.assign(hidden.begin(), hidden.begin() + static_cast<std::ptrdiff_t>(n));
+        hidden.erase(hidden.begin(), hidden.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    r.stock.assign(hidden.begin() + next, hidden.end());
+    Shuffle(hidden, rng);
+    r.stock = std::move(hidden);
     return r;
 }
 

@@ -49,11 +49,16 @@ struct SeatView {
 };
 
 SeatView ViewOf(const RoundState& round, int seat);
+// The same into a view kept for the purpose (its storage is reused: for play-outs).
+void ViewOf(const RoundState& round, int seat, SeatView& into);
 
 // A round that looks exactly like the view from its seat: the view's own cards, melds,
 // piles and counts, and the cards it cannot see dealt at random to the other hands
-// (their counts kept) and the stock.
-RoundState SampleRound(const SeatView& view, Rng& rng);
+// (their counts kept) and the stock. With weights for seat s, a card goes to its hand
+// with the weight of the card's CardBit (players keep some cards and throw others);
+// without, every hidden card is as likely.
+using HandWeights = std::array<double, kPackSize>;
+RoundState SampleRound(const SeatView& view, Rng& rng, const std::array<const HandWeights*, kSeats>& weights = {});
 
 // A number that depends on the view alone (to seed a bot's own randomness from what
 // it sees, never from what it cannot).
