@@ -235,19 +235,32 @@ std::vector<Cards> FindMelds(const Cards& hand) {
     return out;
 }
 
-std::optional<Cards> BestMeld(const Cards& hand) {
-    if (!HoldsMeld(hand)) return std::nullopt;
+namespace {
+
+// The first meld of the highest value among those ForEachMeld finds in cards that
+// keep(meld) accepts: the one FindMelds would list first.
+template <typename Keep>
+std::optional<Cards> FirstBest(std::span<const Card> cards, Keep&& keep) {
     Card best[kMaxMeldCards];
     int bestSize = 0, bestValue = 0;
-    ForEachMeld(hand, [&](const Card* cards, int n) {
-        const int value = MeldValue({cards, static_cast<std::size_t>(n)});
+    ForEachMeld(cards, [&](const Card* meld, int n) {
+        const std::span<const Card> m(meld, static_cast<std::size_t>(n));
+        if (!keep(m)) return;
+        const int value = MeldValue(m);
         if (bestSize > 0 && value <= bestValue) return;
-        std::copy(cards, cards + n, best);
+        std::copy(m.begin(), m.end(), best);
         bestSize = n;
         bestValue = value;
     });
     if (bestSize == 0) return std::nullopt;
     return Cards(best, best + bestSize);
+}
+
+}  // namespace
+
+std::optional<Cards> BestMeld(const Cards& hand) {
+    if (!HoldsMeld(hand)) return std::nullopt;
+    return FirstBest(hand, [](std::span<const Card>) { return true; });
 }
 
 std::optional<Cards> MeldWith(const Cards& hand, Card card) {
@@ -257,19 +270,9 @@ std::optional<Cards> MeldWith(const Cards& hand, Card card) {
     if (hand.size() + 1 > std::size(all)) return std::nullopt;
     std::copy(hand.begin(), hand.end(), all);
     all[hand.size()] = card;
-    Card best[kMaxMeldCards];
-    int bestSize = 0, bestValue = 0;
-    ForEachMeld(std::span<const Card>(all, hand.size() + 1), [&](const Card* cards, int n) {
-        const std::span<const Card> meld(cards, static_cast<std::size_t>(n));
-        if (n - 1 < kMinTakeHandCards || IndexOf(meld, card) < 0) return;
-        const int value = MeldValue(meld);
-        if (bestSize > 0 && value <= bestValue) return;
-        std::copy(cards, cards + n, best);
-        bestSize = n;
-        bestValue = value;
+    return FirstBest(std::span<const Card>(all, hand.size() + 1), [card](std::span<const Card> m) {
+        return static_cast<int>(m.size()) - 1 >= kMinTakeHandCards && IndexOf(m, card) >= 0;
     });
-    if (bestSize == 0) return std::nullopt;
-    return Cards(best, best + bestSize);
 }
 
 Card LeastUseful(const Cards& loose, int aceKingCost) {
