@@ -5,10 +5,13 @@
 // decision.
 //
 // The hard bot's budget: each decision within 20 ms of one core of this machine
-// (kHardDecisionBudgetMs, printed beside each hard line); the medians of five runs
-// are the figures.
+// (kHardDecisionBudgetMs, printed beside each hard line). The figures are the medians of
+// five runs (CPU time of the process, a decision an iteration) and slowest_ms, the CPU
+// time of the slowest single decision seen in a first pass through the pool.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "game/bot.h"
@@ -21,6 +24,12 @@ constexpr std::uint64_t kSeed = 2024;
 constexpr double kHardDecisionBudgetMs = 20;
 
 enum class Kind { TurnStart, Discard, Answer };
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // The views at which a seat had a decision of the kind to make, from normal rounds.
 std::vector<game::SeatView> Situations(Kind kind) {
@@ -51,11 +60,16 @@ void Decide(benchmark::State& state, game::BotLevel level, Kind kind) {
     }
     std::size_t i = 0;
     std::uint64_t salt = 1;
+    double slowestMs = 0;   // the slowest single decision of the first pass through the pool
     for (auto _ : state) {
+        const bool firstPass = static_cast<std::size_t>(salt) <= views.size();
+        const double before = firstPass ? ThreadCpuMs() : 0;
         benchmark::DoNotOptimize(game::BotPlay(views[i], level, salt++));
+        if (firstPass) slowestMs = std::max(slowestMs, ThreadCpuMs() - before);
         i = (i + 1) % views.size();
     }
     state.counters["situations"] = static_cast<double>(views.size());
+    state.counters["slowest_ms"] = slowestMs;
     if (level == game::BotLevel::Hard) state.counters["budget_ms"] = kHardDecisionBudgetMs;
 }
 

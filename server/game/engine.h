@@ -70,7 +70,7 @@ struct RoundState {
     int turn = 0;                               // whose turn it is
     Phase phase = Phase::Draw;
     bool turnHadMeld = false;                   // the turn seat had a meld when its turn began
-    std::array<bool, kSeats> blocked{};         // laid off on since its turn began: cannot fight
+    std::array<bool, kSeats> blocked{};         // laid off on since its last turn ended: cannot fight
     std::uint8_t nextMeldId = 1;
     int fightCaller = -1;
     std::array<FightRole, kSeats> fight{};
@@ -128,7 +128,7 @@ enum class EventKind : std::uint8_t {
     TurnStarted,    // seat's turn began
     FightCalled,    // seat called fight
     FightAnswered,  // seat answered the fight
-    Blocked,        // seat was laid off on: it may not call fight this turn
+    Blocked,        // seat was laid off on: it may not call fight at its next turn
     RoundOver,      // the round ended (RoundState::end, winner)
 };
 

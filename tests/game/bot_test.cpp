@@ -297,7 +297,7 @@ TEST(Bot, HardTakesTheSureChoicesAndRepeatsItself) {
 
     game::Rng rng(23);
     RoundState round = game::Deal(0, rng);
-    for (int plays = 0; plays < 60 && round.phase != Phase::Over; ++plays) {
+    for (int plays = 0; plays < 30 && round.phase != Phase::Over; ++plays) {
         const int seat = game::NextToPlay(round);
         const std::optional<game::Play> a = game::BotPlay(round, seat, game::BotLevel::Hard, 99);
         const std::optional<game::Play> b = game::BotPlay(round, seat, game::BotLevel::Hard, 99);

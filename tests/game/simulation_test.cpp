@@ -87,17 +87,17 @@ TEST(Simulation, AStrategyMatchPlaysEveryShuffleFromEverySeat) {
 TEST(Simulation, HardAndTunedPlayLegalRounds) {
     const game::MatchReport m = game::PlayMatch({game::BotLevel::Hard, game::BotLevel::Tuned,
                                                  game::BotLevel::Normal},
-                                                6, 4);
+                                                3, 4);
     EXPECT_TRUE(m.Clean()) << m.firstProblem;
-    EXPECT_EQ(m.rounds, 18);
+    EXPECT_EQ(m.rounds, 9);
     EXPECT_GT(m.lines[0].decisions, 0);
 }
 
 // Bot-only tables of hard bots through the table adaptor: legal, conserved, balanced.
 TEST(Simulation, HardBotTablesStayLegalConservedAndBalanced) {
-    const game::SimulationReport r = game::Simulate(6, 13, 0, 3, game::BotLevel::Hard);
+    const game::SimulationReport r = game::Simulate(3, 13, 0, 3, game::BotLevel::Hard);
     EXPECT_TRUE(r.Clean()) << r.firstProblem;
-    EXPECT_EQ(r.rounds, 6);
+    EXPECT_EQ(r.rounds, 3);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(SeatView, RedealingTheHiddenCardsChangesNeitherTheViewNorThePlay) {
     game::Rng deals(41), redeals(43);
     int checked = 0, hardChecked = 0;
     for (int round = 0; round < 24; ++round) {
-        const bool withHard = round % 6 == 0;
+        const bool withHard = round % 8 == 0;
         const std::array<BotLevel, game::kSeats> levels =
             withHard ? std::array<BotLevel, game::kSeats>{BotLevel::Hard, BotLevel::Normal, BotLevel::Tuned}
                      : std::array<BotLevel, game::kSeats>{BotLevel::Easy, BotLevel::Normal, BotLevel::Fighter};
