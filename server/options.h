@@ -8,7 +8,7 @@
 
 namespace server {
 
-inline constexpr const char* kServerVersion = "korvane-server 1.0";
+inline constexpr const char* kServerVersion = "korvane-server " KORVANE_VERSION;   // the client's and the package's version
 inline constexpr const char* kDefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultPort = 34300;
 inline constexpr const char* kDefaultDb = "korvane.db";

@@ -64,12 +64,17 @@ Frame BuildCodePrompt() {
 
 Frame BuildTableTypeNames(const std::vector<TableTypeName>& types) {
     using namespace rx::table_type_names;
-    Builder b = Short(op::kLobby, kSub, kEntries + kEntrySize * types.size());
+    // The names, then each type's prices (a client that reads names only stops before them).
+    Builder b = Short(op::kLobby, kSub, PricesAt(types.size()) + kPriceSize * types.size());
     b.w.U8(kCount, static_cast<std::uint8_t>(types.size()));
+    const auto u32 = [](std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0xFFFFFFFFll)); };
     for (std::size_t i = 0; i < types.size(); ++i) {
         const std::size_t at = kEntries + i * kEntrySize;
         b.w.U8(at + kEntryKey, types[i].key);
         b.Text(at + kEntryName, kEntryNameWidth, types[i].name);
+        const std::size_t price = PricesAt(types.size()) + i * kPriceSize;
+        b.w.U32(price + kPriceEntry, u32(types[i].entry));
+        b.w.U32(price + kPriceStake, u32(types[i].stake));
     }
     return std::move(b.bytes);
 }

@@ -26,6 +26,8 @@ inline constexpr std::uint8_t kStyleLong = 2;        // 10 s, large, centre: cod
 struct TableTypeName {
     std::uint8_t key = 0;
     std::string name;
+    std::int64_t entry = 0;   // eCoins a player needs to sit down
+    std::int64_t stake = 0;   // eCoins of one stake
 };
 
 struct Counters {

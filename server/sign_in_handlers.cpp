@@ -167,6 +167,9 @@ void Service::Welcome(Session& s, const Account& a, bool newToken) {
         const ConnId old = on->second;
         auto oldSession = sessions_.find(old);
         if (oldSession != sessions_.end()) oldSession->second.userId = 0;
+        // Told why before it closes, so that client stays aside instead of signing in
+        // again and taking the account back.
+        out_.Send(old, BuildLoginResult(rx::login_result::kReplaced, 0.0f, 0.0f));
         out_.Close(old);
     }
     if (s.userId != 0 && s.userId != a.userId) {

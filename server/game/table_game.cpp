@@ -67,7 +67,7 @@ void TableGame::Start(std::uint64_t nowMs) {
 
 void TableGame::Close() {
     if (stage_ == Stage::Closed) return;
-    SendAll(frames::GoHome(crownSeat_, hits_));
+    SendAll(frames::GoHome(ShownCrown(), hits_));
     stage_ = Stage::Closed;
     actAt_ = {};
 }
@@ -108,6 +108,8 @@ void TableGame::SendAll(const std::vector<std::uint8_t>& frame) {
 // A resumed client keeps placing cards without motion, and keeps grouped cards in
 // its hand, until a set-up without the resume flag: sent before the first frame
 // that follows the replay.
+int TableGame::ShownCrown() const { return roundsPlayed_ > 0 ? crownSeat_ : rx::turn::kNoCrown; }
+
 void TableGame::CloseResume(int seat) {
     if (!resumeOpen_[seat]) return;
     resumeOpen_[seat] = false;
@@ -149,7 +151,7 @@ void TableGame::StartRound(std::uint64_t nowMs) {
         SendBalance(seat);
         Send(seat, frames::SeatBytes(status));
         Send(seat, frames::Stock(kPackSize));
-        Send(seat, frames::Turn(first, 0, crownSeat_, hits_, false));
+        Send(seat, frames::Turn(first, 0, ShownCrown(), hits_, false));
     }
     for (const Event& e : dealt) {
         if (e.kind == EventKind::Dealt) Emit(e, nowMs);
@@ -213,11 +215,11 @@ void TableGame::EndRound(std::uint64_t nowMs) {
             SendAll(frames::RevealedCards(s, std::span<const Card>(h.loose).subspan(at, n)));
         }
     }
-    SendAll(frames::Result(settlement, hitsAwarded));
+    SendAll(frames::Result(settlement, round_, hitsAwarded));
     for (int s = 0; s < kSeats; ++s) {
         Send(s, frames::Sound(s == winner ? rx::sound::kWinFirst : rx::sound::kLost));
         SendBalance(s);
-        Send(s, frames::Turn(winner, 0, crownSeat_, hits_, true));
+        Send(s, frames::Turn(winner, 0, ShownCrown(), hits_, true));
     }
     SendAll(frames::Countdown(kNextRoundMs));
     stage_ = Stage::Results;
@@ -231,7 +233,7 @@ bool TableGame::CanCallFight(int seat) const {
 }
 
 void TableGame::SendTurn(int toSeat, int turnSeat, std::uint32_t ms, bool stay) {
-    Send(toSeat, frames::Turn(turnSeat, ms, crownSeat_, hits_, stay));
+    Send(toSeat, frames::Turn(turnSeat, ms, ShownCrown(), hits_, stay));
 }
 
 void TableGame::SendBalance(int seat) {
@@ -533,19 +535,19 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
             }
             const std::uint64_t end = fightStart_ + kAnswerMs;
             add(frames::Turn(round_.fightCaller, end > nowMs ? static_cast<std::uint32_t>(end - nowMs) : 0,
-                             crownSeat_, hits_, false));
+                             ShownCrown(), hits_, false));
             add(frames::FightButton(FightPending(round_, seat)));
         } else {
             const std::uint64_t end = turnStart_ + config_.turnMs;
             const std::uint32_t left =
                 stage_ == Stage::Playing && end > nowMs ? static_cast<std::uint32_t>(end - nowMs) : 0;
-            add(frames::Turn(round_.turn, left, crownSeat_, hits_, false));
+            add(frames::Turn(round_.turn, left, ShownCrown(), hits_, false));
             add(frames::FightButton(stage_ == Stage::Playing && CanCallFight(seat)));
         }
         resumeOpen_[seat] = true;
         dealShown_[seat] = true;
     } else {
-        add(frames::Turn(crownSeat_, 0, crownSeat_, hits_, false));
+        add(frames::Turn(crownSeat_, 0, ShownCrown(), hits_, false));
         if (stage_ == Stage::Results && nextRoundAt_ > nowMs) {
             add(frames::Countdown(static_cast<std::uint32_t>(nextRoundAt_ - nowMs)));
         }

@@ -127,6 +127,8 @@ private:
     std::optional<Play> Decode(int seat, std::span<const std::uint8_t> frame, std::uint64_t nowMs);
     void Refuse(int seat, const std::string& why);
     void CloseResume(int seat);
+    // The crown the plates show: the last round's winner, none before the first win.
+    int ShownCrown() const;
 
     TableConfig config_;
     std::int64_t stake_ = 0;
@@ -155,7 +157,7 @@ private:
     std::uint64_t turnStart_ = 0;                 // when the current turn began
     std::uint64_t fightStart_ = 0;                // when the current fight call was made
     std::uint64_t nextRoundAt_ = 0;
-    int crownSeat_ = 0;
+    int crownSeat_ = 0;                           // the last round's winner; opens the next round
     std::uint32_t hits_ = 0;                      // the crown holder's wins in a row
     int roundsPlayed_ = 0;
     int refusedRequests_ = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "busy_table.h"
 #include "frame_builder.h"
 #include "gfx/backdrop.h"
@@ -288,7 +289,8 @@ TEST_F(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
         shell::Shell().LoadProgress = 1.0f;
         shell::Shell().PulseAlpha = 255;
         shell::Shell().PulseRising = false;
-        // The wobble, the jitter and the wheel's start draw from rand().
+        // The wobble and the jitter draw from the table's generator, the wheel's start from rand().
+        core::TableRandom().Seed(kSeed);
         std::srand(kSeed);
         Played p;
         for (const Step& step : Stretch()) {
