@@ -1,6 +1,7 @@
 #include "replies.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "wire/packets.h"
 #include "wire/frame.h"
@@ -39,6 +40,18 @@ Frame WithTrailingText(std::uint8_t opcode, std::uint8_t sub, std::size_t textAt
 }
 
 }  // namespace
+
+std::string WaitText(std::uint64_t ms) {
+    constexpr std::uint64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
+    char text[32];
+    // Rounded up to whole seconds first: 59.5 s is "1 min", as is 60 s.
+    const std::uint64_t rounded = std::max<std::uint64_t>(1, (ms + kSecond - 1) / kSecond) * kSecond;
+    const auto up = [rounded](std::uint64_t unit) { return static_cast<unsigned long long>((rounded + unit - 1) / unit); };
+    if (rounded < kMinute) std::snprintf(text, sizeof text, "%llu s", up(kSecond));
+    else if (rounded < 2 * kHour) std::snprintf(text, sizeof text, "%llu min", up(kMinute));
+    else std::snprintf(text, sizeof text, "%llu h", up(kHour));
+    return text;
+}
 
 // ---- F1 ------------------------------------------------------------------------------------
 Frame BuildSeatName(std::uint8_t seat, std::string_view name) {

@@ -39,6 +39,9 @@ struct Counters {
     std::uint16_t botLosses = 0;
 };
 
+// How long a wait is, for a notice: "40 s", "3 min", "2 h" (rounded up).
+std::string WaitText(std::uint64_t ms);
+
 // ---- F1 --------------------------------------------------------------------------------
 Frame BuildSeatName(std::uint8_t seat, std::string_view name);                // F1/03
 Frame BuildSeatBalance(std::uint8_t seat, std::uint32_t balance);             // F1/04

@@ -278,12 +278,14 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
         case EventKind::HandReordered: Send(e.seat, frames::OwnHand(round_.hands[e.seat].loose)); break;
         case EventKind::TurnStarted:
             turnStart_ = nowMs;
+            ++turnSerial_;
             idleStepAt_ = {};
             for (int s = 0; s < kSeats; ++s) SendTurn(s, e.seat, config_.turnMs, true);
             Send(e.seat, frames::FightButton(CanCallFight(e.seat)));
             break;
         case EventKind::FightCalled:
             fightStart_ = nowMs;
+            ++turnSerial_;
             SendAll(frames::Fight(e.seat));
             for (int s = 0; s < kSeats; ++s) Send(s, frames::FightButton(FightPending(round_, s)));
             for (int s = 0; s < kSeats; ++s) SendTurn(s, e.seat, kAnswerMs, true);
@@ -435,13 +437,21 @@ void TableGame::Schedule(std::uint64_t nowMs) {
                 const std::optional<Play> next = BotPlan(s);
                 actAt_[s] = nowMs + BotThinkMs(botRng_, next ? next->kind : PlayKind::Draw);
             }
-        } else if (!connected_[s] || playedFor_[s]) {
-            if (actAt_[s] == 0) actAt_[s] = nowMs + kAwayMs;
+        } else if (!connected_[s] || playedFor_[s] || (awayTurn_[s] != 0 && awayTurn_[s] == turnSerial_)) {
+            // Played for soon; never after the turn's own deadline (a drawn card still lands first).
+            if (actAt_[s] == 0) {
+                actAt_[s] = std::min<std::uint64_t>(nowMs + kAwayMs, std::max(TurnDeadline(), nowMs));
+                actAt_[s] = std::max(actAt_[s], idleStepAt_[s]);
+            }
         } else {
-            actAt_[s] = round_.phase == Phase::FightAnswer ? fightStart_ + kAnswerMs : turnStart_ + config_.turnMs;
-            actAt_[s] = std::max(actAt_[s], idleStepAt_[s]);
+            actAt_[s] = std::max(TurnDeadline(), idleStepAt_[s]);
         }
     }
+}
+
+// When the seat that owes the play now is played for at the latest.
+std::uint64_t TableGame::TurnDeadline() const {
+    return round_.phase == Phase::FightAnswer ? fightStart_ + kAnswerMs : turnStart_ + config_.turnMs;
 }
 
 std::uint64_t TableGame::NextDeadline() const {
@@ -502,6 +512,7 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
     if (seat < 0 || seat >= kSeats || !Human(seat)) return replay;
     // Frames already queued for others stay queued; this seat's replay is returned alone.
     std::vector<Outgoing> others = TakeOutgoing();
+    const bool wasAway = !connected_[seat];
     connected_[seat] = true;
     resumeOpen_[seat] = false;
     std::uint8_t status[kSeats];
@@ -554,10 +565,22 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
     }
     outgoing_ = std::move(others);
     // The others see the seat's name in white again.
-    for (int s = 0; s < kSeats; ++s) {
-        if (s != seat) Send(s, frames::SeatBytes(status));
+    if (wasAway) {
+        for (int s = 0; s < kSeats; ++s) {
+            if (s != seat) Send(s, frames::SeatBytes(status));
+        }
     }
-    actAt_[seat] = 0;
+    // A player back from away takes the seat back for the rest of the turn, once a
+    // turn: returning again (or having asked to leave) changes nothing, so no
+    // sequence of returns holds the round up.
+    if (wasAway && !playedFor_[seat]) {
+        if (tookBackAt_[seat] != turnSerial_) {
+            tookBackAt_[seat] = turnSerial_;
+            actAt_[seat] = 0;
+        } else {
+            awayTurn_[seat] = turnSerial_;
+        }
+    }
     Schedule(nowMs);
     return replay;
 }

@@ -54,7 +54,7 @@ TEST(GameOptions, HelpAndTheManualPageListTheBotLevels) {
     page << in.rdbuf();
     ASSERT_FALSE(page.str().empty()) << "packaging/korvane-server.6 not found";
     // roff escapes the dashes.
-    EXPECT_NE(page.str().find(R"(\-\-bot\-level easy|normal|hard)"), std::string::npos) << page.str();
+    EXPECT_NE(page.str().find(R"(\-\-bot\-level " easy|normal|hard")"), std::string::npos) << page.str();
 }
 
 }  // namespace

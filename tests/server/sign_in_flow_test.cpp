@@ -70,7 +70,7 @@ TEST_F(SignInFlow, ANewNumberGetsACodeNoticeThenATokenTheHomeResultAndAProfileWi
     }
 }
 
-TEST_F(SignInFlow, AWrongCodeGetsANoticeAndNoTokenAndTheThirdSendsThePlayerBackForANewCode) {
+TEST_F(SignInFlow, AWrongCodeGetsANoticeAndNoTokenAndTheThirdLocksTheAddressAndSendsThePlayerBack) {
     auto c = Connect();
     ASSERT_TRUE(c->Send(loadtest::MobileSignIn("09170000002")));
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*c));
@@ -82,7 +82,7 @@ TEST_F(SignInFlow, AWrongCodeGetsANoticeAndNoTokenAndTheThirdSendsThePlayerBackF
     EXPECT_EQ(NextNotice(*c), "Wrong code. Try again.");
     for (const Frame& f : c->Skipped()) EXPECT_FALSE(loadtest::IsPacket(f, op::kSignal, rx::token_assignment::kSub));
     ASSERT_TRUE(c->Send(loadtest::OneTimeCode(wrong)));
-    EXPECT_EQ(NextNotice(*c), "Too many wrong codes. Enter your mobile number again.");
+    EXPECT_EQ(NextNotice(*c), "Too many wrong codes from your address: it is locked for 1 min.");
     // Mode 0 takes the client back to the mobile number screen.
     const std::optional<Frame> clear = c->WaitFor(op::kSignal, rx::token_assignment::kSub, kWaitMs);
     ASSERT_TRUE(clear.has_value());

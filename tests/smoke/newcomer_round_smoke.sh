@@ -75,6 +75,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   finish 0
 ' _ "$work" "$shots" "$build" "$port" "$mobile" "$nickname" "$round_wait_s" "$lib"
 
+# A round dealt meanwhile would hold the first SIGTERM up (it may finish within the
+# grace): a second one stops the server at once.
+kill -TERM "$server" 2>/dev/null
+for _ in $(seq 20); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
 kill -TERM "$server" 2>/dev/null
 wait "$server"
 server_status=$?
