@@ -1,11 +1,12 @@
-#include "gfx/backdrop.h"
-#include "gfx/draw.h"
 #include "gfx/canvas.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "gfx/draw.h"
 #include "gfx/video.h"
+#include "gfx/window_parts.h"
 #include "platform/log.h"
 
 namespace gfx {
@@ -31,6 +32,11 @@ Sizes CurrentSizes() {
     if (TheVideo().window) SDL_GetWindowSizeInPixels(TheVideo().window, &s.outputW, &s.outputH);
     if (s.windowW <= 0 || s.windowH <= 0 || s.outputW <= 0 || s.outputH <= 0) return Sizes{};
     return s;
+}
+
+bool IsSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 }  // namespace
@@ -59,13 +65,16 @@ bool CreateCanvas() {
 void BeginFrame() {
     if (g_canvas == nullptr || Renderer() == nullptr) return;
     const Sizes s = CurrentSizes();
-    // At exactly 1x the canvas would only be copied pixel for pixel: draw into the
-    // window itself, as without a canvas, and save the copy.
-    g_direct = s.outputW == kWindowWidth && s.outputH == kWindowHeight;
+    // At exactly 1x on the software renderer the canvas would only be copied pixel for
+    // pixel: draw into the window itself, which keeps its pixels from frame to frame,
+    // and save the copy. A hardware renderer's window is undefined after each present,
+    // so its frames stay on the canvas, where only what changed is laid again.
+    g_direct = s.outputW == kWindowWidth && s.outputH == kWindowHeight && IsSoftware(Renderer());
     SDL_SetRenderTarget(Renderer(), g_direct ? nullptr : g_canvas);
 }
 
 void DestroyCanvas() {
+    ForgetShowParts();
     if (g_canvas == nullptr) return;
     // Composed pictures and the last frame may be the canvas's.
     ForgetBackdrops();
@@ -96,6 +105,9 @@ void CompositeCanvas() {
     SDL_SetRenderTarget(r, nullptr);
     const Sizes s = CurrentSizes();
     const SDL_Rect dst = LetterboxRect(s.outputW, s.outputH);
+    // Pixel for pixel, each window pixel is its canvas pixel; scaled, it is filtered.
+    const bool exact = dst.w == kWindowWidth && dst.h == kWindowHeight;
+    SDL_SetTextureScaleMode(g_canvas, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     SDL_RenderCopy(r, g_canvas, nullptr, &dst);
@@ -105,17 +117,48 @@ void DrawOnCanvas() {
     if (g_canvas && !g_direct && Renderer()) SDL_SetRenderTarget(Renderer(), g_canvas);
 }
 
-void PresentFrame() {
+bool PresentFrame() {
     SDL_Renderer* r = Renderer();
-    if (r == nullptr) return;
+    if (r == nullptr) return false;
     FinishFrame();
+    const Damage damage = TakeDamage();
+    // The window already shows this frame.
+    if (!damage.Any()) return false;
     if (g_canvas == nullptr || g_direct) {
+        // A software renderer draws into the window's own pixels: only the changed
+        // places are put on the screen.
+        if (!damage.whole && IsSoftware(r) && TheVideo().window != nullptr) {
+            SDL_RenderFlush(r);
+            if (SDL_UpdateWindowSurfaceRects(TheVideo().window, damage.rects.data(),
+                                             static_cast<int>(damage.rects.size())) == 0) {
+                return true;
+            }
+        }
         SDL_RenderPresent(r);
-        return;
+        return true;
+    }
+    const Sizes s = CurrentSizes();
+    const SDL_Rect dst = LetterboxRect(s.outputW, s.outputH);
+    if (!damage.whole && dst.w == kWindowWidth && dst.h == kWindowHeight && CanShowParts(r)) {
+        // Pixel for pixel: the changed places of the canvas go to the same places of the
+        // back buffer, and only those to the window.
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_SetTextureScaleMode(g_canvas, SDL_ScaleModeNearest);
+        std::vector<SDL_Rect> onWindow;
+        onWindow.reserve(damage.rects.size());
+        for (const SDL_Rect& place : damage.rects) {
+            const SDL_Rect at{place.x + dst.x, place.y + dst.y, place.w, place.h};
+            SDL_RenderCopy(r, g_canvas, &place, &at);
+            onWindow.push_back(at);
+        }
+        const bool shown = ShowParts(r, onWindow);
+        DrawOnCanvas();
+        if (shown) return true;
     }
     CompositeCanvas();
     SDL_RenderPresent(r);
     DrawOnCanvas();
+    return true;
 }
 
 SDL_Point WindowToCanvas(int x, int y) {
