@@ -1,5 +1,6 @@
 #include "shell/screen_state.h"
 
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "screens/text_field.h"
 #include <SDL.h>
@@ -14,6 +15,10 @@ ShellState& Shell() {
 
 void AdvancePulse() {
     ShellState& s = Shell();
+    if (s.PulseAlpha == 255 && platform::Ticks64() >= s.PulseWokenAt + kPulseRunMs) {
+        s.PulseRising = false;
+        return;
+    }
     if (!s.PulseRising) {
         --s.PulseAlpha;
         if (s.PulseAlpha <= 100) s.PulseRising = true;
@@ -22,6 +27,8 @@ void AdvancePulse() {
         if (s.PulseAlpha == 255) s.PulseRising = false;
     }
 }
+
+void WakePulse() { Shell().PulseWokenAt = platform::Ticks64(); }
 
 void ResetShellState() {
     ShellState& s = Shell();
@@ -32,6 +39,13 @@ void ResetShellState() {
     s.FrameDelayMs = 30;
     s.FramesThisSecond = 0;
     s.SecondStart = 0;
+    s.Resting = false;
+    s.QuietFrames = 0;
+    s.RedrawAt.reset();
+    s.LastFrameNs = 0;
+    s.RestedThisSecond = false;
+    s.PresentedThisSecond = 0;
+    WakePulse();
 }
 
 }  // namespace shell

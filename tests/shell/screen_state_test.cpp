@@ -1,11 +1,13 @@
 // ChangeScreen, InputLock and the pulsing alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
+#include "platform/clock.h"
 #include "shell/screen_state.h"
 
 namespace {
@@ -96,6 +98,30 @@ TEST(PulseTest, FallsTo100ThenRisesTo255AndTurnsExactlyThere) {
         EXPECT_GE(v, 100);
         EXPECT_LE(v, 255);
     }
+}
+
+TEST(PulseTest, RestsAtFullStrengthAFewSecondsAfterTheLastInputOrScreenAndWakesAgain) {
+    platform::FakeClock clock;
+    platform::InstallFakeClock(&clock);
+    clock.SetMs(1000);
+    shell::ResetShellState();
+    auto& s = shell::Shell();
+    for (int i = 0; i < 10; ++i) shell::AdvancePulse();
+    EXPECT_EQ(s.PulseAlpha, 245);
+    // Left alone long enough, it finishes its swing (down to 100 and back) and stays at 255.
+    clock.AdvanceMs(shell::kPulseRunMs);
+    std::vector<int> seen;
+    for (int i = 0; i < 2 * 155 + 100; ++i) {
+        shell::AdvancePulse();
+        seen.push_back(s.PulseAlpha);
+    }
+    EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 100) << "it stopped halfway";
+    for (std::size_t i = seen.size() - 50; i < seen.size(); ++i) EXPECT_EQ(seen[i], 255) << "step " << i;
+    // Input (or a new screen) starts it again.
+    shell::WakePulse();
+    shell::AdvancePulse();
+    EXPECT_EQ(s.PulseAlpha, 254);
+    platform::InstallFakeClock(nullptr);
 }
 
 TEST(LoadProgressTest, AdditionsFromBothThreadsAreNotLost) {
