@@ -4,6 +4,7 @@
 // rest, draws each meld as one stack in the seat's compact row.
 #include <algorithm>
 
+#include "gfx/draw.h"
 #include "gfx/sound.h"
 #include "gfx/sprite_ids.h"
 #include "wire/packets.h"
@@ -266,6 +267,7 @@ void DrawMelds() {
                     c.rotation += kTurnPerFrame;
                     c.pendingRotation -= kTurnPerFrame;
                 }
+                if (c.collapseAt != 0 && now <= c.collapseAt) gfx::RedrawAt(c.collapseAt + 1);
                 if (c.collapseAt != 0 && now > c.collapseAt) {
                     if (SideOf(c.owner) == SeatSide::Local) {
                         const float first = c.anchorX - nm * cw * kStep * 0.5f + cw * 0.5f;
