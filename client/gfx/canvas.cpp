@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/draw.h"
+#include "gfx/scaler.h"
 #include "gfx/video.h"
 #include "gfx/window_parts.h"
 #include "platform/log.h"
@@ -37,6 +38,62 @@ Sizes CurrentSizes() {
 bool IsSoftware(SDL_Renderer* r) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+CanvasScaler g_scaler;   // the software renderer's scaling of the canvas into the window
+
+// The software renderer's window pixels are ours to write: the canvas is scaled into them
+// by g_scaler, whole (with black bars) or only where the damaged places of the canvas
+// reach, so each pixel is the one the whole scaling gives. Fills written with the window
+// rectangles it wrote; false when the window has no pixels to write (then SDL scales).
+bool ScaleIntoWindow(const Damage& damage, std::vector<SDL_Rect>& written) {
+    SDL_Renderer* r = Renderer();
+    SDL_Window* window = TheVideo().window;
+    const Sizes sizes = CurrentSizes();
+    const SDL_Rect dst = LetterboxRect(sizes.outputW, sizes.outputH);
+    if (window == nullptr || dst.w <= 0 || dst.h <= 0) return false;
+    SDL_SetRenderTarget(r, g_canvas);
+    SDL_RenderFlush(r);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
+    g_scaler.Fit(kWindowWidth, kWindowHeight, dst);
+    written.clear();
+    std::vector<SDL_Rect> parts;
+    if (damage.whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        parts.push_back(dst);
+        written.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+    } else {
+        for (const SDL_Rect& place : damage.rects) {
+            const SDL_Rect part = g_scaler.WindowRectOf(place);
+            if (part.w > 0 && part.h > 0) parts.push_back(part);
+        }
+        written = parts;
+    }
+    // Pixels ARGB8888 and XRGB8888 lie the same way in memory: written in place; any
+    // other layout through a converted copy.
+    const Uint32 format = surface->format->format;
+    const bool inPlace = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    std::vector<std::uint32_t> from;
+    std::vector<std::uint32_t> converted;
+    for (const SDL_Rect& part : parts) {
+        const SDL_Rect source = g_scaler.SourceOf(part);
+        from.resize(static_cast<std::size_t>(source.w) * static_cast<std::size_t>(source.h));
+        if (SDL_RenderReadPixels(r, &source, SDL_PIXELFORMAT_ARGB8888, from.data(), source.w * 4) != 0) continue;
+        auto* at = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) + part.y * surface->pitch) +
+                   part.x;
+        if (inPlace) {
+            g_scaler.Scale(part, from.data(), source.w, at, surface->pitch / 4);
+            continue;
+        }
+        converted.resize(static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h));
+        g_scaler.Scale(part, from.data(), source.w, converted.data(), part.w);
+        SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888, converted.data(), part.w * 4, format, at,
+                          surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
 }
 
 }  // namespace
@@ -102,6 +159,11 @@ SDL_Rect LetterboxRect(int outW, int outH) {
 void CompositeCanvas() {
     SDL_Renderer* r = Renderer();
     if (g_canvas == nullptr || g_direct || r == nullptr) return;
+    std::vector<SDL_Rect> written;
+    if (IsSoftware(r) && ScaleIntoWindow(Damage{true, {}}, written)) {
+        SDL_SetRenderTarget(r, nullptr);
+        return;
+    }
     SDL_SetRenderTarget(r, nullptr);
     const Sizes s = CurrentSizes();
     const SDL_Rect dst = LetterboxRect(s.outputW, s.outputH);
@@ -135,6 +197,13 @@ bool PresentFrame() {
             }
         }
         SDL_RenderPresent(r);
+        return true;
+    }
+    std::vector<SDL_Rect> written;
+    if (IsSoftware(r) && ScaleIntoWindow(damage, written)) {
+        // Only the window parts that changed go to the screen.
+        if (damage.whole) SDL_UpdateWindowSurface(TheVideo().window);
+        else SDL_UpdateWindowSurfaceRects(TheVideo().window, written.data(), static_cast<int>(written.size()));
         return true;
     }
     const Sizes s = CurrentSizes();

@@ -1,5 +1,7 @@
 // The logical canvas: every frame is drawn on a 1280 x 760 render target, and the
-// present scales it into the window (letterboxed, aspect kept, linear filtering).
+// present scales it into the window (letterboxed, aspect kept, bilinear filtering: the
+// renderer's own on a hardware renderer, gfx/scaler.h's on the software one, which puts
+// only the changed parts on the window).
 // Pixel reads (the wheel's stop) read the canvas, so they report the same value at
 // every window size; pointer positions are mapped back onto the canvas before any
 // hit test sees them.

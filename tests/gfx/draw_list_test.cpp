@@ -40,6 +40,16 @@ Pixels ReadPresented() {
     return p;
 }
 
+// What the window shows: the pixels of its surface as the last present left them (on
+// the software renderer the present writes only the places a frame changed into it).
+Pixels ReadShown() {
+    SDL_Surface* surface = SDL_GetWindowSurface(gfx::TheVideo().window);
+    Pixels p(static_cast<std::size_t>(surface->w) * surface->h);
+    SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_ARGB8888, p.data(), surface->w * 4);
+    return p;
+}
+
 std::size_t DifferentPixels(const Pixels& a, const Pixels& b) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
@@ -94,7 +104,10 @@ protected:
             SDL_SetRenderDrawBlendMode(gfx::Renderer(), SDL_BLENDMODE_BLEND);
             draw(k);
             gfx::PresentFrame();
+            const Pixels shown = ReadShown();
             frames.push_back(ReadPresented());
+            // The window got only the changed parts of the frame: it must show the whole.
+            EXPECT_EQ(DifferentPixels(shown, frames.back()), 0u) << "frame " << k << " on the window";
         }
         return frames;
     }
