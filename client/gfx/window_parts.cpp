@@ -2,9 +2,9 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdlib>
 #include <cstring>
 
-#include "gfx/video.h"
 
 namespace gfx {
 namespace {
@@ -34,7 +34,7 @@ Parts& TheParts() {
 void LookUp(Parts& p, SDL_Renderer* renderer) {
     p = Parts{};
     p.checked = renderer;
-    SDL_Window* window = TheVideo().window;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
     SDL_RendererInfo info{};
     if (window == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0) return;
     SDL_SysWMinfo wm;
@@ -50,7 +50,31 @@ void LookUp(Parts& p, SDL_Renderer* renderer) {
     p.usable = extensions != nullptr && std::strstr(extensions, "GLX_MESA_copy_sub_buffer") != nullptr;
 }
 
+using QueryExtensionFn = int (*)(Display* display, const char* name, int* opcode, int* event, int* error);
+
 }  // namespace
+
+bool OpenGlDrawsInSoftware(SDL_Window* window) {
+    if (const char* env = std::getenv("LIBGL_ALWAYS_SOFTWARE"); env != nullptr && *env != '\0' && *env != '0') {
+        return true;
+    }
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return false;
+    // SDL has loaded Xlib already; its call is looked up the same way SDL does.
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (xlib == nullptr) return false;
+    auto query = reinterpret_cast<QueryExtensionFn>(SDL_LoadFunction(xlib, "XQueryExtension"));
+    bool software = false;
+    if (query != nullptr) {
+        int opcode = 0, event = 0, error = 0;
+        auto has = [&](const char* name) { return query(wm.info.x11.display, name, &opcode, &event, &error) != 0; };
+        const bool direct = has("DRI3") || has("DRI2") || has("NV-GLX");
+        software = has("GLX") && !direct;
+    }
+    SDL_UnloadObject(xlib);
+    return software;
+}
 
 bool CanShowParts(SDL_Renderer* renderer) {
     if (renderer == nullptr) return false;
@@ -66,7 +90,7 @@ bool ShowParts(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects) {
     Parts& p = TheParts();
     const unsigned long drawable = p.currentDrawable();
     int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(TheVideo().window, &w, &h);
+    SDL_GetWindowSizeInPixels(SDL_RenderGetWindow(renderer), &w, &h);
     if (drawable == 0 || w <= 0 || h <= 0) return false;
     // The draws SDL has queued reach GL first, then GL's commands the back buffer.
     SDL_RenderFlush(renderer);

@@ -1,4 +1,5 @@
-// Putting part of a frame on the window, for the present (gfx/canvas.cpp).
+// What the X window system offers the drawing: which renderer draws for less, and
+// putting part of a frame on the window at the present (gfx/canvas.cpp).
 //
 // A hardware renderer's present swaps the whole window: with Mesa's software
 // rasteriser (what a desktop without a GPU driver, or a virtual X server, gives) that
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace gfx {
+
+// Whether OpenGL on this window would be drawn by a software rasteriser: an X server
+// without direct rendering (no DRI2, DRI3 or NVIDIA's GLX: a virtual X server such as
+// Xvfb, a remote display, a machine without a GPU driver) or LIBGL_ALWAYS_SOFTWARE. Told
+// from the X server's extensions, without loading OpenGL; false where it cannot tell.
+bool OpenGlDrawsInSoftware(SDL_Window* window);
 
 // Whether the renderer's window takes rectangles of its back buffer without a swap
 // (looked up once per renderer).

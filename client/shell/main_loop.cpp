@@ -28,6 +28,7 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "gfx/window_parts.h"
 #include "account/account.h"
 #include "core/wake.h"
 #include "net/connection.h"
@@ -408,7 +409,16 @@ bool StartVideo() {
         platform::Log(platform::kLogError, "SDL_CreateWindow failed! SDL Error: %s", SDL_GetError());
         return false;
     }
-    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED);
+    // Where OpenGL would be Mesa's software rasteriser, SDL's own software renderer draws
+    // the same pictures for less CPU and memory (docs/performance.md). A renderer asked
+    // for by name in the environment is left to SDL.
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    if ((named == nullptr || *named == '\0') && gfx::OpenGlDrawsInSoftware(v.window)) {
+        platform::Log(platform::kLogInfo, "no direct rendering here: OpenGL would draw in software, so SDL's "
+                                          "software renderer draws");
+        v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (v.renderer == nullptr) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED);
     if (v.renderer == nullptr) {
         // No accelerated renderer on this machine: say why, then draw in software.
         platform::Log(platform::kLogError, "GPU_Init failed! SDL Error: %s", SDL_GetError());
