@@ -15,9 +15,13 @@ ShellState& Shell() {
 
 void AdvancePulse() {
     ShellState& s = Shell();
-    if (s.PulseAlpha == 255 && platform::Ticks64() >= s.PulseWokenAt + kPulseRunMs) {
-        s.PulseRising = false;
-        return;
+    if (platform::Ticks64() >= s.PulseWokenAt + kPulseRunMs) {
+        // Left alone: back up to full strength, and rest there.
+        if (s.PulseAlpha == 255) {
+            s.PulseRising = false;
+            return;
+        }
+        s.PulseRising = true;
     }
     if (!s.PulseRising) {
         --s.PulseAlpha;

@@ -53,9 +53,9 @@ inline void ChangeScreen(std::int32_t state) { core::ChangeScreen(state); }
 inline void ApplyPendingTextInput() { core::ApplyPendingTextInput(); }
 
 // Advances PulseAlpha by one step: down to 100, then up to 255, and so on. The pulse is
-// decoration: kPulseRunMs after the last input or screen change it finishes its swing
-// and rests at 255, so a screen left alone stops changing; WakePulse starts it again.
-inline constexpr std::uint64_t kPulseRunMs = 3000;
+// decoration: kPulseRunMs after the last input or screen change it turns back up to 255
+// and rests there, so a screen left alone stops changing; WakePulse starts it again.
+inline constexpr std::uint64_t kPulseRunMs = 2000;
 void AdvancePulse();
 void WakePulse();
 

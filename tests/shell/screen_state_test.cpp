@@ -1,7 +1,6 @@
 // ChangeScreen, InputLock and the pulsing alpha.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -108,15 +107,15 @@ TEST(PulseTest, RestsAtFullStrengthAFewSecondsAfterTheLastInputOrScreenAndWakesA
     auto& s = shell::Shell();
     for (int i = 0; i < 10; ++i) shell::AdvancePulse();
     EXPECT_EQ(s.PulseAlpha, 245);
-    // Left alone long enough, it finishes its swing (down to 100 and back) and stays at 255.
+    // Left alone long enough, it turns back up at once, one step a frame, and stays at 255.
     clock.AdvanceMs(shell::kPulseRunMs);
     std::vector<int> seen;
-    for (int i = 0; i < 2 * 155 + 100; ++i) {
+    for (int i = 0; i < 60; ++i) {
         shell::AdvancePulse();
         seen.push_back(s.PulseAlpha);
     }
-    EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 100) << "it stopped halfway";
-    for (std::size_t i = seen.size() - 50; i < seen.size(); ++i) EXPECT_EQ(seen[i], 255) << "step " << i;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(seen[i], 246 + i) << "step " << i;
+    for (std::size_t i = 10; i < seen.size(); ++i) EXPECT_EQ(seen[i], 255) << "step " << i;
     // Input (or a new screen) starts it again.
     shell::WakePulse();
     shell::AdvancePulse();
