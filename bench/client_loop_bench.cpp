@@ -12,10 +12,7 @@
 //   cd build && ./bench/bench_client_loop
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "refused_port.h"
 #include "tests/support/process_cpu.h"
 
 namespace {
@@ -47,25 +45,7 @@ int MeasureSeconds() {
     return s > 0 ? s : kDefaultSeconds;
 }
 
-// A loopback port that refuses connections while the socket lives: bound, never listening.
-struct RefusedPort {
-    int fd = -1;
-    int port = 0;
-    RefusedPort() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-            port = ntohs(a.sin_port);
-        }
-    }
-    ~RefusedPort() {
-        if (fd >= 0) close(fd);
-    }
-};
+using benchsupport::RefusedPort;
 
 struct LoopFigures {
     double coreShare = 0.0;            // CPU seconds per wall second

@@ -30,11 +30,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +48,7 @@
 #include <thread>
 #include <vector>
 
+#include "refused_port.h"
 #include "tests/support/process_cpu.h"
 
 namespace {
@@ -321,16 +319,18 @@ struct Cost {
     double load = 0.0;              // load average (1 minute) at the end
 };
 
-// The frames each pacing window presented, as the client logged them.
+// The frames each pacing window presented, as the client logged them. An earlier build
+// that logs no such count presented once an iteration: its iterations are its frames.
 std::vector<int> PresentedWindows(const fs::path& log) {
     std::vector<int> out;
     std::istringstream in(ReadFile(log));
     std::string line;
     while (std::getline(in, line)) {
-        if (line.find("pacing: ") == std::string::npos) continue;
+        const std::size_t pacing = line.find("pacing: ");
+        if (pacing == std::string::npos) continue;
         const std::size_t at = line.find(" frames presented");
         if (at == std::string::npos) {
-            out.push_back(-1);
+            out.push_back(std::atoi(line.c_str() + pacing + 8));
             continue;
         }
         const std::size_t comma = line.rfind(", ", at);
@@ -356,10 +356,6 @@ Cost Measure(pid_t pid, const fs::path& log, int seconds) {
         double sum = 0.0;
         int n = 0;
         for (std::size_t i = windowsBefore + 1; i < windows.size(); ++i) {
-            if (windows[i] < 0) {
-                n = 0;
-                break;
-            }
             sum += windows[i];
             ++n;
         }
@@ -379,25 +375,7 @@ void PrintCost(const std::string& program, const std::string& screen, const std:
 
 // ---- the programs ---------------------------------------------------------------------------
 
-// A loopback port that refuses connections while the socket lives: bound, never listening.
-struct RefusedPort {
-    int fd = -1;
-    int port = 0;
-    RefusedPort() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-            port = ntohs(a.sin_port);
-        }
-    }
-    ~RefusedPort() {
-        if (fd >= 0) close(fd);
-    }
-};
+using benchsupport::RefusedPort;
 
 struct Variant {
     std::string program;       // "korvane" or "korvane before"
@@ -443,15 +421,19 @@ std::string RendererOf(const fs::path& log) {
     return text.substr(at + 10, end - at - 10);
 }
 
+// The screen of the variant's window; false (said, and cleaned up) when it cannot start.
+bool StartScreenFor(const Variant& v, Screen& s) {
+    std::string error;
+    if (StartScreen(v.fullSize ? 1280 : 1024, v.fullSize ? 800 : 768, s, error)) return true;
+    std::printf("%s: %s\n", v.program.c_str(), error.c_str());
+    StopScreen(s);
+    return false;
+}
+
 void ConnectingLine(const Variant& v, int settle, int seconds) {
     Scratch scratch;
     Screen s;
-    std::string error;
-    if (!StartScreen(v.fullSize ? 1280 : 1024, v.fullSize ? 800 : 768, s, error)) {
-        std::printf("%s: %s\n", v.program.c_str(), error.c_str());
-        StopScreen(s);
-        return;
-    }
+    if (!StartScreenFor(v, s)) return;
     RefusedPort refused;
     pid_t client = StartClient(v, s, scratch.dir, "127.0.0.1:" + std::to_string(refused.port));
     std::this_thread::sleep_for(std::chrono::seconds(settle));
@@ -511,12 +493,7 @@ Percentiles ClickLatency(::Display* d) {
 void SignedInLines(const Variant& v, int settle, int seconds, int session) {
     Scratch scratch;
     Screen s;
-    std::string error;
-    if (!StartScreen(v.fullSize ? 1280 : 1024, v.fullSize ? 800 : 768, s, error)) {
-        std::printf("%s: %s\n", v.program.c_str(), error.c_str());
-        StopScreen(s);
-        return;
-    }
+    if (!StartScreenFor(v, s)) return;
     Spawned server;
     server.argv = {KORVANE_SERVER_BIN, "--listen", "127.0.0.1:0", "--db", (scratch.dir / "practice.db").string(),
                    "--log-level", "4", "--bot-wait-ms", "1000"};
