@@ -261,8 +261,6 @@ void HandleEvent(const SDL_Event& windowEvent) {
     RouteToFields(event);
 }
 
-// ---- iteration and pacing ---------------------------------------------------------------
-
 // ---- resting ----------------------------------------------------------------------------
 
 namespace {
@@ -291,7 +289,9 @@ void Rest() {
     }
     WaitForEvent(wait);
     const std::uint64_t since = platform::MonotonicNs() - s.LastFrameNs;
-    if (since < kMinFrameNs) platform::SleepMs(static_cast<std::uint32_t>((kMinFrameNs - since + kNsPerMs - 1) / kNsPerMs));
+    if (since < kMinFrameNs) {
+        platform::SleepMs(static_cast<std::uint32_t>((kMinFrameNs - since + kNsPerMs - 1) / kNsPerMs));
+    }
 }
 
 // After a frame: a frame that showed something new (or one skipped for the lock) keeps
@@ -335,6 +335,8 @@ void EndPacingWindowIfDue() {
 }
 
 }  // namespace
+
+// ---- iteration and pacing ---------------------------------------------------------------
 
 bool RunIteration() {
     ApplyPendingTextInput();
