@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "refused_port.h"
+#include "real_client.h"
 #include "tests/support/process_cpu.h"
 
 namespace {
@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kDefaultSeconds = 20;
 constexpr int kWarmUpSeconds = 16;          // start-up, and the pacing delay settling from 30 ms
-constexpr int kStopWaitTenths = 50;         // how long a quit may take before the client is killed
 constexpr const char* kPacingLine = "pacing: ";
 
 int MeasureSeconds() {
@@ -111,18 +110,7 @@ bool RunClient(bool fast, const WindowChoice& window, int seconds, LoopFigures& 
     const double cpu1 = support::ProcessCpuSeconds(pid);
     const auto t1 = std::chrono::steady_clock::now();
 
-    // SDL turns SIGTERM into a quit event: the client shuts down as on a closed window.
-    kill(pid, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < kStopWaitTenths && !ended; ++i) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    benchsupport::StopChild(pid);
 
     const std::vector<int> windows = PacingWindows(log);
     // The windows of the measured span: past the warm-up, without the last (cut short).

@@ -48,7 +48,7 @@
 #include <thread>
 #include <vector>
 
-#include "refused_port.h"
+#include "real_client.h"
 #include "tests/support/process_cpu.h"
 
 namespace {
@@ -63,7 +63,6 @@ constexpr int kDealSeconds = 4;            // the deal's flying cards
 constexpr int kClicks = 40;                // clicks of the latency line
 constexpr int kClickGapMs = 1200;          // long enough for the client to rest between clicks
 constexpr int kPressMs = 60;               // a player's click: press, then release
-constexpr int kStopWaitTenths = 50;
 constexpr const char* kPokerth = "/usr/games/pokerth";
 
 // The settings gear of the home screen and the Close button of its panel, and a point
@@ -132,20 +131,9 @@ pid_t Spawn(const Spawned& s) {
     _exit(127);
 }
 
-// SIGTERM (SDL turns it into a quit), then SIGKILL when it does not end in time.
+// Stops a child (see benchsupport::StopChild) and forgets it.
 void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < kStopWaitTenths && !ended; ++i) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    benchsupport::StopChild(pid);
     pid = -1;
 }
 
