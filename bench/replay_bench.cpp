@@ -1,6 +1,8 @@
-// Replays: seeking to the last turn of a 30-round session, which rebuilds the table
-// from the start of the file; reading such a file; and one frame of the Replays list
-// over a folder of 200 sessions (after its one scan), against a 16.7 ms frame.
+// Replays: seeking to the last turn of a 30-round session; loading a three-hour session
+// (reading it and keeping its snapshots) and seeking across it as a drag along the
+// timeline does, one seek per mouse motion; reading a file; one frame of the Replays
+// list over a folder of 200 sessions (after its one scan), against a 16.7 ms frame; and
+// the scan that lists the folder (its files are read on the scan's worker).
 // Run it from a folder that holds the generated res/ (the build folder):
 //   cd build && ./bench/bench_replay
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "core/screen.h"
 #include "gfx/catalogue.h"
@@ -29,6 +32,8 @@
 namespace {
 
 constexpr int kRounds = 30;
+constexpr std::uint32_t kThreeHoursMs = 3u * 60 * 60 * 1000;
+constexpr int kDragSteps = 64;   // seeks of one drag across the timeline
 
 std::vector<std::uint8_t> SessionFile(int rounds) {
     replay::SessionHeader h;
@@ -81,6 +86,56 @@ void BM_SeekToLastTurnOfThirtyRounds(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekToLastTurnOfThirtyRounds)->Unit(benchmark::kMillisecond);
 
+// Sessions of one idle player and two bots, as many rounds as three hours take.
+const std::vector<std::uint8_t>& ThreeHours() {
+    static const std::vector<std::uint8_t> file = [] {
+        int rounds = 60;
+        for (;;) {
+            std::vector<std::uint8_t> f = SessionFile(rounds);
+            if (replay::ParseReplay(f.data(), f.size(), "bench.kvr").endMs >= kThreeHoursMs) return f;
+            rounds += 10;
+        }
+    }();
+    return file;
+}
+
+void BM_LoadThreeHourSession(benchmark::State& state) {
+    platform::SetLogLevel(0);
+    shell::ResetClientState();
+    const auto& file = ThreeHours();
+    for (auto _ : state) {
+        replay::BeginPlayback(replay::ParseReplay(file.data(), file.size(), "bench.kvr"));
+        benchmark::DoNotOptimize(replay::Play().snapshots.size());
+    }
+    state.counters["frames"] = static_cast<double>(replay::Play().file.frames.size());
+    state.counters["snapshots"] = static_cast<double>(replay::Play().snapshots.size());
+    state.counters["minutes"] = replay::Play().file.endMs / 60000.0;
+    replay::EndPlayback();
+    shell::ResetClientState();
+}
+BENCHMARK(BM_LoadThreeHourSession)->Unit(benchmark::kMillisecond);
+
+// One seek of a drag across the three-hour timeline: the positions of kDragSteps mouse
+// motions from end to start and back, each a seek of its own. Time per seek.
+void BM_DragAcrossThreeHourSession(benchmark::State& state) {
+    platform::SetLogLevel(0);
+    shell::ResetClientState();
+    const auto& file = ThreeHours();
+    replay::BeginPlayback(replay::ParseReplay(file.data(), file.size(), "bench.kvr"));
+    const std::uint32_t end = replay::Play().file.endMs;
+    std::size_t step = 0;
+    for (auto _ : state) {
+        const std::size_t i = step++ % (2 * kDragSteps);
+        const std::size_t along = i < kDragSteps ? kDragSteps - i : i - kDragSteps;
+        replay::SeekTo(static_cast<std::uint32_t>(static_cast<std::uint64_t>(end) * along / kDragSteps));
+        benchmark::DoNotOptimize(replay::Play().next);
+    }
+    state.counters["frames"] = static_cast<double>(replay::Play().file.frames.size());
+    replay::EndPlayback();
+    shell::ResetClientState();
+}
+BENCHMARK(BM_DragAcrossThreeHourSession)->Unit(benchmark::kMicrosecond);
+
 void BM_ReplayListFrameOf200Sessions(benchmark::State& state) {
     namespace fs = std::filesystem;
     if (!fs::exists("res/images")) {
@@ -110,6 +165,7 @@ void BM_ReplayListFrameOf200Sessions(benchmark::State& state) {
             .write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
     }
     replay::ScanReplays(folder);
+    while (!replay::CollectScanned()) std::this_thread::yield();
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     core::Screen().CurrentState = replay::kScreenReplays;
     for (auto _ : state) {
@@ -136,7 +192,10 @@ void BM_ScanFolderOf200Sessions(benchmark::State& state) {
         state.PauseTiming();
         replay::ResetReplayList();
         state.ResumeTiming();
-        replay::ScanReplays(folder);   // the first scan parses every file
+        replay::ScanReplays(folder);   // the rows at once; the worker reads every file
+        state.PauseTiming();
+        while (!replay::CollectScanned()) std::this_thread::yield();
+        state.ResumeTiming();
     }
     fs::remove_all(folder);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kAppFolder = "korvane";
 constexpr const char* kInstalledRes = "../share/korvane/res";   // relative to the executable's folder
+constexpr const char* kInstalledDoc = "../share/doc/korvane";   // likewise
+constexpr const char* kBuildDoc = "doc";                       // beside a build tree's executable
+constexpr const char* kRulesPage = "rules.html";
 constexpr mode_t kPrivateDir = S_IRWXU;                         // 0700
 
 FileLocations& Current() {
@@ -50,6 +54,8 @@ FileLocations ResolveLocations(const std::string& exePath, const std::string& da
             if (ec) out.resDir = res.lexically_normal().string();
             out.installed = true;
         }
+        const fs::path exeDir = fs::path(exePath).parent_path();
+        out.docDir = ((out.installed ? exeDir / kInstalledDoc : exeDir / kBuildDoc)).lexically_normal().string();
     }
     if (!dataDirOverride.empty()) {
         out.dataDir = out.stateDir = out.configDir = dataDirOverride;
@@ -80,6 +86,25 @@ std::string ResPath(const std::string& path) {
     const std::string& dir = Current().resDir;
     if (dir == "res" || path.compare(0, kPrefix.size(), kPrefix) != 0) return path;
     return Join(dir, path.substr(kPrefix.size()));
+}
+
+std::string RulesPageUrl() {
+    const std::string& dir = Current().docDir;
+    if (dir.empty()) return {};
+    // A file URL of the absolute path, with anything but plain characters escaped.
+    const std::string path = fs::absolute(fs::path(dir) / kRulesPage).lexically_normal().string();
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
 }
 
 bool EnsureDir(const std::string& dir, std::string& error) {

@@ -2,11 +2,13 @@
 //
 //   installed    (the executable sits in PREFIX/bin beside PREFIX/share/korvane/res):
 //                pictures, sounds and font   PREFIX/share/korvane/res
+//                the rules page              PREFIX/share/doc/korvane/rules.html
 //                token, replays, database    $XDG_DATA_HOME/korvane    (~/.local/share/korvane)
 //                crash dumps                 $XDG_STATE_HOME/korvane   (~/.local/state/korvane)
 //                settings                    $XDG_CONFIG_HOME/korvane  (~/.config/korvane)
 //   build tree   (anything else: make play, the tests, the tools):
-//                res/ and every file of the program's own in the working folder, as always
+//                res/ and every file of the program's own in the working folder, as always;
+//                the rules page in doc/ beside the executable (build/doc/rules.html)
 //   --data-dir D every file of the program's own in D (res/ as above)
 //
 // Folders the programs create for their own files are owner-only (0700). This file
@@ -23,6 +25,7 @@ struct FileLocations {
     std::string dataDir;          // token, replays, the server's database; empty = working folder
     std::string stateDir;         // crash dumps; empty = working folder
     std::string configDir;        // the settings file; empty = working folder
+    std::string docDir;           // the rules page; empty = unknown (no executable path)
     bool installed = false;       // resDir was found under the executable's share/korvane
 };
 
@@ -48,6 +51,9 @@ std::string DataPath(const std::string& name);
 const std::string& DataDir();
 // A file in the configuration folder ("settings.conf").
 std::string ConfigPath(const std::string& name);
+
+// The rules page as a file:// address ("" when the documents' folder is unknown).
+std::string RulesPageUrl();
 
 // Maps an asset path written relative to the working folder ("res/sounds/x.wav") to
 // where the assets are; other paths come back unchanged.

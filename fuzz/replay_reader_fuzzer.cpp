@@ -1,5 +1,5 @@
 // Arbitrary bytes as a replay file: the reader must never read past them nor trust
-// a length, and whatever it accepts must play through the real packet dispatcher.
+// a length, and whatever it accepts must play through the replay's own packet table.
 //
 // Besides the sanitizers, the harness checks what the reader promises: accepted
 // frames are non-empty, no longer than a record may be and in time order; a file
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "shell/dispatch.h"
 #include "net/net_lock.h"
 #include "platform/log.h"
 #include "replay/format.h"
+#include "replay/packet_table.h"
 #include "shell/reset.h"
 
 namespace {
@@ -55,11 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     {
         std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-        for (const replay::RecordedFrame& fr : f.frames) {
-            const std::uint8_t opcode = fr.bytes[0] == 0xC2 ? (fr.bytes.size() > 3 ? fr.bytes[3] : 0)
-                                                            : (fr.bytes.size() > 4 ? fr.bytes[4] : 0);
-            net::DispatchPacket(opcode, fr.bytes.data(), fr.bytes.size());
-        }
+        for (const replay::RecordedFrame& fr : f.frames) replay::ShowFrame(fr.bytes.data(), fr.bytes.size());
     }
     shell::ResetClientState();
     return 0;

@@ -3,18 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "log.h"
 #include "random.h"
 
 namespace server {
 namespace {
-
-// Another process holding the file's write lock (an operator's sqlite3 in a write
-// transaction, a backup): the one event loop serves every table, so it waits only
-// this long and the one request is refused ("busy") rather than the loop frozen.
-// Readers never block it (WAL).
-constexpr int kBusyTimeoutMs = 100;
 
 // ---- SQL -------------------------------------------------------------------------------
 constexpr const char* kSchema[] = {
@@ -32,7 +27,9 @@ constexpr const char* kSchema[] = {
     " agent INTEGER NOT NULL DEFAULT 0,"
     " master_agent INTEGER NOT NULL DEFAULT 0,"
     " agent_ecoins INTEGER NOT NULL DEFAULT 0 CHECK(agent_ecoins >= 0),"
-    " last_free_spin_day INTEGER NOT NULL DEFAULT -1)",
+    " last_free_spin_day INTEGER NOT NULL DEFAULT -1,"
+    " locked INTEGER NOT NULL DEFAULT 0,"
+    " token_used_ms INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS pockets(name TEXT PRIMARY KEY, balance INTEGER NOT NULL CHECK(balance >= 0))",
     "CREATE TABLE IF NOT EXISTS transfers("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -49,11 +46,27 @@ constexpr const char* kSchema[] = {
     " ewallet TEXT NOT NULL,"
     " amount INTEGER NOT NULL,"
     " at_ms INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS admin_actions("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " user_id INTEGER NOT NULL,"
+    " action TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sign_in_locks("
+    " kind TEXT NOT NULL,"
+    " key TEXT NOT NULL,"
+    " until_ms INTEGER NOT NULL,"
+    " lockouts INTEGER NOT NULL,"
+    " PRIMARY KEY(kind, key))",
+};
+
+// What version 1 lacks, added in place.
+constexpr const char* kMigrateFrom1[] = {
+    "ALTER TABLE accounts ADD COLUMN locked INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE accounts ADD COLUMN token_used_ms INTEGER NOT NULL DEFAULT 0",
 };
 
 constexpr const char* kColumns =
     "user_id, mobile, COALESCE(nickname, ''), token, referrer, ecoins, promo_ecoins, jewels, earned, agent,"
-    " master_agent, agent_ecoins, last_free_spin_day";
+    " master_agent, agent_ecoins, last_free_spin_day, locked, token_used_ms";
 
 const std::string kSelectByMobile = std::string("SELECT ") + kColumns + " FROM accounts WHERE mobile = ?1";
 const std::string kSelectByToken = std::string("SELECT ") + kColumns + " FROM accounts WHERE token = ?1";
@@ -103,6 +116,11 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+std::int64_t WallClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 AccountStore::~AccountStore() { Close(); }
 
 sqlite3_stmt* AccountStore::Prepare(const char* sql) {
@@ -136,7 +154,7 @@ void AccountStore::Rollback() {
     if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
 }
 
-bool AccountStore::Open(const std::string& path) {
+bool AccountStore::Open(const std::string& path, int busyTimeoutMs) {
     Close();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -144,7 +162,7 @@ bool AccountStore::Open(const std::string& path) {
         Close();
         return false;
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     // WAL keeps readers and the writer apart; NORMAL sync in WAL mode keeps every
     // committed transaction through a crash of this process (the OS holds the log).
     {
@@ -155,11 +173,19 @@ bool AccountStore::Open(const std::string& path) {
             return false;
         }
     }
-    if (!Exec("PRAGMA synchronous=NORMAL") || !Exec("PRAGMA foreign_keys=ON") || !CreateSchema()) {
+    // A file of this version is opened without a write: no lock is taken (another
+    // store of this process, or the operator's command, may be writing).
+    if (!Exec("PRAGMA synchronous=NORMAL") || !Exec("PRAGMA foreign_keys=ON") || (!SchemaIsCurrent() && !CreateSchema())) {
         Close();
         return false;
     }
     return true;
+}
+
+void AccountStore::ServeReadsOnly() {
+    if (!db_) return;
+    sqlite3_busy_timeout(db_, 0);
+    Exec("PRAGMA query_only=1");
 }
 
 void AccountStore::Close() {
@@ -169,6 +195,15 @@ void AccountStore::Close() {
         sqlite3_close(db_);
         db_ = nullptr;
     }
+}
+
+bool AccountStore::SchemaIsCurrent() {
+    sqlite3_stmt* stmt = nullptr;
+    // Prepared directly, not cached or logged: on a new file the table is missing.
+    if (sqlite3_prepare_v2(db_, "SELECT MAX(version) FROM schema_version", -1, &stmt, nullptr) != SQLITE_OK) return false;
+    const bool current = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) == kSchemaVersion;
+    sqlite3_finalize(stmt);
+    return current;
 }
 
 bool AccountStore::CreateSchema() {
@@ -202,8 +237,27 @@ bool AccountStore::CreateSchema() {
             kSchemaVersion);
         Rollback();
         return false;
+    } else if (version < kSchemaVersion && !Migrate(version)) {
+        Rollback();
+        return false;
     }
     return Commit();
+}
+
+// Inside CreateSchema's transaction: the file's layout brought up to kSchemaVersion.
+// Tokens of an older file count as used now, so none ends at the upgrade.
+bool AccountStore::Migrate(std::int64_t fromVersion) {
+    if (fromVersion == 1) {
+        for (const char* sql : kMigrateFrom1)
+            if (!Exec(sql)) return false;
+        Statement used(*this, "UPDATE accounts SET token_used_ms = ?1");
+        if (!used.Bind(1, WallClockMs()).Run()) return false;
+    }
+    Statement v(*this, "UPDATE schema_version SET version = ?1");
+    if (!v.Bind(1, kSchemaVersion).Run()) return false;
+    Log(kLogInfo, "database: migrated from schema version %lld to %d", static_cast<long long>(fromVersion),
+        kSchemaVersion);
+    return true;
 }
 
 int AccountStore::SchemaVersion() {
@@ -231,6 +285,8 @@ std::optional<Account> AccountStore::Select(const char* sql, const std::string* 
     a.masterAgent = s.Int(10) != 0;
     a.agentECoins = s.Int(11);
     a.lastFreeSpinDay = s.Int(12);
+    a.locked = s.Int(13) != 0;
+    a.tokenUsedMs = s.Int(14);
     return a;
 }
 
@@ -270,16 +326,20 @@ std::optional<Account> AccountStore::CreateAccount(const std::string& mobile) {
 }
 
 // ---- Sign-in, nickname, referrer, roles ---------------------------------------------------
-std::optional<Account> AccountStore::SignIn(const std::string& mobile) {
+std::optional<Account> AccountStore::SignIn(const std::string& mobile, std::int64_t nowMs) {
     if (!Begin()) return std::nullopt;
     std::optional<Account> account = ByMobile(mobile);
     if (!account) account = CreateAccount(mobile);
     if (account) {
         // Every code sign-in ends the sessions of the token before it.
-        Statement s(*this, "UPDATE accounts SET token = ?2 WHERE user_id = ?1");
+        Statement s(*this, "UPDATE accounts SET token = ?2, token_used_ms = ?3 WHERE user_id = ?1");
         const std::string token = NewToken();
-        if (s.Bind(1, account->userId).Bind(2, token).Run()) account->token = token;
-        else account.reset();
+        if (s.Bind(1, account->userId).Bind(2, token).Bind(3, nowMs).Run()) {
+            account->token = token;
+            account->tokenUsedMs = nowMs;
+        } else {
+            account.reset();
+        }
     }
     if (!account || !Commit()) {
         Rollback();
@@ -288,38 +348,35 @@ std::optional<Account> AccountStore::SignIn(const std::string& mobile) {
     return account;
 }
 
+bool AccountStore::TouchToken(std::int64_t userId, std::int64_t nowMs) {
+    Statement s(*this, "UPDATE accounts SET token_used_ms = ?2 WHERE user_id = ?1");
+    return s.Bind(1, userId).Bind(2, nowMs).Run();
+}
+
+// The checks read first, outside any transaction: a nickname that cannot be set
+// (taken, or one set already) takes no lock. The update checks again.
 NicknameChange AccountStore::SetNickname(std::int64_t userId, const std::string& nickname) {
-    if (!Begin()) return NicknameChange::NoAccount;
     {
         Statement taken(*this, "SELECT user_id FROM accounts WHERE nickname = ?1 AND user_id <> ?2");
-        if (taken.Bind(1, nickname).Bind(2, userId).Step() == SQLITE_ROW) {
-            Rollback();
-            return NicknameChange::Taken;
-        }
+        if (taken.Bind(1, nickname).Bind(2, userId).Step() == SQLITE_ROW) return NicknameChange::Taken;
     }
     {
         // A nickname is chosen once: the other players know the account by it.
         Statement set(*this, "SELECT nickname IS NOT NULL FROM accounts WHERE user_id = ?1");
-        const int rc = set.Bind(1, userId).Step();
-        if (rc != SQLITE_ROW) {
-            Rollback();
-            return NicknameChange::NoAccount;
-        }
-        if (set.Int(0) != 0) {
-            Rollback();
-            return NicknameChange::AlreadySet;
-        }
+        if (set.Bind(1, userId).Step() != SQLITE_ROW) return NicknameChange::NoAccount;
+        if (set.Int(0) != 0) return NicknameChange::AlreadySet;
     }
     Statement s(*this, "UPDATE accounts SET nickname = ?2 WHERE user_id = ?1 AND nickname IS NULL");
-    if (!s.Bind(1, userId).Bind(2, nickname).Run() || sqlite3_changes(db_) != 1) {
-        Rollback();
-        return NicknameChange::NoAccount;
-    }
-    return Commit() ? NicknameChange::Done : NicknameChange::NoAccount;
+    const int rc = s.Bind(1, userId).Bind(2, nickname).Step();
+    if (rc == SQLITE_CONSTRAINT) return NicknameChange::Taken;   // chosen meanwhile by another
+    if (rc != SQLITE_DONE) return NicknameChange::NoAccount;
+    return sqlite3_changes(db_) == 1 ? NicknameChange::Done : NicknameChange::AlreadySet;
 }
 
 bool AccountStore::SetReferrer(std::int64_t userId, std::int64_t referrerId) {
     if (userId == referrerId || !ById(referrerId)) return false;
+    const std::optional<Account> a = ById(userId);
+    if (!a || a->referrerId != 0) return false;   // nothing would change: no write
     Statement s(*this, "UPDATE accounts SET referrer = ?2 WHERE user_id = ?1 AND referrer = 0");
     return s.Bind(1, userId).Bind(2, referrerId).Run() && sqlite3_changes(db_) == 1;
 }
@@ -345,14 +402,22 @@ std::optional<Account> AccountStore::SeedMasterAgent(const std::string& mobile) 
 }
 
 // ---- Transfers --------------------------------------------------------------------------------
+// Each transfer checks what it needs twice: first by reading, outside any
+// transaction, so a refused request takes no lock; then again inside its
+// transaction, where the answer holds.
+Transfer AccountStore::CashOutCheck(std::int64_t userId, std::int64_t amount) {
+    const std::optional<Account> a = ById(userId);
+    if (!a) return Transfer::NoAccount;
+    if (a->eCoins < amount) return Transfer::Insufficient;
+    return Transfer::Done;
+}
+
 Transfer AccountStore::CashOut(std::int64_t userId, std::int64_t amount, const std::string& ewallet,
                                std::int64_t nowMs) {
     if (amount <= 0) return Transfer::BadAmount;
+    if (const Transfer t = CashOutCheck(userId, amount); t != Transfer::Done) return t;
     if (!Begin()) return Transfer::Failed;
-    const std::optional<Account> a = ById(userId);
-    Transfer result = Transfer::Done;
-    if (!a) result = Transfer::NoAccount;
-    else if (a->eCoins < amount) result = Transfer::Insufficient;
+    Transfer result = CashOutCheck(userId, amount);
     if (result == Transfer::Done) {
         Statement debit(*this, "UPDATE accounts SET ecoins = ecoins - ?2 WHERE user_id = ?1");
         Statement rec(*this, "INSERT INTO cashouts(user_id, ewallet, amount, at_ms) VALUES (?1, ?2, ?3, ?4)");
@@ -360,66 +425,65 @@ Transfer AccountStore::CashOut(std::int64_t userId, std::int64_t amount, const s
                         rec.Bind(1, userId).Bind(2, ewallet).Bind(3, amount).Bind(4, nowMs).Run() &&
                         Record(userId, 0, amount, "cash-out", ewallet);
         if (ok && Commit()) return Transfer::Done;
-        result = Transfer::NoAccount;
+        result = Transfer::Failed;
     }
     Rollback();
     return result;
+}
+
+// The agent transfers: the sender must hold the role and the amount, the receiver exist.
+Transfer AccountStore::AgentCheck(std::int64_t fromId, std::int64_t toId, std::int64_t amount, bool master) {
+    const std::optional<Account> from = ById(fromId);
+    const std::optional<Account> to = ById(toId);
+    if (!from || !to) return Transfer::NoAccount;
+    if (master ? !from->masterAgent : (!from->agent && !from->masterAgent)) return Transfer::NotAllowed;
+    if (from->agentECoins < amount) return Transfer::Insufficient;
+    return Transfer::Done;
 }
 
 Transfer AccountStore::CashIn(std::int64_t agentId, std::int64_t targetId, std::int64_t amount) {
+    return AgentMove(agentId, targetId, amount, false);
+}
+
+Transfer AccountStore::AddAgentECoins(std::int64_t masterId, std::int64_t targetId, std::int64_t amount) {
+    return AgentMove(masterId, targetId, amount, true);
+}
+
+// A cash-in (an agent's agent eCoins to a player's eCoins) or a master agent's
+// agent eCoins to another account's agent eCoins (the receiver becomes an agent).
+Transfer AccountStore::AgentMove(std::int64_t fromId, std::int64_t toId, std::int64_t amount, bool master) {
     if (amount <= 0) return Transfer::BadAmount;
-    if (agentId == targetId) return Transfer::NotAllowed;
+    if (fromId == toId) return Transfer::NotAllowed;
+    if (const Transfer t = AgentCheck(fromId, toId, amount, master); t != Transfer::Done) return t;
     if (!Begin()) return Transfer::Failed;
-    const std::optional<Account> agent = ById(agentId);
-    const std::optional<Account> target = ById(targetId);
-    Transfer result = Transfer::Done;
-    if (!agent || !target) result = Transfer::NoAccount;
-    else if (!agent->agent && !agent->masterAgent) result = Transfer::NotAllowed;
-    else if (agent->agentECoins < amount) result = Transfer::Insufficient;
+    Transfer result = AgentCheck(fromId, toId, amount, master);
     if (result == Transfer::Done) {
         Statement debit(*this, "UPDATE accounts SET agent_ecoins = agent_ecoins - ?2 WHERE user_id = ?1");
-        Statement credit(*this, "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1");
-        const bool ok = debit.Bind(1, agentId).Bind(2, amount).Run() && credit.Bind(1, targetId).Bind(2, amount).Run() &&
-                        Record(agentId, targetId, amount, "cash-in", "");
+        Statement credit(*this, master ? "UPDATE accounts SET agent_ecoins = agent_ecoins + ?2, agent = 1 WHERE user_id = ?1"
+                                       : "UPDATE accounts SET ecoins = ecoins + ?2 WHERE user_id = ?1");
+        const bool ok = debit.Bind(1, fromId).Bind(2, amount).Run() && credit.Bind(1, toId).Bind(2, amount).Run() &&
+                        Record(fromId, toId, amount, master ? "add agent" : "cash-in", "");
         if (ok && Commit()) return Transfer::Done;
-        result = Transfer::NoAccount;
+        result = Transfer::Failed;
     }
     Rollback();
     return result;
 }
 
-Transfer AccountStore::AddAgentECoins(std::int64_t masterId, std::int64_t targetId, std::int64_t amount) {
-    if (amount <= 0) return Transfer::BadAmount;
-    if (masterId == targetId) return Transfer::NotAllowed;
-    if (!Begin()) return Transfer::Failed;
-    const std::optional<Account> master = ById(masterId);
-    const std::optional<Account> target = ById(targetId);
-    Transfer result = Transfer::Done;
-    if (!master || !target) result = Transfer::NoAccount;
-    else if (!master->masterAgent) result = Transfer::NotAllowed;
-    else if (master->agentECoins < amount) result = Transfer::Insufficient;
-    if (result == Transfer::Done) {
-        Statement debit(*this, "UPDATE accounts SET agent_ecoins = agent_ecoins - ?2 WHERE user_id = ?1");
-        Statement credit(*this, "UPDATE accounts SET agent_ecoins = agent_ecoins + ?2, agent = 1 WHERE user_id = ?1");
-        const bool ok = debit.Bind(1, masterId).Bind(2, amount).Run() &&
-                        credit.Bind(1, targetId).Bind(2, amount).Run() &&
-                        Record(masterId, targetId, amount, "add agent", "");
-        if (ok && Commit()) return Transfer::Done;
-        result = Transfer::NoAccount;
-    }
-    Rollback();
-    return result;
+Transfer AccountStore::SpinCheck(std::int64_t userId, std::int64_t day, std::int64_t cost, std::int64_t prize) {
+    const std::optional<Account> a = ById(userId);
+    if (!a) return Transfer::NoAccount;
+    if (cost == 0 && a->lastFreeSpinDay == day) return Transfer::NotAllowed;   // the day's free spin is used
+    if (a->eCoins < cost) return Transfer::Insufficient;
+    if (prize > cost && Pocket(kHouse) < prize - cost) return Transfer::HouseShort;
+    return Transfer::Done;
 }
 
 Transfer AccountStore::SpinWheel(std::int64_t userId, std::int64_t day, std::int64_t cost, std::int64_t prize) {
     if (cost < 0 || prize < 0) return Transfer::BadAmount;
+    if (const Transfer t = SpinCheck(userId, day, cost, prize); t != Transfer::Done) return t;
     if (!Begin()) return Transfer::Failed;
-    const std::optional<Account> a = ById(userId);
-    Transfer result = Transfer::Done;
-    if (!a) result = Transfer::NoAccount;
-    else if (cost == 0 && a->lastFreeSpinDay == day) result = Transfer::NotAllowed;   // the day's free spin is used
-    else if (a->eCoins < cost) result = Transfer::Insufficient;
-    else if (prize > cost && Pocket(kHouse) < prize - cost) result = Transfer::HouseShort;
+    Transfer result = SpinCheck(userId, day, cost, prize);
     if (result == Transfer::Done) {
         const std::int64_t net = prize - cost;
         Statement upd(*this,
@@ -469,6 +533,72 @@ Transfer AccountStore::Settle(std::vector<std::pair<std::int64_t, std::int64_t>>
 
 bool AccountStore::RecordVoidRound(const std::string& kind, const std::string& reason) {
     return Record(0, 0, 0, ("void " + kind).c_str(), reason);
+}
+
+// ---- The operator's actions --------------------------------------------------------------
+bool AccountStore::RecordAdminAction(std::int64_t userId, const char* action) {
+    Statement s(*this, "INSERT INTO admin_actions(user_id, action) VALUES (?1, ?2)");
+    return s.Bind(1, userId).Bind(2, std::string(action)).Run();
+}
+
+bool AccountStore::SetLocked(const std::string& mobile, bool locked) {
+    if (!Begin()) return false;
+    const std::optional<Account> a = ByMobile(mobile);
+    Statement s(*this, "UPDATE accounts SET locked = ?2 WHERE user_id = ?1");
+    // Unlocking also lifts a lock-out of the number's sign-in codes.
+    Statement codes(*this, "DELETE FROM sign_in_locks WHERE kind = 'number' AND key = ?1");
+    const bool ok = a && s.Bind(1, a->userId).Bind(2, locked ? 1 : 0).Run() &&
+                    (locked || codes.Bind(1, mobile).Run()) && RecordAdminAction(a->userId, locked ? "lock" : "unlock");
+    if (ok && Commit()) return true;
+    Rollback();
+    return false;
+}
+
+bool AccountStore::RevokeToken(const std::string& mobile) {
+    if (!Begin()) return false;
+    const std::optional<Account> a = ByMobile(mobile);
+    Statement s(*this, "UPDATE accounts SET token = ?2 WHERE user_id = ?1");
+    const bool ok = a && s.Bind(1, a->userId).Bind(2, NewToken()).Run() && RecordAdminAction(a->userId, "revoke");
+    if (ok && Commit()) return true;
+    Rollback();
+    return false;
+}
+
+std::vector<AdminAction> AccountStore::AdminActionsAfter(std::int64_t id, int limit) {
+    std::vector<AdminAction> actions;
+    Statement s(*this,
+                "SELECT admin_actions.id, admin_actions.user_id, COALESCE(accounts.mobile, ''), admin_actions.action"
+                " FROM admin_actions LEFT JOIN accounts ON accounts.user_id = admin_actions.user_id"
+                " WHERE admin_actions.id > ?1 ORDER BY admin_actions.id LIMIT ?2");
+    s.Bind(1, id).Bind(2, limit);
+    while (s.Step() == SQLITE_ROW) actions.push_back({s.Int(0), s.Int(1), s.Text(2), s.Text(3)});
+    return actions;
+}
+
+std::int64_t AccountStore::LastAdminAction() {
+    Statement s(*this, "SELECT COALESCE(MAX(id), 0) FROM admin_actions");
+    return s.Step() == SQLITE_ROW ? s.Int(0) : 0;
+}
+
+// ---- Sign-in lock-outs ----------------------------------------------------------------------
+bool AccountStore::SaveSignInLock(const SignInLock& lock) {
+    Statement s(*this,
+                "INSERT INTO sign_in_locks(kind, key, until_ms, lockouts) VALUES (?1, ?2, ?3, ?4)"
+                " ON CONFLICT(kind, key) DO UPDATE SET until_ms = excluded.until_ms, lockouts = excluded.lockouts");
+    return s.Bind(1, lock.kind).Bind(2, lock.key).Bind(3, lock.untilMs).Bind(4, lock.lockouts).Run();
+}
+
+bool AccountStore::ClearSignInLock(const std::string& kind, const std::string& key) {
+    Statement s(*this, "DELETE FROM sign_in_locks WHERE kind = ?1 AND key = ?2");
+    return s.Bind(1, kind).Bind(2, key).Run();
+}
+
+std::vector<SignInLock> AccountStore::SignInLocks(std::int64_t nowMs) {
+    std::vector<SignInLock> locks;
+    Statement s(*this, "SELECT kind, key, until_ms, lockouts FROM sign_in_locks WHERE until_ms > ?1");
+    s.Bind(1, nowMs);
+    while (s.Step() == SQLITE_ROW) locks.push_back({s.Text(0), s.Text(1), s.Int(2), static_cast<int>(s.Int(3))});
+    return locks;
 }
 
 // ---- Reports ---------------------------------------------------------------------------------

@@ -98,6 +98,9 @@ void GameHost::OnTick(TableContext& ctx, std::uint64_t nowMs) {
         if (due) Start(ctx, nowMs);
         return;
     }
+    // Between rounds nothing moves while the store writes the last one, nor once the
+    // server stops.
+    if (game_.CurrentStage() == game::Stage::Results && (settling_ > 0 || stopping_)) return;
     // The next deal is due: whoever is away or short goes home first.
     if (homeCheckDue_ && game_.CurrentStage() == game::Stage::Results && nowMs >= game_.NextDeadline()) {
         homeCheckDue_ = false;
@@ -130,9 +133,7 @@ void GameHost::Flush(TableContext& ctx) {
 }
 
 void GameHost::ApplySettlements(TableContext& ctx) {
-    bool settled = false;
     for (const game::Settlement& s : game_.TakeSettlements()) {
-        settled = true;
         std::array<std::int64_t, kSeats> deltas{};
         for (int seat = 0; seat < kSeats; ++seat) deltas[seat] = bot_[seat] ? 0 : s.seats[seat].delta;
         // The master agents' counters tell how bots fare against players: rounds of bots
@@ -140,12 +141,60 @@ void GameHost::ApplySettlements(TableContext& ctx) {
         const bool withBots = std::any_of(bot_.begin(), bot_.end(), [](bool b) { return b; });
         const bool withPlayer = std::any_of(bot_.begin(), bot_.end(), [](bool b) { return !b; });
         if (withBots && withPlayer && s.winner >= 0 && s.winner < kSeats) ctx.CountBotRound(bot_[s.winner]);
-        if (!ctx.Settle(deltas, kSettlementKind)) {
-            ++refusedSettlements_;
-            Log(kLogError, "table of type %u: the store refused a round's settlement", type_.key);
-        }
+        ++settling_;
+        ctx.Settle(deltas, kSettlementKind);   // OnSettled follows (at once when the store runs in line)
     }
-    if (settled) AfterRound(ctx);
+}
+
+void GameHost::OnSettled(TableContext& ctx, bool applied) {
+    if (settling_ > 0) --settling_;
+    if (!applied) {
+        ++refusedSettlements_;
+        Log(kLogError, "table of type %u: the store refused a round's settlement", type_.key);
+    }
+    if (settling_ > 0) return;
+    AfterRound(ctx);
+    if (stopping_) EveryoneHome(ctx, "The server is stopping: that was the last round.");
+}
+
+bool GameHost::RoundInPlay() const {
+    const game::Stage stage = game_.CurrentStage();
+    return settling_ > 0 || (started_ && (stage == game::Stage::Dealing || stage == game::Stage::Playing));
+}
+
+// The server stops: the round in play is the last. Between rounds everyone goes home now.
+void GameHost::OnShutdown(TableContext& ctx, std::uint64_t graceMs) {
+    stopping_ = true;
+    if (!RoundInPlay()) {
+        EveryoneHome(ctx, "The server is stopping: no more rounds.");
+        return;
+    }
+    char text[kMaxNoticeText];
+    std::snprintf(text, sizeof text,
+                  "The server is stopping: this round is the last. If it has not ended in %s, it counts as void.",
+                  WaitText(graceMs).c_str());
+    ctx.SendToAll(BuildNotice(kStyleLong, text));
+}
+
+// The grace is over: the round ends unsettled, on record as void, and the players go home.
+void GameHost::VoidRound(TableContext& ctx) {
+    if (!started_ || settling_ > 0) return;   // a settlement on its way decides the round
+    const game::Stage stage = game_.CurrentStage();
+    if (stage != game::Stage::Dealing && stage != game::Stage::Playing) return;
+    Log(kLogEvent, "table of type %u: the server stopped mid-round; the round is void", type_.key);
+    ctx.RecordVoid(kSettlementKind, "the server stopped before the round ended");
+    ctx.SendToAll(BuildNotice(kStyleLong, "The server stopped before this round ended: it is void, no eCoins moved."));
+    game_.Close();
+    Flush(ctx);
+    EveryoneHome(ctx, nullptr);
+}
+
+void GameHost::EveryoneHome(TableContext& ctx, const char* notice) {
+    for (int seat = 0; seat < kSeats; ++seat) {
+        if (bot_[seat] || !IsHumanUser(ctx.SeatUser(seat))) continue;
+        if (notice) ctx.SendToSeat(seat, BuildNotice(kStyleLong, notice));
+        GoHome(ctx, seat, "the server stops");
+    }
 }
 
 // After a round: the store's balances are the truth again, and bots get their

@@ -9,9 +9,10 @@
 //   ticks        the lobby's ticks drive turn timers, bot think delays, idle and
 //                absent players' plays, the deal and the countdown between rounds
 //   settlement   each ended round is applied to the account store in one
-//                transaction; bots play with the house's eCoins, so the house takes
-//                what they win or lose and the sum of all balances never changes;
-//                the store's new balances go back to the seats (F1/04)
+//                transaction (written away from the loop: the next deal waits for
+//                it); bots play with the house's eCoins, so the house takes what
+//                they win or lose and the sum of all balances never changes; the
+//                store's new balances go back to the seats (F1/04)
 //   after round  the next round follows the countdown; when it is due, a player
 //                who is still away, or can no longer cover the table's entry, goes
 //                home and a bot takes the seat; a table left without a player closes
@@ -19,6 +20,8 @@
 //                login while seated replays the table (F2/06 with the resume flag)
 //   leaving      a player who asks to leave between rounds goes home at once; one who
 //                asks during a round is played for and goes home after its settlement
+//   shutdown     no round is dealt after OnShutdown; the round in play ends as usual
+//                (its players then go home), or VoidRound ends it unsettled
 //
 // A bot-only table (every seat a bot from the first tick) plays rounds for as long
 // as the server runs; its settlements move nothing in the store.
@@ -69,6 +72,10 @@ public:
     LeaveAnswer OnLeave(TableContext& ctx, int seat) override;
     bool IsPlaying() const override { return started_; }
     bool KeepsOpen() const override { return options_.botOnly; }
+    void OnSettled(TableContext& ctx, bool applied) override;
+    bool RoundInPlay() const override;
+    void OnShutdown(TableContext& ctx, std::uint64_t graceMs) override;
+    void VoidRound(TableContext& ctx) override;
 
     const game::TableGame& Game() const { return game_; }
     std::int64_t Stake() const { return game_.Stake(); }
@@ -84,6 +91,7 @@ private:
     void AfterRound(TableContext& ctx);
     void SendHomeWhereDue(TableContext& ctx);
     void GoHome(TableContext& ctx, int seat, const char* why);
+    void EveryoneHome(TableContext& ctx, const char* notice);
     void SyncBalance(TableContext& ctx, int seat, bool tell);
 
     GameHostOptions options_;
@@ -94,6 +102,8 @@ private:
     bool started_ = false;                // the first round was dealt
     bool homeCheckDue_ = false;           // a round ended: check who goes home before the next deal
     std::array<bool, kSeats> leaving_{};  // asked to leave during a round: goes home once it is settled
+    int settling_ = 0;                    // settlements asked of the store, not yet answered
+    bool stopping_ = false;               // the server stops: no new round
     int refusedSettlements_ = 0;
 };
 

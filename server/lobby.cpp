@@ -1,5 +1,7 @@
 #include "lobby.h"
 
+#include "game_host.h"
+
 #include <unordered_set>
 
 #include <iterator>
@@ -29,7 +31,7 @@ const TableType* FindTableType(std::uint8_t key) {
 
 std::vector<TableTypeName> TableTypeNames() {
     std::vector<TableTypeName> names;
-    for (const TableType& t : kTypes) names.push_back({t.key, t.name});
+    for (const TableType& t : kTypes) names.push_back({t.key, t.name, t.stake, RoundStake(t)});
     return names;
 }
 

@@ -19,11 +19,18 @@
 //   OnReturn(ctx, seat)          the seat's player signed in again (token login) while the
 //                                seat was kept; true when the host has sent the table itself
 //   KeepsOpen()                  the table stays open with nobody but bots at it
+//   OnSettled(ctx, applied)      a Settle() the host asked for was written (or refused:
+//                                the round is on record as void and the players were told)
+//   RoundInPlay()                a round is dealt and not yet settled (shutdown waits for it)
+//   OnShutdown(ctx, graceMs)     the server is stopping: no new round; tell the seats
+//   VoidRound(ctx)               the shutdown's grace is over: end the round unsettled,
+//                                on record as void, the players told
 //
 // and the host acts on the world only through its TableContext: frames to one seat
 // or to every seat, the user in a seat, and Settle(), which applies the eCoin
 // changes of a round to the players' balances and the house in one transaction of
-// the account store (refused whole when a balance would go below 0). Player() tells
+// the account store, written away from the event loop (OnSettled follows; at once
+// when only bots played). RecordVoid() puts a round on record as void. Player() tells
 // the name and eCoins of the user in a seat; SeatBot() gives an empty seat to one of
 // the house's bots (the lobby counts it as taken); SendHome() sends a seated player
 // home and gives the seat to a bot. Bots sit in the lobby under kBotUser.
@@ -84,8 +91,10 @@ public:
     virtual std::int64_t SeatUser(int seat) const = 0;    // 0 = empty
     virtual const TableType& Type() const = 0;
     // Applies one eCoin change per seat (0 for an empty seat) and the house's
-    // opposite of their sum, together; false (and nothing changed) when refused.
-    virtual bool Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) = 0;
+    // opposite of their sum, together; the host's OnSettled tells the outcome.
+    virtual void Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) = 0;
+    // Records a round that ends unsettled as void, with the players' accounts and why.
+    virtual void RecordVoid(const std::string& kind, const std::string& why) = 0;
     // The player in the seat; nothing for an empty seat, a bot or a missing account.
     virtual std::optional<SeatPlayer> Player(int seat) const = 0;
     // An empty seat becomes a bot's (a seat a player holds is left alone).
@@ -117,6 +126,10 @@ public:
     virtual bool OnReturn(TableContext&, int /*seat*/) { return false; }
     virtual LeaveAnswer OnLeave(TableContext&, int /*seat*/) { return LeaveAnswer::Refused; }
     virtual bool KeepsOpen() const { return false; }
+    virtual void OnSettled(TableContext&, bool /*applied*/) {}
+    virtual bool RoundInPlay() const { return false; }
+    virtual void OnShutdown(TableContext&, std::uint64_t /*graceMs*/) {}
+    virtual void VoidRound(TableContext&) {}
 };
 
 // Seats players and waits; the card game replaces it.
@@ -171,6 +184,7 @@ public:
     const SeatRef* SeatOf(std::int64_t userId) const;
 
     std::map<std::uint32_t, Table>& Tables() { return tables_; }
+    const std::map<std::uint32_t, Table>& Tables() const { return tables_; }
     int Playing() const;   // users at full tables
     int Waiting() const;   // users at tables still filling
     int Bots() const;      // seats bots hold

@@ -1,6 +1,7 @@
 // The lobby's requests: a table by type, by friend code or from the picker; leaving
 // the waiting screen; emojis; and the table's own frames, which go to its host.
 #include <cstdio>
+#include <memory>
 
 #include "log.h"
 #include "wire/packets.h"
@@ -43,22 +44,54 @@ std::int64_t TableLink::SeatUser(int seat) const {
     return seat >= 0 && seat < kSeats ? table_.users[seat] : 0;
 }
 
-bool TableLink::Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) {
+// The round's eCoins move in one transaction, written away from the loop; the host
+// hears the outcome when it is done. A refused one is on record as void and told.
+void TableLink::Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) {
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
     for (int seat = 0; seat < kSeats; ++seat)
         if (IsHumanUser(table_.users[seat]) && deltas[seat] != 0) changes.emplace_back(table_.users[seat], deltas[seat]);
-    if (changes.empty()) return true;   // bots only: nothing moves, no transaction
-    const Transfer t = service_.store_.Settle(changes, kind);
-    if (t != Transfer::Done) {
-        // Never silently: the players hear it, and the round is on record as void.
-        const char* reason = t == Transfer::HouseShort ? "the house cannot pay" : "the database refused it";
-        Log(kLogError, "table %u: settlement refused (%s); the round is void", table_.id, reason);
-        service_.store_.RecordVoidRound(kind, reason);
-        SendToAll(BuildNotice(kStyleLong, "The server could not settle this round: it counts as void, no eCoins moved."));
-        return false;
+    if (changes.empty()) {
+        table_.host->OnSettled(*this, true);   // bots only: nothing moves, no transaction
+        return;
     }
-    for (const auto& [user, delta] : changes) service_.SendProfileTo(user);
-    return true;
+    auto result = std::make_shared<Transfer>(Transfer::Failed);
+    Service& service = service_;
+    const std::uint32_t tableId = table_.id;
+    service.WriteDetached([changes, kind, result](AccountStore& st) mutable { *result = st.Settle(changes, kind); },
+                          [&service, tableId, changes, kind, result] {
+                              service.Settled(tableId, changes, kind, *result);
+                          });
+}
+
+void TableLink::RecordVoid(const std::string& kind, const std::string& why) {
+    std::string note = why + "; table " + std::to_string(table_.id) + ", users";
+    for (std::int64_t user : table_.users)
+        if (IsHumanUser(user)) note += " " + std::to_string(user);
+    service_.WriteDetached([kind, note](AccountStore& st) { st.RecordVoidRound(kind, note); });
+}
+
+// A settlement written (or refused): the players' new balances, and the table's host.
+void Service::Settled(std::uint32_t tableId, const std::vector<std::pair<std::int64_t, std::int64_t>>& changes,
+                      const std::string& kind, Transfer result) {
+    Table* table = lobby_.Find(tableId);
+    const bool applied = result == Transfer::Done;
+    if (applied) {
+        for (const auto& [user, delta] : changes) SendProfileTo(user);
+    } else {
+        // Never silently: the players hear it, and the round is on record as void.
+        const char* reason = result == Transfer::HouseShort ? "the house cannot pay" : "the database refused it";
+        Log(kLogError, "table %u: settlement refused (%s); the round is void", tableId, reason);
+        std::string note = std::string(reason) + "; table " + std::to_string(tableId) + ", users";
+        for (const auto& [user, delta] : changes) {
+            note += " " + std::to_string(user);
+            if (Session* s = SessionOf(user))
+                Notice(*s, "The server could not settle this round: it counts as void, no eCoins moved.", kStyleLong);
+        }
+        WriteDetached([kind, note](AccountStore& st) { st.RecordVoidRound(kind, note); });
+    }
+    if (!table) return;
+    TableLink link(*this, *table);
+    table->host->OnSettled(link, applied);
 }
 
 std::optional<SeatPlayer> TableLink::Player(int seat) const {
@@ -92,6 +125,10 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
     const std::optional<Account> a = SignedInAccount(s);
     if (!a) {
         Notice(s, "Sign in first.");
+        return true;
+    }
+    if (stopping_ && !lobby_.SeatOf(a->userId)) {
+        Notice(s, "The server is stopping: no new games.");
         return true;
     }
     if (a->nickname.size() < kNicknameMin) {

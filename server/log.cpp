@@ -4,12 +4,18 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace server {
 namespace {
 
+constexpr std::size_t kMaxLogKeys = 16384;   // (source, line) pairs remembered; older windows go first
+
 int gLevel = kDefaultLogLevel;
+std::mutex gMutex;   // the bursts, and whole lines
 
 struct Burst {
     std::uint64_t startMs = 0;
@@ -29,6 +35,20 @@ void Write(const char* format, std::va_list args) {
     std::fputc('\n', stderr);
 }
 
+// Whether one more line fits the burst's window; a new window first reports what
+// the last one held back.
+bool Admit(Burst& b, std::uint64_t now, int limit, unsigned windowMs, const char* what) {
+    if (now - b.startMs >= windowMs) {
+        if (b.held > 0) std::fprintf(stderr, "korvane-server: (%d more lines %s held back)\n", b.held, what);
+        b = Burst{now, 0, 0};
+    }
+    if (++b.lines > limit) {
+        ++b.held;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetLogLevel(int level) { gLevel = level; }
@@ -36,18 +56,33 @@ int LogLevel() { return gLevel; }
 
 void Log(int level, const char* format, ...) {
     if (level > gLevel) return;
+    std::lock_guard<std::mutex> lock(gMutex);
     // Keyed by the format's address: every call site has its own.
     static std::unordered_map<const char*, Burst> bursts;
-    Burst& b = bursts[format];
+    if (!Admit(bursts[format], SteadyMs(), kLogBurst, kLogBurstWindowMs, "like the next")) return;
+    std::va_list args;
+    va_start(args, format);
+    Write(format, args);
+    va_end(args);
+}
+
+void LogFrom(const Source& source, int level, const char* format, ...) {
+    if (level > gLevel) return;
+    std::lock_guard<std::mutex> lock(gMutex);
+    // Keyed by the source and the call site: a flood of one kind of line from a
+    // source does not hide another kind (the line that says it was dropped).
+    static std::unordered_map<std::string, Burst> bursts;
     const std::uint64_t now = SteadyMs();
-    if (now - b.startMs >= kLogBurstWindowMs) {
-        if (b.held > 0) std::fprintf(stderr, "korvane-server: (%d more lines like the next held back)\n", b.held);
-        b = Burst{now, 0, 0};
+    const std::string key = source + '/' + std::to_string(reinterpret_cast<std::uintptr_t>(format));
+    if (bursts.size() >= kMaxLogKeys && !bursts.contains(key)) {
+        std::erase_if(bursts, [now](const auto& kv) { return now - kv.second.startMs >= kSourceLogWindowMs; });
+        if (bursts.size() >= kMaxLogKeys) bursts.erase(bursts.begin());
     }
-    if (++b.lines > kLogBurst) {
-        ++b.held;
-        return;
-    }
+    const std::string what = "like the next from " + source;
+    if (!Admit(bursts[key], now, kSourceLogLines, kSourceLogWindowMs, what.c_str())) return;
+    // And a crowd of sources together: each kind of line kLogBurst times a second at most.
+    static std::unordered_map<const char*, Burst> kinds;
+    if (!Admit(kinds[format], now, kLogBurst, kLogBurstWindowMs, "like the next from many addresses")) return;
     std::va_list args;
     va_start(args, format);
     Write(format, args);
@@ -56,6 +91,7 @@ void Log(int level, const char* format, ...) {
 
 void LogConsole(const char* format, ...) {
     if (kLogWarn > gLevel) return;
+    std::lock_guard<std::mutex> lock(gMutex);
     std::va_list args;
     va_start(args, format);
     Write(format, args);

@@ -13,49 +13,10 @@ namespace {
 constexpr std::uint32_t kLoopbackNet = 0x7F000000u;   // 127.0.0.0/8
 constexpr std::uint32_t kLoopbackMask = 0xFF000000u;
 constexpr long kMaxMs = 24L * 3600 * 1000;
-
-// The long options; the values above 255 are ours (no short form).
-enum OptionId : int {
-    kOptListen = 256,
-    kOptDb,
-    kOptLogLevel,
-    kOptSeedAgent,
-    kOptIdleTimeout,
-    kOptMaxOutput,
-    kOptMaxFrames,
-    kOptBotWait,
-    kOptBotTables,
-    kOptShowCodes,
-    kOptMaxConnections,
-    kOptCloseTimeout,
-    kOptLockout,
-    kOptRateWindow,
-    kOptTurnSeconds,
-    kOptBotLevel,
-    kOptVersion,
-};
-
-constexpr option kLongOptions[] = {
-    {"listen", required_argument, nullptr, kOptListen},
-    {"db", required_argument, nullptr, kOptDb},
-    {"log-level", required_argument, nullptr, kOptLogLevel},
-    {"seed-agent", required_argument, nullptr, kOptSeedAgent},
-    {"idle-timeout-ms", required_argument, nullptr, kOptIdleTimeout},
-    {"max-output-bytes", required_argument, nullptr, kOptMaxOutput},
-    {"max-frames-per-second", required_argument, nullptr, kOptMaxFrames},
-    {"bot-wait-ms", required_argument, nullptr, kOptBotWait},
-    {"bot-tables", required_argument, nullptr, kOptBotTables},
-    {"show-codes", no_argument, nullptr, kOptShowCodes},
-    {"max-connections", required_argument, nullptr, kOptMaxConnections},
-    {"close-timeout-ms", required_argument, nullptr, kOptCloseTimeout},
-    {"lockout-ms", required_argument, nullptr, kOptLockout},
-    {"rate-window-ms", required_argument, nullptr, kOptRateWindow},
-    {"turn-seconds", required_argument, nullptr, kOptTurnSeconds},
-    {"bot-level", required_argument, nullptr, kOptBotLevel},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kOptVersion},
-    {nullptr, 0, nullptr, 0},
-};
+constexpr long kMaxTokenIdleMs = 365L * 24 * 3600 * 1000;
+constexpr int kFirstOptionId = 256;   // getopt ids of the table's rows: 256 + index (no short forms but -h)
+constexpr std::size_t kHelpColumn = 28;   // where the help texts start in --help
+constexpr std::size_t kHelpWidth = 100;   // and where they wrap
 
 bool ParseNumber(const char* text, long min, long max, long& out) {
     char* end = nullptr;
@@ -66,66 +27,173 @@ bool ParseNumber(const char* text, long min, long max, long& out) {
     return true;
 }
 
-bool ParseListen(const std::string& text, Options& out) {
-    const std::size_t colon = text.rfind(':');
-    const std::string host = colon == std::string::npos ? text : text.substr(0, colon);
-    in_addr addr{};
-    if (inet_pton(AF_INET, host.c_str(), &addr) != 1) return false;
-    long port = out.port;
-    if (colon != std::string::npos && !ParseNumber(text.c_str() + colon + 1, 0, 65535, port)) return false;
-    out.host = host;
-    out.port = static_cast<std::uint16_t>(port);
-    return true;
-}
-
 // A numeric option's value into target; false with "bad --name: value" in error.
 template <typename T>
-bool Number(const char* name, const char* text, long min, long max, T& target, std::string& error) {
+bool Number(const OptionSpec& row, const char* text, long min, long max, T& target, std::string& error) {
     long v = 0;
     if (!ParseNumber(text, min, max, v)) {
-        error = std::string("bad --") + name + ": " + text;
+        error = std::string("bad --") + row.name + ": " + text;
         return false;
     }
     target = static_cast<T>(v);
     return true;
 }
 
-bool Apply(int id, const char* value, Options& out, std::string& error) {
-    switch (id) {
-        case 'h': out.help = true; return true;
-        case kOptVersion: out.version = true; return true;
-        case kOptShowCodes: out.showCodes = true; return true;
-        case kOptListen:
-            if (ParseListen(value, out)) return true;
-            error = std::string("bad --listen address: ") + value;
-            return false;
-        case kOptDb: out.db = value; return true;
-        case kOptSeedAgent: out.seedAgents.push_back(value); return true;
-        case kOptLogLevel: return Number("log-level", value, 0, 9, out.logLevel, error);
-        case kOptIdleTimeout: return Number("idle-timeout-ms", value, 100, kMaxMs, out.idleTimeoutMs, error);
-        case kOptMaxOutput: return Number("max-output-bytes", value, 1024, 64L * 1024 * 1024, out.maxOutputBytes, error);
-        case kOptMaxFrames: return Number("max-frames-per-second", value, 1, 1000000, out.maxFramesPerSecond, error);
-        case kOptBotWait: return Number("bot-wait-ms", value, 0, kMaxMs, out.botWaitMs, error);
-        case kOptBotTables: return Number("bot-tables", value, 0, kMaxBotTables, out.botTables, error);
-        case kOptMaxConnections:
-            return Number("max-connections", value, 1, kMaxConnectionsLimit, out.maxConnections, error);
-        case kOptCloseTimeout: return Number("close-timeout-ms", value, 100, kMaxMs, out.closeTimeoutMs, error);
-        case kOptLockout: return Number("lockout-ms", value, 100, kMaxMs, out.lockoutMs, error);
-        case kOptRateWindow: return Number("rate-window-ms", value, 1, kMaxMs, out.rateWindowMs, error);
-        case kOptTurnSeconds:
-            return Number("turn-seconds", value, kMinTurnSeconds, kMaxTurnSeconds, out.turnSeconds, error);
-        case kOptBotLevel:
-            out.botLevel = value;
-            if (out.botLevel == "easy" || out.botLevel == "normal") return true;
-            error = "bad --bot-level (easy or normal): " + out.botLevel;
-            return false;
-        default: break;
+bool ParseListen(const OptionSpec&, const char* value, Options& out, std::string& error) {
+    const std::string text = value;
+    const std::size_t colon = text.rfind(':');
+    const std::string host = colon == std::string::npos ? text : text.substr(0, colon);
+    in_addr addr{};
+    long port = out.port;
+    if (inet_pton(AF_INET, host.c_str(), &addr) != 1 ||
+        (colon != std::string::npos && !ParseNumber(text.c_str() + colon + 1, 0, 65535, port))) {
+        error = "bad --listen address: " + text;
+        return false;
     }
-    error = "unknown option";
+    out.host = host;
+    out.port = static_cast<std::uint16_t>(port);
+    return true;
+}
+
+bool ParseBotLevel(const OptionSpec& row, const char* value, Options& out, std::string& error) {
+    for (const char* name : BotLevelNames()) {
+        if (std::strcmp(name, value) == 0) {
+            out.botLevel = value;
+            return true;
+        }
+    }
+    error = std::string("bad --") + row.name + ": " + value + " (";
+    for (std::size_t i = 0; i < BotLevelNames().size(); ++i) error += (i ? ", " : "") + std::string(BotLevelNames()[i]);
+    error += ")";
     return false;
 }
 
+// A numeric option's apply: the field and its bounds, named once beside its help.
+template <auto Field, long Min, long Max>
+bool NumberField(const OptionSpec& row, const char* value, Options& out, std::string& error) {
+    return Number(row, value, Min, Max, out.*Field, error);
+}
+
+const std::vector<OptionSpec> kOptions = {
+    {"listen", "HOST:PORT", "address to listen on (default 127.0.0.1:34300; port 0 = any free port)", ParseListen},
+    {"db", "FILE",
+     "the account database (default korvane.db in the working directory; installed, in $XDG_DATA_HOME/korvane/)",
+     [](const OptionSpec&, const char* v, Options& o, std::string&) {
+         o.db = v;
+         return true;
+     }},
+    {"log-level", "N", "1 fatal .. 5 every frame (default 3: accepts, sign-ins, locks, money moves, dropped clients)",
+     NumberField<&Options::logLevel, 0, 9>},
+    {"seed-agent", "MOBILE", "make the account of MOBILE a master agent (repeatable)",
+     [](const OptionSpec&, const char* v, Options& o, std::string&) {
+         o.seedAgents.push_back(v);
+         return true;
+     }},
+    {"idle-timeout-ms", "N", "drop a connection silent for N ms; before sign-in keepalives do not count (default 60000)",
+     NumberField<&Options::idleTimeoutMs, 100, kMaxMs>},
+    {"sign-in-timeout-ms", "N", "drop a connection not signed in N ms after it was accepted (default 120000)",
+     NumberField<&Options::signInTimeoutMs, 100, kMaxMs>},
+    {"max-output-bytes", "N",
+     "drop a client that leaves more than N bytes of replies unread, counting what the kernel still holds "
+     "(default 262144; before sign-in a sixteenth of it)",
+     NumberField<&Options::maxOutputBytes, 1024, 64L * 1024 * 1024>},
+    {"max-frames-per-second", "N", "drop a client that sends more frames in a second (default 200)",
+     NumberField<&Options::maxFramesPerSecond, 1, 1000000>},
+    {"max-connections", "N", "clients at once (default: a quarter of the descriptor limit, at most 1000)",
+     NumberField<&Options::maxConnections, 1, kMaxConnectionsLimit>},
+    {"max-connections-per-address", "N",
+     "clients at once from one address (default: a quarter of --max-connections, at most 16)",
+     NumberField<&Options::maxConnectionsPerAddress, 1, kMaxConnectionsLimit>},
+    {"close-timeout-ms", "N", "a closing connection, or a write that makes no progress, ends after N ms (default 10000)",
+     NumberField<&Options::closeTimeoutMs, 100, kMaxMs>},
+    {"show-codes", "",
+     "show each one-time code in the client's own notice: for playing alone on one machine (loopback addresses "
+     "only); otherwise the code is printed here, on the server's console, for whoever runs the server to read out",
+     [](const OptionSpec&, const char*, Options& o, std::string&) {
+         o.showCodes = true;
+         return true;
+     }},
+    {"lockout-ms", "N",
+     "the first lock-out of an address after too many wrong sign-in codes (and of a player after wrong friend codes); "
+     "each further one is twice as long, up to a day (default 60000)",
+     NumberField<&Options::lockoutMs, 100, kMaxMs>},
+    {"rate-window-ms", "N", "the window of the code-request and new-account limits (default 60000)",
+     NumberField<&Options::rateWindowMs, 1, kMaxMs>},
+    {"new-accounts-per-window", "N",
+     "new accounts (each paid from the house) the whole server makes in a window of --rate-window-ms; one "
+     "address may make 5 (default 60)",
+     NumberField<&Options::newAccountsPerWindow, 1, 1000000>},
+    {"wrong-codes-per-hour", "N",
+     "wrong one-time codes the whole server compares in an hour, from all addresses together; one address may use a "
+     "quarter of them (default 20)",
+     NumberField<&Options::wrongCodesPerHour, 1, 1000000>},
+    {"token-idle-ms", "N", "a session token unused for N ms no longer signs in (default 2592000000, 30 days)",
+     NumberField<&Options::tokenIdleMs, 1000, kMaxTokenIdleMs>},
+    {"shutdown-grace-ms", "N",
+     "after SIGTERM, rounds in play may finish for N ms; then they are void (default 120000); a second SIGTERM "
+     "voids them at once",
+     NumberField<&Options::shutdownGraceMs, 0, kMaxMs>},
+    {"bot-wait-ms", "N", "bots take a table's empty seats N ms after its first player sat (default 5000)",
+     NumberField<&Options::botWaitMs, 0, kMaxMs>},
+    {"bot-tables", "N", "open N tables of bots only, which play for as long as the server runs",
+     NumberField<&Options::botTables, 0, kMaxBotTables>},
+    {"turn-seconds", "N", "a player's time for one turn before the server plays it (5 to 600, default 30)",
+     NumberField<&Options::turnSeconds, kMinTurnSeconds, kMaxTurnSeconds>},
+    {"bot-level", "LEVEL", "how the bots play: easy or normal (default normal; docs/bots.md)", ParseBotLevel},
+    {"help", "", "this text (also -h)",
+     [](const OptionSpec&, const char*, Options& o, std::string&) {
+         o.help = true;
+         return true;
+     }},
+    {"version", "", "the server's version",
+     [](const OptionSpec&, const char*, Options& o, std::string&) {
+         o.version = true;
+         return true;
+     }},
+};
+
+// Each option's text starts at kHelpColumn and wraps at kHelpWidth.
+std::string MakeUsage() {
+    std::string text =
+        "usage: korvane-server [options]\n"
+        "       korvane-server account show|lock|unlock|revoke MOBILE [--db FILE]\n";
+    for (const OptionSpec& o : kOptions) {
+        std::string line = std::string("  --") + o.name + (*o.arg ? std::string(" ") + o.arg : "");
+        // A long name puts its text on the next line.
+        if (line.size() + 1 > kHelpColumn) {
+            text += line + "\n";
+            line.clear();
+        }
+        line += std::string(kHelpColumn - line.size(), ' ');
+        const std::string help = o.help;
+        std::size_t at = 0;
+        bool first = true;
+        while (at < help.size()) {
+            std::size_t end = help.find(' ', at);
+            if (end == std::string::npos) end = help.size();
+            const std::string word = help.substr(at, end - at);
+            if (!first && line.size() + 1 + word.size() > kHelpWidth) {
+                text += line + "\n";
+                line = std::string(kHelpColumn, ' ');
+                first = true;
+            }
+            line += (first ? "" : " ") + word;
+            first = false;
+            at = end + 1;
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
 }  // namespace
+
+const std::vector<OptionSpec>& OptionTable() { return kOptions; }
+
+const std::vector<const char*>& BotLevelNames() {
+    static const std::vector<const char*> names = {"easy", "normal"};
+    return names;
+}
 
 bool IsLoopback(const std::string& host) {
     in_addr addr{};
@@ -133,45 +201,36 @@ bool IsLoopback(const std::string& host) {
     return (ntohl(addr.s_addr) & kLoopbackMask) == kLoopbackNet;
 }
 
-const char* UsageText() {
-    return "usage: korvane-server [options]\n"
-           "  --listen HOST:PORT    address to listen on (default 127.0.0.1:34300; port 0 = any free port)\n"
-           "  --db FILE             the account database (default korvane.db in the working directory; installed,\n"
-           "                        in $XDG_DATA_HOME/korvane/)\n"
-           "  --log-level N         1 fatal .. 5 every frame (default 3)\n"
-           "  --seed-agent MOBILE   make the account of MOBILE a master agent (repeatable)\n"
-           "  --idle-timeout-ms N   drop a connection silent for N ms (default 60000)\n"
-           "  --max-output-bytes N  drop a client that leaves more than N bytes of replies unread (default 262144)\n"
-           "  --max-frames-per-second N  drop a client that sends more frames in a second (default 200)\n"
-           "  --bot-wait-ms N       bots take a table's empty seats N ms after its first player sat (default 5000)\n"
-           "  --bot-tables N        open N tables of bots only, which play for as long as the server runs\n"
-           "  --show-codes          show each one-time code in the client's own notice: for playing alone on\n"
-           "                        one machine (loopback addresses only); otherwise the code is printed\n"
-           "                        here, on the server's console, for whoever runs the server to read out\n"
-           "  --max-connections N   clients at once (default: a quarter of the descriptor limit, at most 1000)\n"
-           "  --close-timeout-ms N  a closing connection, or a write that makes no progress, ends after N ms\n"
-           "                        (default 10000)\n"
-           "  --lockout-ms N        the first lock-out after too many wrong sign-in or friend codes; each\n"
-           "                        further one is twice as long (default 60000)\n"
-           "  --rate-window-ms N    the window of the code-request and new-account limits (default 60000)\n"
-           "  --help                this text\n"
-           "  --version             the server's version\n";
+const std::string& UsageText() {
+    static const std::string text = MakeUsage();
+    return text;
 }
 
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
+    std::vector<option> longOptions;
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        const int id = kFirstOptionId + static_cast<int>(i);
+        longOptions.push_back({kOptions[i].name, *kOptions[i].arg ? required_argument : no_argument, nullptr, id});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
     optind = 0;   // a fresh scan (GNU): the parser may run more than once in a process
     opterr = 0;   // the messages are ours
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
-        const int id = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
+        const int id = getopt_long(argc, argv, ":h", longOptions.data(), nullptr);
         if (id == -1) break;
-        if (id == '?' || id == ':') {
+        if (id == 'h') {
+            out.help = true;
+            continue;
+        }
+        const std::size_t index = static_cast<std::size_t>(id - kFirstOptionId);
+        if (id < kFirstOptionId || index >= kOptions.size()) {
             // The word that failed: the one getopt just stepped over.
             const int at = optind > previous ? optind - 1 : previous;
             error = std::string("unknown option or missing value: ") + (at < argc ? argv[at] : "");
             return false;
         }
-        if (!Apply(id, optarg, out, error)) return false;
+        if (!kOptions[index].apply(kOptions[index], optarg, out, error)) return false;
     }
     if (optind < argc) {
         error = std::string("unknown option or missing value: ") + argv[optind];

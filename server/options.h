@@ -1,4 +1,6 @@
-// The server's command line.
+// The server's command line: one table of options (OptionTable) that the parser,
+// --help and the manual page's check all read, so an option cannot be taken and
+// left out of either.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +10,7 @@
 
 namespace server {
 
-inline constexpr const char* kServerVersion = "korvane-server 1.0";
+inline constexpr const char* kServerVersion = "korvane-server " KORVANE_VERSION;   // the client's and the package's version
 inline constexpr const char* kDefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultPort = 34300;
 inline constexpr const char* kDefaultDb = "korvane.db";
@@ -17,6 +19,11 @@ inline constexpr std::uint32_t kDefaultBotWaitMs = 5000;        // a lone player
 inline constexpr std::uint32_t kDefaultCloseTimeoutMs = 10000;  // a closing connection's last replies, a stalled write
 inline constexpr std::uint32_t kDefaultLockoutMs = 60000;       // the first lock-out after too many wrong codes
 inline constexpr std::uint32_t kDefaultRateWindowMs = 60000;    // the window of the sign-in request limits
+inline constexpr std::uint32_t kDefaultSignInTimeoutMs = 120000;   // from accept to a finished sign-in
+inline constexpr std::uint32_t kDefaultWrongCodesPerHour = 20;    // wrong one-time codes, all sources together
+inline constexpr int kDefaultNewAccountsPerWindow = 60;           // accounts made server-wide per --rate-window-ms
+inline constexpr std::uint32_t kDefaultShutdownGraceMs = 120000;  // rounds in play after SIGTERM
+inline constexpr std::uint64_t kDefaultTokenIdleMs = 30ULL * 24 * 3600 * 1000;   // a session token unused this long ends
 inline constexpr long kMaxBotTables = 5000;   // room to find where one process breaks (docs/capacity.md)
 inline constexpr long kMaxConnectionsLimit = 100000;
 inline constexpr std::uint32_t kDefaultTurnSeconds = 30;       // a turn before the player is played for
@@ -36,21 +43,43 @@ struct Options {
     int botTables = 0;                      // tables of bots only, playing from the start
     bool showCodes = false;                 // one-time codes in the client's notice (loopback only)
     std::size_t maxConnections = 0;         // 0 = chosen from the descriptor limit at start
+    std::size_t maxConnectionsPerAddress = 0;   // 0 = a quarter of maxConnections, at most 16
+    std::uint32_t signInTimeoutMs = kDefaultSignInTimeoutMs;
     std::uint32_t closeTimeoutMs = kDefaultCloseTimeoutMs;
     std::uint32_t lockoutMs = kDefaultLockoutMs;
     std::uint32_t rateWindowMs = kDefaultRateWindowMs;
+    std::uint32_t wrongCodesPerHour = kDefaultWrongCodesPerHour;
+    int newAccountsPerWindow = kDefaultNewAccountsPerWindow;
+    std::uint64_t tokenIdleMs = kDefaultTokenIdleMs;
+    std::uint32_t shutdownGraceMs = kDefaultShutdownGraceMs;
     std::uint32_t turnSeconds = kDefaultTurnSeconds;   // a player's time for one turn
-    std::string botLevel = "normal";        // how the bots play: easy or normal
+    std::string botLevel = "normal";        // how the bots play (BotLevelNames())
     bool help = false;
     bool version = false;
 };
+
+// One option of the command line. `arg` names its value in --help and the manual
+// ("" for a flag); `help` is its text there, defaults included (--help wraps it).
+struct OptionSpec {
+    const char* name;   // without the leading "--"
+    const char* arg;
+    const char* help;
+    // Applies the value (nullptr for a flag); false with a one-line message in error.
+    bool (*apply)(const OptionSpec& row, const char* value, Options& out, std::string& error);
+};
+
+// Every option the server takes, in --help order.
+const std::vector<OptionSpec>& OptionTable();
+
+// The values --bot-level takes.
+const std::vector<const char*>& BotLevelNames();
 
 // Parses argv; false with a one-line message in error for a bad command line
 // (a bad value, an unknown option, a missing value, --show-codes away from loopback).
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
 
-// The --help text.
-const char* UsageText();
+// The --help text, made from OptionTable().
+const std::string& UsageText();
 
 // Whether the IPv4 literal is a loopback address (127.0.0.0/8).
 bool IsLoopback(const std::string& host);

@@ -1,6 +1,7 @@
 #include "replies.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "wire/packets.h"
 #include "wire/frame.h"
@@ -40,6 +41,18 @@ Frame WithTrailingText(std::uint8_t opcode, std::uint8_t sub, std::size_t textAt
 
 }  // namespace
 
+std::string WaitText(std::uint64_t ms) {
+    constexpr std::uint64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
+    char text[32];
+    // Rounded up to whole seconds first: 59.5 s is "1 min", as is 60 s.
+    const std::uint64_t rounded = std::max<std::uint64_t>(1, (ms + kSecond - 1) / kSecond) * kSecond;
+    const auto up = [rounded](std::uint64_t unit) { return static_cast<unsigned long long>((rounded + unit - 1) / unit); };
+    if (rounded < kMinute) std::snprintf(text, sizeof text, "%llu s", up(kSecond));
+    else if (rounded < 2 * kHour) std::snprintf(text, sizeof text, "%llu min", up(kMinute));
+    else std::snprintf(text, sizeof text, "%llu h", up(kHour));
+    return text;
+}
+
 // ---- F1 ------------------------------------------------------------------------------------
 Frame BuildSeatName(std::uint8_t seat, std::string_view name) {
     Frame f = WithTrailingText(op::kLobby, rx::seat_name::kSub, rx::seat_name::kName, name, kMaxNoticeText);
@@ -64,12 +77,17 @@ Frame BuildCodePrompt() {
 
 Frame BuildTableTypeNames(const std::vector<TableTypeName>& types) {
     using namespace rx::table_type_names;
-    Builder b = Short(op::kLobby, kSub, kEntries + kEntrySize * types.size());
+    // The names, then each type's prices (a client that reads names only stops before them).
+    Builder b = Short(op::kLobby, kSub, PricesAt(types.size()) + kPriceSize * types.size());
     b.w.U8(kCount, static_cast<std::uint8_t>(types.size()));
+    const auto u32 = [](std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0xFFFFFFFFll)); };
     for (std::size_t i = 0; i < types.size(); ++i) {
         const std::size_t at = kEntries + i * kEntrySize;
         b.w.U8(at + kEntryKey, types[i].key);
         b.Text(at + kEntryName, kEntryNameWidth, types[i].name);
+        const std::size_t price = PricesAt(types.size()) + i * kPriceSize;
+        b.w.U32(price + kPriceEntry, u32(types[i].entry));
+        b.w.U32(price + kPriceStake, u32(types[i].stake));
     }
     return std::move(b.bytes);
 }

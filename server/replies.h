@@ -26,6 +26,8 @@ inline constexpr std::uint8_t kStyleLong = 2;        // 10 s, large, centre: cod
 struct TableTypeName {
     std::uint8_t key = 0;
     std::string name;
+    std::int64_t entry = 0;   // eCoins a player needs to sit down
+    std::int64_t stake = 0;   // eCoins of one stake
 };
 
 struct Counters {
@@ -36,6 +38,9 @@ struct Counters {
     std::uint16_t botWins = 0;
     std::uint16_t botLosses = 0;
 };
+
+// How long a wait is, for a notice: "40 s", "3 min", "2 h" (rounded up).
+std::string WaitText(std::uint64_t ms);
 
 // ---- F1 --------------------------------------------------------------------------------
 Frame BuildSeatName(std::uint8_t seat, std::string_view name);                // F1/03

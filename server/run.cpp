@@ -9,14 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "account_store.h"
+#include "connections.h"
 #include "game_host.h"
 #include "listener.h"
 #include "log.h"
 #include "files/paths.h"
 #include "service.h"
+#include "store_queue.h"
 
 namespace server {
 namespace {
@@ -27,12 +30,18 @@ constexpr timeval kTickPeriod{0, kTickMs * 1000};   // table timers, code expiry
 constexpr std::uint64_t kLoadReportMs = 10000;      // how often the tick's lateness is logged (level 4)
 constexpr double kP99 = 0.99;
 
+constexpr std::uint64_t kLastRepliesMs = 2000;   // at the end, for the connections' last notices
+
 struct Loop {
+    event_base* base = nullptr;
     Service* service = nullptr;
-    Listener* listener = nullptr;
+    Connections* clients = nullptr;
+    std::uint64_t graceMs = 0;
     std::uint64_t lastTickMs = 0;
     std::uint64_t reportStartMs = 0;
     std::vector<std::uint64_t> lateness;   // how late each tick of the report period ran, ms
+    int stopSignals = 0;                   // SIGTERM / SIGINT so far
+    std::uint64_t graceEndMs = 0;          // the first one's grace ends
 };
 
 // The tick's lateness is what a busy loop costs every table: a line at level 4 with
@@ -44,10 +53,22 @@ void ReportLoad(Loop& loop, std::uint64_t now) {
     const std::size_t p99 = std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * kP99));
     Log(kLogInfo, "load: %zu ticks, late by median %llu ms, p99 %llu ms, worst %llu ms; %zu connections, %zu tables",
         n, static_cast<unsigned long long>(loop.lateness[n / 2]), static_cast<unsigned long long>(loop.lateness[p99]),
-        static_cast<unsigned long long>(loop.lateness[n - 1]), loop.listener->Connections(),
+        static_cast<unsigned long long>(loop.lateness[n - 1]), loop.clients->Count(),
         loop.service->Tables().Tables().size());
     loop.lateness.clear();
     loop.reportStartMs = now;
+}
+
+// Stops the loop once no round is in play, or when the grace is over (voiding the
+// rounds still in play).
+void CheckShutdown(Loop& loop, std::uint64_t now) {
+    if (loop.stopSignals == 0) return;
+    if (loop.service->RoundsInPlay() && now < loop.graceEndMs) return;
+    if (loop.service->RoundsInPlay()) {
+        Log(kLogEvent, "the shutdown's grace is over: the rounds still in play are void");
+        loop.service->VoidRounds();
+    }
+    event_base_loopexit(loop.base, nullptr);
 }
 
 void OnTick(evutil_socket_t, short, void* arg) {
@@ -61,9 +82,28 @@ void OnTick(evutil_socket_t, short, void* arg) {
     if (loop->reportStartMs == 0) loop->reportStartMs = now;
     if (now - loop->reportStartMs >= kLoadReportMs) ReportLoad(*loop, now);
     loop->service->OnTick(now);
-    loop->listener->FlushClosed();
-    loop->listener->Reap(now);
-    loop->listener->Sweep();
+    loop->clients->FlushClosed();
+    loop->clients->Reap(now);
+    loop->clients->Sweep();
+    CheckShutdown(*loop, now);
+}
+
+// The first SIGTERM (or SIGINT) stops new rounds and lets the rounds in play end
+// within the grace; a second one voids them and stops at once.
+void OnStopSignal(evutil_socket_t sig, short, void* arg) {
+    auto* loop = static_cast<Loop*>(arg);
+    const std::uint64_t now = Service::NowMs();
+    if (++loop->stopSignals == 1) {
+        loop->graceEndMs = now + loop->graceMs;
+        Log(kLogEvent, "signal %d: stopping; rounds in play may finish within %llu ms (a second signal stops at once)",
+            static_cast<int>(sig), static_cast<unsigned long long>(loop->graceMs));
+        loop->service->BeginShutdown(loop->graceMs);
+        CheckShutdown(*loop, now);
+        return;
+    }
+    Log(kLogEvent, "signal %d again: stopping now; the rounds in play are void", static_cast<int>(sig));
+    loop->service->VoidRounds();
+    event_base_loopexit(loop->base, nullptr);
 }
 
 // The cap on clients: the option, or a default well below the descriptor limit.
@@ -81,11 +121,6 @@ std::size_t ConnectionCap(const Options& options) {
     return cap;
 }
 
-void OnStopSignal(evutil_socket_t sig, short, void* arg) {
-    Log(kLogInfo, "signal %d: stopping", static_cast<int>(sig));
-    event_base_loopexit(static_cast<event_base*>(arg), nullptr);
-}
-
 // Tables of bots only: public tables of the first public type, full from the start,
 // so no player is ever seated at them.
 void OpenBotTables(Lobby& lobby, int count, const GameHostOptions& game) {
@@ -101,27 +136,44 @@ void OpenBotTables(Lobby& lobby, int count, const GameHostOptions& game) {
     if (count > 0) Log(kLogInfo, "%d tables of bots only are playing", count);
 }
 
-// The database: --db as given; the default name lives in the user's data folder
-// when the server is installed (PREFIX/bin beside PREFIX/share/korvane), and in the
-// working folder when it runs from a build tree, as always.
-std::string DatabasePath(const Options& options) {
-    if (options.db != kDefaultDb) return options.db;
-    const files::FileLocations where = files::ResolveLocations(files::ExecutablePath(), "", std::getenv);
-    if (!where.installed || where.dataDir.empty()) return options.db;
-    std::string error;
-    if (!files::EnsureDir(where.dataDir, error)) {
-        Log(kLogError, "cannot create %s; using %s in the working folder", error.c_str(), options.db.c_str());
-        return options.db;
+// The end: the last replies (the void notices) get a short while to leave, then
+// every connection goes.
+void FinishConnections(event_base* base, Connections& clients) {
+    clients.CloseAllGently();
+    const std::uint64_t end = Service::NowMs() + kLastRepliesMs;
+    while (clients.Count() > 0 && Service::NowMs() < end) {
+        event_base_loop(base, EVLOOP_ONCE | EVLOOP_NONBLOCK);
+        clients.FlushClosed();
+        clients.Reap(Service::NowMs());
+        if (clients.Count() > 0) usleep(10000);
     }
-    return (std::filesystem::path(where.dataDir) / options.db).string();
+    clients.CloseAll();
+    clients.Sweep();
 }
 
 }  // namespace
 
+// The database: --db as given; the default name lives in the user's data folder
+// when the server is installed (PREFIX/bin beside PREFIX/share/korvane), and in the
+// working folder when it runs from a build tree, as always.
+std::string DatabasePath(const std::string& db) {
+    if (db != kDefaultDb) return db;
+    const files::FileLocations where = files::ResolveLocations(files::ExecutablePath(), "", std::getenv);
+    if (!where.installed || where.dataDir.empty()) return db;
+    std::string error;
+    if (!files::EnsureDir(where.dataDir, error)) {
+        Log(kLogError, "cannot create %s; using %s in the working folder", error.c_str(), db.c_str());
+        return db;
+    }
+    return (std::filesystem::path(where.dataDir) / db).string();
+}
+
 int RunServer(const Options& options) {
     std::signal(SIGPIPE, SIG_IGN);
+    // The loop's own connection: it creates or migrates the file, seeds the agents,
+    // then only reads (store_queue.h).
     AccountStore store;
-    const std::string db = DatabasePath(options);
+    const std::string db = DatabasePath(options.db);
     if (!store.Open(db)) return 1;
     for (const std::string& mobile : options.seedAgents) {
         const std::optional<Account> a = store.SeedMasterAgent(mobile);
@@ -139,19 +191,34 @@ int RunServer(const Options& options) {
     }
     int status = 0;
     {
+        StoreWorker writer(base, db);
+        if (!writer.Start()) {
+            event_base_free(base);
+            return 1;
+        }
+        store.ServeReadsOnly();
         Limits limits;
         limits.idleMs = options.idleTimeoutMs;
+        limits.signInMs = options.signInTimeoutMs;
         limits.maxOutput = options.maxOutputBytes;
         limits.maxFramesPerSecond = options.maxFramesPerSecond;
         limits.closeMs = options.closeTimeoutMs;
         limits.maxConnections = ConnectionCap(options);
-        Listener listener(base, limits);
+        limits.maxPerAddress = options.maxConnectionsPerAddress != 0 ? options.maxConnectionsPerAddress
+                                                                     : DefaultMaxPerAddress(limits.maxConnections);
+        Log(kLogInfo, "at most %zu connections from one address", limits.maxPerAddress);
+        Connections clients(base, limits);
+        Listener listener(base, clients);
         ServiceOptions serviceOptions;
         serviceOptions.showCodes = options.showCodes;
         serviceOptions.lockoutMs = options.lockoutMs;
         serviceOptions.rateWindowMs = options.rateWindowMs;
-        Service service(store, listener, serviceOptions);
-        listener.SetService(&service);
+        serviceOptions.wrongCodesPerHour = options.wrongCodesPerHour;
+        serviceOptions.newAccountsPerWindow = options.newAccountsPerWindow;
+        serviceOptions.tokenIdleMs = options.tokenIdleMs;
+        Service service(store, clients, serviceOptions, &writer);
+        clients.SetService(&service);
+        service.LoadStoredState();
         GameHostOptions game;
         game.botWaitMs = options.botWaitMs;
         game.turnMs = options.turnSeconds * kMsPerSecond;
@@ -165,21 +232,27 @@ int RunServer(const Options& options) {
             std::fflush(stdout);
             if (options.showCodes) Log(kLogWarn, "--show-codes: every one-time code is shown to the client that asks");
             Loop loop;
+            loop.base = base;
             loop.service = &service;
-            loop.listener = &listener;
+            loop.clients = &clients;
+            loop.graceMs = options.shutdownGraceMs;
             event* tick = event_new(base, -1, EV_PERSIST, &OnTick, &loop);
-            event* sigint = evsignal_new(base, SIGINT, &OnStopSignal, base);
-            event* sigterm = evsignal_new(base, SIGTERM, &OnStopSignal, base);
+            event* sigint = evsignal_new(base, SIGINT, &OnStopSignal, &loop);
+            event* sigterm = evsignal_new(base, SIGTERM, &OnStopSignal, &loop);
             event_add(tick, &kTickPeriod);
             event_add(sigint, nullptr);
             event_add(sigterm, nullptr);
             event_base_dispatch(base);
-            listener.CloseAll();
-            listener.Sweep();
+            ReportLoad(loop, Service::NowMs());
+            listener.Stop();
             event_free(tick);
+            // Every write asked for (the void rounds' records among them) reaches the file.
+            writer.Drain();
+            FinishConnections(base, clients);
             event_free(sigint);
             event_free(sigterm);
         }
+        writer.Drain();
     }
     event_base_free(base);
     store.Close();   // every change was committed when it was made; this checkpoints the log

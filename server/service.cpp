@@ -22,8 +22,13 @@ constexpr std::int64_t kMsPerDay = 24LL * 60 * 60 * 1000;
 
 }  // namespace
 
-Service::Service(AccountStore& store, Outbox& out, ServiceOptions options)
-    : store_(store), out_(out), options_(options), codes_(options.lockoutMs, options.rateWindowMs) {}
+Service::Service(AccountStore& store, Outbox& out, ServiceOptions options, StoreQueue* writes)
+    : store_(store),
+      out_(out),
+      options_(options),
+      inline_(store),
+      writes_(writes ? *writes : inline_),
+      codes_(options.lockoutMs, options.rateWindowMs, options.wrongCodesPerHour) {}
 
 void FailureGuard::Fail(std::uint64_t nowMs, int tries, std::uint64_t firstLockoutMs) {
     if (++failures < tries) return;
@@ -46,16 +51,26 @@ std::int64_t Service::Today() {
 }
 
 // ---- Connections ---------------------------------------------------------------------------
-void Service::OnOpen(ConnId conn) {
+void Service::OnOpen(ConnId conn, const Source& source) {
     Session s;
     s.conn = conn;
+    s.source = source;
     sessions_[conn] = s;
+}
+
+bool Service::Holds(ConnId conn) const {
+    auto it = sessions_.find(conn);
+    return it != sessions_.end() && it->second.writes > 0;
 }
 
 void Service::OnClose(ConnId conn) {
     auto it = sessions_.find(conn);
     if (it == sessions_.end()) return;
     const std::int64_t user = it->second.userId;
+    // Leaving is a use of the token too: a player online for weeks keeps it.
+    const std::int64_t wallNow = WallClockMs();
+    if (user != 0 && wallNow - it->second.tokenUsedMs >= static_cast<std::int64_t>(kTokenTouchMs))
+        WriteDetached([user, wallNow](AccountStore& st) { st.TouchToken(user, wallNow); });
     sessions_.erase(it);
     // A user who signed in again elsewhere keeps the newer connection and the seat.
     if (user != 0) {
@@ -102,6 +117,7 @@ bool Service::OnFrame(ConnId conn, const wire::FrameReader& f) {
 
 void Service::OnTick(std::uint64_t nowMs) {
     codes_.Expire(nowMs);
+    KeepLockChanges();
     for (auto& [id, table] : lobby_.Tables()) {
         TableLink link(*this, table);
         table.host->OnTick(link, nowMs);
@@ -109,10 +125,104 @@ void Service::OnTick(std::uint64_t nowMs) {
     lobby_.CloseDeserted();
     if (nowMs - lastCountersMs_ >= kCountersPeriodMs) {
         lastCountersMs_ = nowMs;
-        for (auto& [user, conn] : online_) {
-            const std::optional<Account> a = store_.ById(user);
-            if (a && a->masterAgent) out_.Send(conn, BuildServerCounters(CurrentCounters()));
+        std::erase_if(newAccountsBySource_,
+                      [&](const auto& kv) { return nowMs - kv.second.startMs >= options_.rateWindowMs; });
+        for (auto& [conn, s] : sessions_)
+            if (s.userId != 0 && s.masterAgent) out_.Send(conn, BuildServerCounters(CurrentCounters()));
+    }
+    if (lastAdminAction_ < 0 || nowMs - lastAdminPollMs_ >= kAdminPollMs) PollAdmin(nowMs);
+}
+
+// ---- Store writes ------------------------------------------------------------------------------
+void Service::Write(Session& s, StoreQueue::Work work, std::function<void(Session&)> reply) {
+    ++s.writes;
+    const ConnId conn = s.conn;
+    writes_.Post(std::move(work), [this, conn, reply = std::move(reply)] {
+        auto it = sessions_.find(conn);
+        if (it == sessions_.end()) return;   // the connection went meanwhile: nobody to answer
+        Session& session = it->second;
+        reply(session);
+        // The session may have gone in the reply (a takeover closes another, never itself).
+        auto again = sessions_.find(conn);
+        if (again != sessions_.end() && --again->second.writes == 0) out_.Resume(conn);
+    });
+}
+
+void Service::WriteDetached(StoreQueue::Work work, StoreQueue::Done done) {
+    writes_.Post(std::move(work), std::move(done));
+}
+
+// ---- The operator's actions ---------------------------------------------------------------------
+// korvane-server account lock|unlock|revoke wrote the account and a line of
+// admin_actions; here the running server acts on the line: a locked or revoked
+// account's connection ends, an unlocked number may ask for codes again.
+void Service::PollAdmin(std::uint64_t nowMs) {
+    lastAdminPollMs_ = nowMs;
+    if (lastAdminAction_ < 0) lastAdminAction_ = store_.LastAdminAction();   // LoadStoredState was not called
+    for (const AdminAction& a : store_.AdminActionsAfter(lastAdminAction_, kAdminActionsPerPoll)) {
+        lastAdminAction_ = a.id;
+        Log(kLogEvent, "operator: %s of user %lld (%s)", a.action.c_str(), static_cast<long long>(a.userId),
+            a.mobile.c_str());
+        if (a.action == "unlock") {
+            codes_.Unlock(a.mobile, nowMs);
+            continue;
         }
+        Session* s = SessionOf(a.userId);
+        if (!s) continue;
+        EndSession(*s, a.action == "lock" ? "This account is locked. Ask whoever runs the server."
+                                          : "Your session was ended by whoever runs the server. Sign in again.");
+    }
+    KeepLockChanges();
+}
+
+// The session's account is signed out here: told why, its token cleared on the
+// client (which returns to the mobile number screen), the connection closed after.
+void Service::EndSession(Session& s, const char* notice) {
+    Notice(s, notice, kStyleLong);
+    Send(s, BuildTokenClear());
+    out_.Close(s.conn);
+}
+
+// ---- Shutdown ------------------------------------------------------------------------------------
+void Service::BeginShutdown(std::uint64_t graceMs) {
+    if (stopping_) return;
+    stopping_ = true;
+    std::vector<std::uint32_t> idle;
+    for (auto& [id, table] : lobby_.Tables()) {
+        TableLink link(*this, table);
+        if (table.host->IsPlaying()) table.host->OnShutdown(link, graceMs);
+        else idle.push_back(id);
+    }
+    // Tables still waiting for players: everyone goes home.
+    for (std::uint32_t id : idle) {
+        Table* t = lobby_.Find(id);
+        if (!t) continue;
+        const std::array<std::int64_t, kSeats> users = t->users;
+        for (std::int64_t user : users) {
+            if (!IsHumanUser(user)) continue;
+            LeaveTable(user, false);
+            if (Session* s = SessionOf(user)) {
+                Notice(*s, "The server is stopping: no new games.", kStyleLong);
+                Send(*s, BuildGoHome());
+            }
+        }
+    }
+    // Tables of bots alone have nothing to settle: they close now.
+    std::erase_if(lobby_.Tables(), [](const auto& kv) { return kv.second.Humans() == 0; });
+}
+
+bool Service::RoundsInPlay() const {
+    if (writes_.Outstanding() > 0) return true;
+    for (const auto& [id, table] : lobby_.Tables())
+        if (table.host->RoundInPlay()) return true;
+    return false;
+}
+
+void Service::VoidRounds() {
+    for (auto& [id, table] : lobby_.Tables()) {
+        if (!table.host->RoundInPlay()) continue;
+        TableLink link(*this, table);
+        table.host->VoidRound(link);
     }
 }
 

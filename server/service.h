@@ -1,7 +1,12 @@
 // The protocol core: what the server does with each frame a client sends. It knows
-// nothing of sockets: the listener hands it opened and closed connections and
-// whole frames, and it answers through an Outbox. One thread runs it (the event
-// loop's).
+// nothing of sockets: the connections hand it opened and closed connections (with
+// their source address) and whole frames, and it answers through an Outbox. One
+// thread runs it (the event loop's).
+//
+// The account store is read on the loop (reads never wait) and written through a
+// StoreQueue (store_queue.h): a request that writes holds its connection, so the
+// connection's next frames wait for the reply and every reply keeps its order
+// (Holds(); the Outbox's Resume() lets the frames come again).
 //
 //   service.cpp          sessions, the dispatcher, ticks, common replies
 //   sign_in_handlers.cpp F1/00 mobile, F1/06 code, F1/01 token, F1/08 nickname, F1/07 referral
@@ -11,13 +16,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "account_store.h"
 #include "lobby.h"
 #include "one_time_codes.h"
 #include "replies.h"
+#include "source.h"
+#include "store_queue.h"
 
 namespace wire {
 class FrameReader;
@@ -34,10 +44,15 @@ inline constexpr std::size_t kMobileMin = 11;
 inline constexpr std::size_t kMobileMax = 12;
 inline constexpr int kHistoryLines = 5;
 inline constexpr std::uint64_t kCountersPeriodMs = 10000;     // master agents' counters refresh
-// Sign-in limits, per window of ServiceOptions::rateWindowMs.
+// Sign-in limits, per window of ServiceOptions::rateWindowMs (the code guard's own
+// are in one_time_codes.h).
 inline constexpr int kCodeRequestsPerConnection = 5;   // one connection asking codes, any numbers
 inline constexpr int kNewAccountsPerConnection = 2;    // accounts one connection may create
+inline constexpr int kNewAccountsPerSource = 5;        // accounts one source may create
 inline constexpr int kNewAccountsPerWindow = 60;       // accounts the whole server creates (each is paid by the house)
+inline constexpr std::uint64_t kTokenTouchMs = 3600 * 1000;   // a token's use is written at most this often
+inline constexpr std::uint64_t kAdminPollMs = 1000;            // how often the operator's actions are read
+inline constexpr int kAdminActionsPerPoll = 100;
 // Friend codes: wrong ones in a row before a player is refused for a while.
 inline constexpr int kFriendCodeTries = 5;
 
@@ -46,6 +61,9 @@ struct ServiceOptions {
     bool showCodes = false;                          // one-time codes in the client's notice too
     std::uint64_t lockoutMs = kFirstLockoutMs;       // the first lock-out (codes and friend codes)
     std::uint64_t rateWindowMs = kCodeWindowMs;      // the window of the request limits
+    std::uint32_t wrongCodesPerHour = kDefaultWrongPerHour;   // wrong codes compared, all sources
+    int newAccountsPerWindow = kNewAccountsPerWindow;         // accounts made server-wide in a window
+    std::uint64_t tokenIdleMs = 30ULL * 24 * 3600 * 1000;     // a token unused this long no longer signs in
 };
 
 // A count of events in a fixed window of time.
@@ -77,18 +95,25 @@ struct FailureGuard {
 };
 
 // Where replies go. Send queues one frame for the connection; Close drops it after
-// what is queued.
+// what is queued; SignedIn lifts the limits of a connection not yet signed in;
+// Resume lets the frames of a connection the Service held come again.
 class Outbox {
 public:
     virtual ~Outbox() = default;
     virtual void Send(ConnId conn, const Frame& frame) = 0;
     virtual void Close(ConnId conn) = 0;
+    virtual void SignedIn(ConnId) {}
+    virtual void Resume(ConnId) {}
 };
 
 // A connection's view of the protocol.
 struct Session {
     ConnId conn = 0;
+    Source source;                     // the peer's address
+    int writes = 0;                    // store writes in flight: the connection's frames wait
     std::int64_t userId = 0;           // 0 until signed in
+    std::int64_t tokenUsedMs = 0;      // the account's token use as last written (wall clock)
+    bool masterAgent = false;          // gets the server counters
     std::string pendingMobile;         // the number a code was sent for
     bool wheelOpen = false;            // F2/0D offered a spin
     bool wheelSpinning = false;        // F2/07 kind 8 came; F2/08 may follow
@@ -100,13 +125,30 @@ struct Session {
 
 class Service {
 public:
-    Service(AccountStore& store, Outbox& out, ServiceOptions options = {});
+    // Reads go to store; writes to `writes`, or to store itself, at once, without one.
+    Service(AccountStore& store, Outbox& out, ServiceOptions options = {}, StoreQueue* writes = nullptr);
 
-    void OnOpen(ConnId conn);
+    void OnOpen(ConnId conn, const Source& source = "");
+    // Whether the connection's next frame must wait (a store write of it is in flight).
+    bool Holds(ConnId conn) const;
     // One whole frame; false when it is malformed and the connection must go.
     bool OnFrame(ConnId conn, const wire::FrameReader& frame);
     void OnClose(ConnId conn);
     void OnTick(std::uint64_t nowMs);
+
+    // What the store keeps from before the start: the sign-in lock-outs of an earlier
+    // run, and the operator's actions done already (acted on are only later ones).
+    void LoadStoredState();
+
+    // ---- Shutdown ----------------------------------------------------------------------------
+    // SIGTERM: no new table or round; every seated player is told that rounds in play
+    // end within graceMs or are void.
+    void BeginShutdown(std::uint64_t graceMs);
+    bool Stopping() const { return stopping_; }
+    // A round is dealt and not yet settled at some table (or a store write is pending).
+    bool RoundsInPlay() const;
+    // Ends every round in play unsettled: on record as void, the players told.
+    void VoidRounds();
 
     Lobby& Tables() { return lobby_; }
     OneTimeCodes& Codes() { return codes_; }
@@ -118,9 +160,16 @@ public:
 
 private:
     friend class TableLink;
+    void Settled(std::uint32_t tableId, const std::vector<std::pair<std::int64_t, std::int64_t>>& changes,
+                 const std::string& kind, Transfer result);
 
     // ---- common -----------------------------------------------------------------------
     void Send(const Session& s, const Frame& f) { out_.Send(s.conn, f); }
+    // A store write for the session's request: its frames wait until `reply` has run
+    // (with the session, when it is still there).
+    void Write(Session& s, StoreQueue::Work work, std::function<void(Session&)> reply);
+    // A store write that answers nobody (a token's use, a lock-out kept).
+    void WriteDetached(StoreQueue::Work work, StoreQueue::Done done = nullptr);
     void Notice(const Session& s, const std::string& text, std::uint8_t style = kStyleShort);
     void SendProfile(const Session& s, const Account& a);
     void SendProfileTo(std::int64_t userId);   // if online
@@ -136,7 +185,10 @@ private:
     bool OnReferralId(Session& s, const wire::FrameReader& f);
     void Welcome(Session& s, const Account& a, bool newToken);
     bool NewAccountAllowed(Session& s, std::uint64_t nowMs);
-    void LockedNotice(Session& s, const std::string& mobile, std::uint64_t nowMs);
+    void CodeIssued(Session& s, const std::string& mobile, const IssueResult& issued);
+    void KeepLockChanges();
+    void PollAdmin(std::uint64_t nowMs);
+    void EndSession(Session& s, const char* notice);
 
     // ---- wallet -----------------------------------------------------------------------------
     bool OnCashOut(Session& s, const wire::FrameReader& f);
@@ -167,8 +219,14 @@ private:
     AccountStore& store_;
     Outbox& out_;
     ServiceOptions options_;
+    InlineStore inline_;                                  // the writes when no queue is given
+    StoreQueue& writes_;
     OneTimeCodes codes_;
     RateWindow newAccounts_;                              // accounts created server-wide
+    std::unordered_map<Source, RateWindow> newAccountsBySource_;
+    std::int64_t lastAdminAction_ = -1;                   // -1: not read yet
+    std::uint64_t lastAdminPollMs_ = 0;
+    bool stopping_ = false;
     std::unordered_map<std::int64_t, FailureGuard> friendCodeGuards_;   // by user
     Lobby lobby_;
     std::unordered_map<ConnId, Session> sessions_;

@@ -17,6 +17,10 @@ namespace tx = net::tx;
 namespace rx = net::rx;
 
 constexpr std::size_t kTokenLength = 32;
+constexpr const char* kLockedAccount = "This account is locked. Ask whoever runs the server.";
+// The notices of the guard on guessing codes (each with its true wait).
+constexpr const char* kAddressLocked = "Your address is locked after wrong codes: try again in %s.";
+constexpr const char* kNumberLocked = "Too many wrong codes for this number from many places: it is locked for %s.";
 
 bool AllDigits(const std::string& s) {
     for (char c : s)
@@ -43,8 +47,17 @@ std::string Format(const char* format, long long a) {
     return buf;
 }
 
+std::string Format(const char* format, const std::string& a) {
+    char buf[kMaxNoticeText];
+    std::snprintf(buf, sizeof buf, format, a.c_str());
+    return buf;
+}
+
+unsigned long long Id(ConnId conn) { return static_cast<unsigned long long>(conn); }
+
 }  // namespace
 
+// ---- The mobile number ---------------------------------------------------------------------------
 bool Service::OnMobileSignIn(Session& s, const wire::FrameReader& f) {
     using namespace tx::mobile_sign_in;
     std::string mobile;
@@ -55,51 +68,100 @@ bool Service::OnMobileSignIn(Session& s, const wire::FrameReader& f) {
     }
     const std::uint64_t now = NowMs();
     if (s.codeRequests.Full(now, options_.rateWindowMs, kCodeRequestsPerConnection)) {
-        Notice(s, "Too many codes asked for. Wait a minute, then try again.");
+        const std::uint64_t wait = s.codeRequests.startMs + options_.rateWindowMs - now;
+        Notice(s, Format("Too many codes asked for. Try again in %s.", WaitText(wait)));
         return true;
     }
-    s.codeRequests.Count(now, options_.rateWindowMs);
     if (!store_.ByMobile(mobile) && !NewAccountAllowed(s, now)) return true;
-    std::int32_t code = 0;
-    switch (codes_.Issue(mobile, now, code)) {
-        case CodeIssue::Issued: break;
-        case CodeIssue::Locked: LockedNotice(s, mobile, now); return true;
-        case CodeIssue::TooMany: Notice(s, "Too many codes for this number. Wait a minute, then try again."); return true;
-        case CodeIssue::Full: Notice(s, "The server is busy. Try again in a minute."); return true;
+    const IssueResult issued = codes_.Issue(mobile, s.source, now);
+    if (issued.result == CodeIssue::Issued || issued.result == CodeIssue::Resent) s.codeRequests.Count(now, options_.rateWindowMs);
+    CodeIssued(s, mobile, issued);
+    return true;
+}
+
+void Service::CodeIssued(Session& s, const std::string& mobile, const IssueResult& issued) {
+    const std::string wait = WaitText(issued.waitMs);
+    switch (issued.result) {
+        case CodeIssue::Issued:
+        case CodeIssue::Resent: break;
+        case CodeIssue::SourceLocked:
+            LogFrom(s.source, kLogEvent, "%s: code request for %s refused: the address is locked for %s",
+                    s.source.c_str(), mobile.c_str(), wait.c_str());
+            Notice(s, Format(kAddressLocked, wait));
+            return;
+        case CodeIssue::NumberLocked:
+            Notice(s, Format(kNumberLocked, wait));
+            return;
+        case CodeIssue::SourceTooMany:
+            LogFrom(s.source, kLogEvent, "%s: too many code requests", s.source.c_str());
+            Notice(s, Format("Too many codes asked from your address. Try again in %s.", wait));
+            return;
+        case CodeIssue::SourceFull:
+            LogFrom(s.source, kLogEvent, "%s: holds its share of waiting codes", s.source.c_str());
+            Notice(s, Format("Your address has many codes waiting. Use one, or try again in %s.", wait));
+            return;
+        case CodeIssue::Full:
+            Log(kLogWarn, "sign-in codes: the server remembers as many numbers as it may");
+            Notice(s, Format("The server is busy with sign-ins. Try again in %s.", wait));
+            return;
     }
     s.pendingMobile = mobile;
     // The code reaches the player through whoever runs the server: its console (the
     // default log level shows it). Only a server for one machine shows it to the
     // client that asked, which lets that client sign in as any number.
-    LogConsole("code %04d sent for a mobile number %s on conn %llu", static_cast<int>(code), mobile.c_str(),
-               static_cast<unsigned long long>(s.conn));
+    LogConsole("code %04d sent for a mobile number %s%s (asked from %s, conn %llu)", static_cast<int>(issued.code),
+               mobile.c_str(), issued.result == CodeIssue::Resent ? " again" : "", s.source.c_str(), Id(s.conn));
     Send(s, BuildCodePrompt());
     if (options_.showCodes) {
-        Notice(s, Format("Practice server: your one-time code is %04lld.", code), kStyleLong);
+        Notice(s, Format("Practice server: your one-time code is %04lld.", issued.code), kStyleLong);
     } else {
         Notice(s, "Ask whoever runs the practice server for your one-time code.", kStyleLong);
     }
-    return true;
 }
 
 // A code for a number without an account: the account would be new, and each is
-// paid from the house, so they are limited per connection and server-wide.
+// paid from the house, so they are limited per connection, per source and
+// server-wide.
 bool Service::NewAccountAllowed(Session& s, std::uint64_t nowMs) {
+    RateWindow& bySource = newAccountsBySource_[s.source];
     if (s.newAccounts.Full(nowMs, options_.rateWindowMs, kNewAccountsPerConnection) ||
-        newAccounts_.Full(nowMs, options_.rateWindowMs, kNewAccountsPerWindow)) {
+        bySource.Full(nowMs, options_.rateWindowMs, kNewAccountsPerSource) ||
+        newAccounts_.Full(nowMs, options_.rateWindowMs, options_.newAccountsPerWindow)) {
         Notice(s, "Too many new accounts just now. Try again in a few minutes.");
         return false;
     }
     return true;
 }
 
-void Service::LockedNotice(Session& s, const std::string& mobile, std::uint64_t nowMs) {
-    constexpr std::uint64_t kMsPerMinute = 60000;
-    const std::uint64_t minutes = (codes_.LockedForMs(mobile, nowMs) + kMsPerMinute - 1) / kMsPerMinute;
-    Notice(s, Format("Too many wrong codes for this number: it is locked for %lld min.",
-                     static_cast<long long>(std::max<std::uint64_t>(1, minutes))));
+// Lock-outs that began or ended are written to the store, so a restart keeps them.
+void Service::KeepLockChanges() {
+    const std::int64_t wallNow = WallClockMs();
+    const std::uint64_t now = NowMs();
+    for (const LockChange& c : codes_.TakeLockChanges()) {
+        SignInLock lock{c.number ? "number" : "source", c.key, 0, c.lockouts};
+        if (c.untilMs != 0) lock.untilMs = wallNow + static_cast<std::int64_t>(c.untilMs > now ? c.untilMs - now : 0);
+        WriteDetached([lock](AccountStore& st) {
+            if (lock.untilMs != 0) st.SaveSignInLock(lock);
+            else st.ClearSignInLock(lock.kind, lock.key);
+        });
+    }
 }
 
+void Service::LoadStoredState() {
+    const std::int64_t wallNow = WallClockMs();
+    const std::uint64_t now = NowMs();
+    int restored = 0;
+    for (const SignInLock& lock : store_.SignInLocks(wallNow)) {
+        codes_.RestoreLock(lock.kind == "number", lock.key, static_cast<std::uint64_t>(lock.untilMs - wallNow),
+                           lock.lockouts, now);
+        ++restored;
+    }
+    codes_.TakeLockChanges();   // restored, not new
+    if (restored > 0) Log(kLogEvent, "%d sign-in lock-outs of an earlier run are in force", restored);
+    lastAdminAction_ = store_.LastAdminAction();
+}
+
+// ---- The one-time code ---------------------------------------------------------------------------
 bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
     using namespace tx::one_time_code;
     std::int32_t code = 0;
@@ -111,34 +173,71 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
         return true;
     }
     const std::uint64_t now = NowMs();
-    const CodeCheck check = codes_.Check(s.pendingMobile, code, now);
-    switch (check) {
+    const std::string mobile = s.pendingMobile;
+    const CheckResult check = codes_.Check(mobile, code, s.source, now);
+    KeepLockChanges();
+    const std::string wait = WaitText(check.waitMs);
+    switch (check.result) {
         case CodeCheck::Accepted: {
-            const bool isNew = !store_.ByMobile(s.pendingMobile);
+            const std::optional<Account> existing = store_.ByMobile(mobile);
+            if (existing && existing->locked) {
+                LogFrom(s.source, kLogEvent, "%s: sign-in of locked user %lld refused", s.source.c_str(),
+                        static_cast<long long>(existing->userId));
+                Notice(s, kLockedAccount);
+                break;
+            }
+            const bool isNew = !existing;
             if (isNew && !NewAccountAllowed(s, now)) break;
             if (isNew && store_.Pocket("house") < kWelcomeECoins) {
                 Notice(s, "The house cannot pay a new account's welcome eCoins. Ask whoever runs the server.");
                 break;
             }
-            const std::optional<Account> a = store_.SignIn(s.pendingMobile);
-            if (!a) {
-                Notice(s, "The server cannot sign you in right now. Try again.");
-                break;
-            }
             if (isNew) {
                 s.newAccounts.Count(now, options_.rateWindowMs);
+                newAccountsBySource_[s.source].Count(now, options_.rateWindowMs);
                 newAccounts_.Count(now, options_.rateWindowMs);
             }
-            Welcome(s, *a, true);
+            s.pendingMobile.clear();
+            auto account = std::make_shared<std::optional<Account>>();
+            const std::int64_t wallNow = WallClockMs();
+            Write(
+                s, [mobile, wallNow, account](AccountStore& st) { *account = st.SignIn(mobile, wallNow); },
+                [this, account](Session& session) {
+                    if (*account) {
+                        Welcome(session, **account, true);
+                        return;
+                    }
+                    Notice(session, "The server cannot sign you in right now. Try again.");
+                    Send(session, BuildTokenClear());
+                });
             return true;
         }
         case CodeCheck::Wrong: Notice(s, "Wrong code. Try again."); return true;
-        case CodeCheck::TooManyTries:
-            Log(kLogWarn, "mobile number %s locked after wrong codes on conn %llu", s.pendingMobile.c_str(),
-                static_cast<unsigned long long>(s.conn));
-            Notice(s, "Too many wrong codes. Enter your mobile number again.");
+        case CodeCheck::SourceLockedNow:
+            LogFrom(s.source, kLogEvent, "%s: locked for %s after wrong codes (the last for %s, conn %llu)",
+                    s.source.c_str(), wait.c_str(), mobile.c_str(), Id(s.conn));
+            Notice(s, Format("Too many wrong codes from your address: it is locked for %s.", wait));
             break;
-        case CodeCheck::Locked: LockedNotice(s, s.pendingMobile, now); break;
+        case CodeCheck::NumberLockedNow:
+            LogFrom(s.source, kLogEvent, "mobile number %s locked for %s after wrong codes from several addresses",
+                    mobile.c_str(), wait.c_str());
+            Notice(s, Format(kNumberLocked, wait));
+            break;
+        case CodeCheck::SourceLocked:
+            LogFrom(s.source, kLogEvent, "%s: code guess refused: the address is locked for %s", s.source.c_str(),
+                    wait.c_str());
+            Notice(s, Format(kAddressLocked, wait));
+            break;
+        case CodeCheck::NumberLocked:
+            LogFrom(s.source, kLogEvent, "%s: code guess for locked number %s refused", s.source.c_str(),
+                    mobile.c_str());
+            Notice(s, Format(kNumberLocked, wait));
+            break;
+        case CodeCheck::Paused:
+            LogFrom(s.source, kLogEvent, "%s: code guess refused: wrong codes are paused for %s", s.source.c_str(),
+                    wait.c_str());
+            Notice(s, Format("Too many wrong codes on this server just now: codes are checked again in %s.", wait));
+            break;
         case CodeCheck::Expired:
         case CodeCheck::NoCode: Notice(s, "The code has expired. Enter your mobile number again."); break;
     }
@@ -147,12 +246,29 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
     return true;
 }
 
+// ---- The token login -----------------------------------------------------------------------------
 bool Service::OnTokenLogin(Session& s, const wire::FrameReader& f) {
     using namespace tx::token_login;
     std::string token;
     if (!f.Has(kToken, kTokenLength) || !f.Text(kToken, kTokenLength, token)) return false;
     const std::optional<Account> a = TokenCharsOk(token) ? store_.ByToken(token) : std::nullopt;
     if (!a) {
+        Send(s, BuildTokenClear());
+        return true;
+    }
+    if (a->locked) {
+        LogFrom(s.source, kLogEvent, "%s: token login of locked user %lld refused", s.source.c_str(),
+                static_cast<long long>(a->userId));
+        Notice(s, kLockedAccount);
+        Send(s, BuildTokenClear());
+        return true;
+    }
+    const std::int64_t wallNow = WallClockMs();
+    if (wallNow - a->tokenUsedMs > static_cast<std::int64_t>(options_.tokenIdleMs)) {
+        LogFrom(s.source, kLogEvent, "%s: the token of user %lld has ended (unused for %s)", s.source.c_str(),
+                static_cast<long long>(a->userId),
+                WaitText(static_cast<std::uint64_t>(wallNow - a->tokenUsedMs)).c_str());
+        Notice(s, "Your session has ended after a long time unused. Sign in with your mobile number.");
         Send(s, BuildTokenClear());
         return true;
     }
@@ -167,6 +283,9 @@ void Service::Welcome(Session& s, const Account& a, bool newToken) {
         const ConnId old = on->second;
         auto oldSession = sessions_.find(old);
         if (oldSession != sessions_.end()) oldSession->second.userId = 0;
+        // Told why before it closes, so that client stays aside instead of signing in
+        // again and taking the account back.
+        out_.Send(old, BuildLoginResult(rx::login_result::kReplaced, 0.0f, 0.0f));
         out_.Close(old);
     }
     if (s.userId != 0 && s.userId != a.userId) {
@@ -176,9 +295,19 @@ void Service::Welcome(Session& s, const Account& a, bool newToken) {
     s.userId = a.userId;
     s.pendingMobile.clear();
     s.wheelOpen = s.wheelSpinning = false;
+    s.masterAgent = a.masterAgent;
+    s.tokenUsedMs = a.tokenUsedMs;
     online_[a.userId] = s.conn;
-    Log(kLogInfo, "user %lld signed in on conn %llu", static_cast<long long>(a.userId),
-        static_cast<unsigned long long>(s.conn));
+    out_.SignedIn(s.conn);
+    LogFrom(s.source, kLogEvent, "user %lld signed in by %s from %s (conn %llu)", static_cast<long long>(a.userId),
+            newToken ? "code" : "token", s.source.c_str(), Id(s.conn));
+    // The token's use is written now and then, not on every login.
+    const std::int64_t wallNow = WallClockMs();
+    if (!newToken && wallNow - a.tokenUsedMs >= static_cast<std::int64_t>(kTokenTouchMs)) {
+        s.tokenUsedMs = wallNow;
+        const std::int64_t user = a.userId;
+        WriteDetached([user, wallNow](AccountStore& st) { st.TouchToken(user, wallNow); });
+    }
 
     if (newToken) Send(s, BuildTokenAssignment(a.token));
     const SeatRef* seat = lobby_.SeatOf(a.userId);
@@ -198,11 +327,13 @@ void Service::Welcome(Session& s, const Account& a, bool newToken) {
     }
 }
 
+// ---- Set once: the nickname and the referrer ----------------------------------------------------
 bool Service::OnSetNickname(Session& s, const wire::FrameReader& f) {
     using namespace tx::set_nickname;
     std::string nick;
     if (!f.Has(kNickname, kNicknameWidth) || !f.Text(kNickname, kNicknameWidth, nick)) return false;
-    if (s.userId == 0) {
+    const std::optional<Account> a = SignedInAccount(s);
+    if (!a) {
         Notice(s, "Sign in first.");
         return true;
     }
@@ -210,14 +341,25 @@ bool Service::OnSetNickname(Session& s, const wire::FrameReader& f) {
         Notice(s, "A nickname has 3 to 8 letters or digits.");
         return true;
     }
-    switch (store_.SetNickname(s.userId, nick)) {
-        case NicknameChange::Done: break;
-        case NicknameChange::Taken: Notice(s, "That nickname is taken. Choose another."); return true;
-        case NicknameChange::AlreadySet: Notice(s, "Your nickname is set already: it stays."); return true;
-        case NicknameChange::NoAccount: Notice(s, "The nickname could not be saved. Try again."); return true;
+    // What would change nothing is answered from a read: no write is queued for it.
+    if (!a->nickname.empty()) {
+        Notice(s, "Your nickname is set already: it stays.");
+        return true;
     }
-    if (const std::optional<Account> a = store_.ById(s.userId)) SendProfile(s, *a);
-    Send(s, BuildGoHome());
+    const std::int64_t user = a->userId;
+    auto change = std::make_shared<NicknameChange>(NicknameChange::NoAccount);
+    Write(
+        s, [user, nick, change](AccountStore& st) { *change = st.SetNickname(user, nick); },
+        [this, user, change](Session& session) {
+            switch (*change) {
+                case NicknameChange::Done: break;
+                case NicknameChange::Taken: Notice(session, "That nickname is taken. Choose another."); return;
+                case NicknameChange::AlreadySet: Notice(session, "Your nickname is set already: it stays."); return;
+                case NicknameChange::NoAccount: Notice(session, "The nickname could not be saved. Try again."); return;
+            }
+            if (const std::optional<Account> named = store_.ById(user)) SendProfile(session, *named);
+            Send(session, BuildGoHome());
+        });
     return true;
 }
 
@@ -225,16 +367,28 @@ bool Service::OnReferralId(Session& s, const wire::FrameReader& f) {
     using namespace tx::referral_id;
     std::int32_t referrer = 0;
     if (!f.I32(kUserId, referrer)) return false;
-    if (s.userId == 0) {
+    const std::optional<Account> a = SignedInAccount(s);
+    if (!a) {
         Notice(s, "Sign in first.");
         return true;
     }
-    if (!store_.SetReferrer(s.userId, referrer)) {
-        Notice(s, "No such user ID, or your referrer is set already.");
+    constexpr const char* kRefused = "No such user ID, or your referrer is set already.";
+    if (a->referrerId != 0 || referrer == a->userId || !store_.ById(referrer)) {
+        Notice(s, kRefused);
         return true;
     }
-    Send(s, BuildReferrer(static_cast<std::uint32_t>(referrer)));
-    Notice(s, Format("Referrer %lld saved.", referrer));
+    const std::int64_t user = a->userId;
+    auto saved = std::make_shared<bool>(false);
+    Write(
+        s, [user, referrer, saved](AccountStore& st) { *saved = st.SetReferrer(user, referrer); },
+        [this, referrer, saved](Session& session) {
+            if (!*saved) {
+                Notice(session, kRefused);
+                return;
+            }
+            Send(session, BuildReferrer(static_cast<std::uint32_t>(referrer)));
+            Notice(session, Format("Referrer %lld saved.", static_cast<long long>(referrer)));
+        });
     return true;
 }
 

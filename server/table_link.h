@@ -16,7 +16,8 @@ public:
     void SendToAll(const Frame& frame) override;
     std::int64_t SeatUser(int seat) const override;
     const TableType& Type() const override { return *table_.type; }
-    bool Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) override;
+    void Settle(const std::array<std::int64_t, kSeats>& deltas, const std::string& kind) override;
+    void RecordVoid(const std::string& kind, const std::string& why) override;
     std::optional<SeatPlayer> Player(int seat) const override;
     void SeatBot(int seat) override;
     void SendHome(int seat) override;

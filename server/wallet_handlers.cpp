@@ -4,6 +4,7 @@
 // account store, which keeps the sum of all balances.
 #include <cctype>
 #include <cstdio>
+#include <memory>
 
 #include "log.h"
 #include "wire/packets.h"
@@ -53,16 +54,31 @@ bool Service::OnCashOut(Session& s, const wire::FrameReader& f) {
         Send(s, BuildCashOutReply(kBelowMinimum, amount, static_cast<float>(a->eCoins), minimum));
         return true;
     }
-    const Transfer t = EwalletOk(ewallet) ? store_.CashOut(a->userId, amount, ewallet, static_cast<std::int64_t>(NowMs()))
-                                          : Transfer::NotAllowed;
-    const std::optional<Account> after = store_.ById(a->userId);
-    const float balance = static_cast<float>(after ? after->eCoins : a->eCoins);
-    Send(s, BuildCashOutReply(t == Transfer::Done ? kDone : kFailed, amount, balance, minimum));
-    if (t == Transfer::Failed) Notice(s, "The server is busy. Try again.");
-    if (t == Transfer::Done) {
-        Log(kLogInfo, "user %lld cashed out %d", static_cast<long long>(a->userId), amount);
-        if (after) SendProfile(s, *after);
+    if (!EwalletOk(ewallet)) {
+        Send(s, BuildCashOutReply(kFailed, amount, static_cast<float>(a->eCoins), minimum));
+        return true;
     }
+    // Refused from a read, without a write: a balance too low.
+    if (a->eCoins < amount) {
+        Send(s, BuildCashOutReply(kFailed, amount, static_cast<float>(a->eCoins), minimum));
+        return true;
+    }
+    const std::int64_t user = a->userId;
+    const std::int64_t before = a->eCoins;
+    auto t = std::make_shared<Transfer>(Transfer::Failed);
+    const std::int64_t atMs = static_cast<std::int64_t>(NowMs());
+    Write(
+        s, [user, amount, ewallet, atMs, t](AccountStore& st) { *t = st.CashOut(user, amount, ewallet, atMs); },
+        [this, user, amount, before, minimum, t](Session& session) {
+            const std::optional<Account> after = store_.ById(user);
+            const float balance = static_cast<float>(after ? after->eCoins : before);
+            Send(session, BuildCashOutReply(*t == Transfer::Done ? kDone : kFailed, amount, balance, minimum));
+            if (*t == Transfer::Failed) Notice(session, "The server is busy. Try again.");
+            if (*t != Transfer::Done) return;
+            LogFrom(session.source, kLogEvent, "user %lld cashed out %d (from %s)", static_cast<long long>(user),
+                    amount, session.source.c_str());
+            if (after) SendProfile(session, *after);
+        });
     return true;
 }
 
@@ -106,26 +122,37 @@ bool Service::OnAddECoins(Session& s, const wire::FrameReader& f) {
 void Service::OnAgentTransfer(Session& s, std::int32_t target, std::int32_t amount, const AgentTransfer& kind) {
     using namespace rx::add_ecoins_reply;
     const std::optional<Account> sender = SignedInAccount(s);
-    const Transfer t = sender ? (store_.*kind.move)(sender->userId, target, amount) : Transfer::NotAllowed;
-    const std::optional<Account> after = sender ? store_.ById(sender->userId) : std::nullopt;
-    const float agentBalance = static_cast<float>(after ? after->agentECoins : 0);
-    Send(s, BuildAddECoinsReply(t == Transfer::Done ? kDone : kFailed, kind.replyTarget, amount, agentBalance,
-                                static_cast<std::uint32_t>(target)));
-    if (t == Transfer::Failed) Notice(s, "The server is busy. Try again.");
-    if (t != Transfer::Done) return;
-    Log(kLogInfo, kind.logFormat, static_cast<long long>(sender->userId), amount, target);
-    // The reply leaves the sender's own balance as it was on screen: the profile brings the new one.
-    if (after) {
-        if (kind.receiverIsAgent) SendProfile(s, *after);
-        SendMerchantData(s, *after);
+    if (!sender || amount <= 0 || target == sender->userId) {
+        Send(s, BuildAddECoinsReply(kFailed, kind.replyTarget, amount,
+                                    static_cast<float>(sender ? sender->agentECoins : 0),
+                                    static_cast<std::uint32_t>(target)));
+        return;
     }
-    if (Session* other = SessionOf(target)) {
-        if (const std::optional<Account> a = store_.ById(target)) {
-            SendProfile(*other, *a);
-            if (kind.receiverIsAgent) SendMerchantData(*other, *a);
-        }
-        Notice(*other, Format(kind.noticeFormat, sender->userId, amount));
-    }
+    const std::int64_t from = sender->userId;
+    auto t = std::make_shared<Transfer>(Transfer::Failed);
+    Write(
+        s, [from, target, amount, t, move = kind.move](AccountStore& st) { *t = (st.*move)(from, target, amount); },
+        [this, from, target, amount, t, &kind](Session& session) {
+            const std::optional<Account> after = store_.ById(from);
+            const float agentBalance = static_cast<float>(after ? after->agentECoins : 0);
+            Send(session, BuildAddECoinsReply(*t == Transfer::Done ? kDone : kFailed, kind.replyTarget, amount,
+                                              agentBalance, static_cast<std::uint32_t>(target)));
+            if (*t == Transfer::Failed) Notice(session, "The server is busy. Try again.");
+            if (*t != Transfer::Done) return;
+            LogFrom(session.source, kLogEvent, kind.logFormat, static_cast<long long>(from), amount, target);
+            // The reply leaves the sender's own balance as it was on screen: the profile brings the new one.
+            if (after) {
+                if (kind.receiverIsAgent) SendProfile(session, *after);
+                SendMerchantData(session, *after);
+            }
+            if (Session* other = SessionOf(target)) {
+                if (const std::optional<Account> a = store_.ById(target)) {
+                    SendProfile(*other, *a);
+                    if (kind.receiverIsAgent) SendMerchantData(*other, *a);
+                }
+                Notice(*other, Format(kind.noticeFormat, from, amount));
+            }
+        });
 }
 
 void Service::SendMerchantData(const Session& s, const Account& a) {

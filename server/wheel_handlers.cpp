@@ -2,6 +2,7 @@
 // and F2/08 reports the colour under the pointer, which the server turns into a
 // prize, credits and announces.
 #include <cstdio>
+#include <memory>
 
 #include "log.h"
 #include "wire/packets.h"
@@ -57,26 +58,34 @@ bool Service::OnWheelStop(Session& s, const wire::FrameReader& f) {
     const std::optional<int> reported = SegmentOfPixel(PixelFromReport(value, s.wheelOffset));
     const std::int32_t prize = SegmentPrize(segment);
     const std::int64_t cost = s.wheelMode == kSpinFree ? 0 : kSpinCost;
-    const Transfer t = store_.SpinWheel(a->userId, Today(), cost, prize);
-    char text[kMaxNoticeText];
-    switch (t) {
-        case Transfer::Done: std::snprintf(text, sizeof text, "The wheel gives you %d eCoins!", prize); break;
-        case Transfer::Insufficient:
-            std::snprintf(text, sizeof text, "A spin costs %lld eCoins: your balance is too low.",
-                          static_cast<long long>(kSpinCost));
-            break;
-        case Transfer::HouseShort:
-            std::snprintf(text, sizeof text, "The house cannot pay prizes just now. Nothing was charged.");
-            break;
-        case Transfer::NotAllowed: std::snprintf(text, sizeof text, "Your free spin of today is used already."); break;
-        default: std::snprintf(text, sizeof text, "The server is busy: nothing was charged. Try again."); break;
-    }
-    Notice(s, text);
-    Log(kLogInfo, "user %lld: wheel drew segment %d (the client reported %d), prize %d, cost %lld: %s",
-        static_cast<long long>(a->userId), segment, reported.value_or(-1), prize, static_cast<long long>(cost),
-        t == Transfer::Done ? "paid" : "refused");
-    if (t == Transfer::Done)
-        if (const std::optional<Account> after = store_.ById(a->userId)) SendProfile(s, *after);
+    const std::int64_t user = a->userId;
+    const std::int64_t day = Today();
+    auto t = std::make_shared<Transfer>(Transfer::Failed);
+    Write(
+        s, [user, day, cost, prize, t](AccountStore& st) { *t = st.SpinWheel(user, day, cost, prize); },
+        [this, user, segment, reported, prize, cost, t](Session& session) {
+            char text[kMaxNoticeText];
+            switch (*t) {
+                case Transfer::Done: std::snprintf(text, sizeof text, "The wheel gives you %d eCoins!", prize); break;
+                case Transfer::Insufficient:
+                    std::snprintf(text, sizeof text, "A spin costs %lld eCoins: your balance is too low.",
+                                  static_cast<long long>(kSpinCost));
+                    break;
+                case Transfer::HouseShort:
+                    std::snprintf(text, sizeof text, "The house cannot pay prizes just now. Nothing was charged.");
+                    break;
+                case Transfer::NotAllowed:
+                    std::snprintf(text, sizeof text, "Your free spin of today is used already.");
+                    break;
+                default: std::snprintf(text, sizeof text, "The server is busy: nothing was charged. Try again."); break;
+            }
+            Notice(session, text);
+            Log(kLogInfo, "user %lld: wheel drew segment %d (the client reported %d), prize %d, cost %lld: %s",
+                static_cast<long long>(user), segment, reported.value_or(-1), prize, static_cast<long long>(cost),
+                *t == Transfer::Done ? "paid" : "refused");
+            if (*t == Transfer::Done)
+                if (const std::optional<Account> after = store_.ById(user)) SendProfile(session, *after);
+        });
     return true;
 }
 

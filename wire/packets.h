@@ -80,7 +80,7 @@ inline constexpr std::uint8_t kSub = 0x02;
 inline constexpr std::size_t kSeat = 7;            // u8 seat whose turn it is
 inline constexpr std::size_t kDuration = 8;        // u32 turn duration, ms
 inline constexpr std::size_t kPhase = 12;          // u8 table phase: selects the screen
-inline constexpr std::size_t kCrownSeat = 16;      // i32 seat that shows the crown
+inline constexpr std::size_t kCrownSeat = 16;      // i32 seat that shows the crown, kNoCrown for none
 inline constexpr std::size_t kHits = 24;           // u32 hits, widened to 64 bits
 inline constexpr std::size_t kStay = 28;           // u32 1 = no screen change
 inline constexpr std::uint32_t kStayValue = 1;
@@ -89,6 +89,7 @@ inline constexpr std::uint8_t kPhasePlayLast = 4;
 inline constexpr std::uint8_t kPhasePlayLate = 7;
 inline constexpr std::uint8_t kPhaseOverA = 8;       // phases 8 and 9 clear the table and go home
 inline constexpr std::uint8_t kPhaseOverB = 9;
+inline constexpr std::int32_t kNoCrown = -1;         // nobody has won a round at this table yet
 inline constexpr PacketRule kRule{32, kNoField, 0, {static_cast<int>(kSeat), kNoField}};
 }  // namespace turn
 
@@ -146,6 +147,13 @@ inline constexpr std::size_t kEntrySize = 11;
 inline constexpr std::size_t kEntryKey = 0;        // u8 table-type key (within an entry)
 inline constexpr std::size_t kEntryName = 1;       // text[10] name (within an entry)
 inline constexpr std::size_t kEntryNameWidth = 10;
+// After the count's entries the frame may hold, in the same order, each type's prices
+// (a frame without them names the types only): one 8-byte record per entry.
+inline constexpr std::size_t kPriceSize = 8;
+inline constexpr std::size_t kPriceEntry = 0;      // u32 eCoins a player needs to sit down (within a record)
+inline constexpr std::size_t kPriceStake = 4;      // u32 eCoins of one stake (within a record)
+// Where the price records start in a frame of count entries.
+constexpr std::size_t PricesAt(std::size_t count) { return kEntries + count * kEntrySize; }
 inline constexpr PacketRule kRule{kEntries, static_cast<int>(kCount), kEntrySize};
 }  // namespace table_type_names
 
@@ -266,8 +274,10 @@ inline constexpr std::size_t kWinner = 7;          // u8 winner seat
 inline constexpr std::size_t kHitsAwarded = 8;     // u32
 inline constexpr std::size_t kSeatResults = 12;    // three 20-byte records, seats 0, 1, 2
 inline constexpr std::size_t kSeatResultSize = 20;
-// Within one seat record (bytes 1..3 are not used):
+// Within one seat record:
 inline constexpr std::size_t kResCards = 0;        // u8 cards still held
+inline constexpr std::size_t kResRole = 1;         // u8 the seat's part in how the round ended (kRole...)
+inline constexpr std::size_t kResPoints = 2;       // u16 the points of the cards still held (with a role only)
 inline constexpr std::size_t kResBase = 4;         // u16 each from here on
 inline constexpr std::size_t kResQuadra = 6;
 inline constexpr std::size_t kResRoyal = 8;
@@ -276,12 +286,21 @@ inline constexpr std::size_t kResKing = 12;
 inline constexpr std::size_t kResJoker = 14;
 inline constexpr std::size_t kResFight = 16;
 inline constexpr std::size_t kResBurned = 18;
+// Roles. A record with kRoleNotTold (a server that tells no roles) has no points either.
+inline constexpr std::uint8_t kRoleNotTold = 0;
+inline constexpr std::uint8_t kRoleNone = 1;       // took no part in the ending
+inline constexpr std::uint8_t kRoleWentOut = 2;    // emptied the hand: a Hit
+inline constexpr std::uint8_t kRoleSagasa = 3;     // emptied the hand with every meld laid in that turn
+inline constexpr std::uint8_t kRoleCalled = 4;     // called the fight
+inline constexpr std::uint8_t kRoleAnswered = 5;   // answered the fight
+inline constexpr std::uint8_t kRoleDeclined = 6;   // had a meld and let the fight call pass
+inline constexpr std::uint8_t kRoleBurned = 7;     // had no meld when the fight was called
 inline constexpr PacketRule kRule{72};
 }  // namespace round_result
 
 namespace login_result {                          // F2/09: the answer to a token login
 inline constexpr std::uint8_t kSub = 0x09;
-inline constexpr std::size_t kResult = 7;          // u8 1..7
+inline constexpr std::size_t kResult = 7;          // u8 1..8
 inline constexpr std::size_t kECoins = 28;         // f32, read for result 1 only
 inline constexpr std::size_t kJewels = 32;         // f32, read for result 1 only
 inline constexpr std::uint8_t kHome = 1;           // balances, then home
@@ -291,6 +310,8 @@ inline constexpr std::uint8_t kDrop = 4;           // drop the connection; the t
 inline constexpr std::uint8_t kBlank5 = 5;         // server-directed blank screen 5
 inline constexpr std::uint8_t kWaitingAgain = 6;   // waiting for players (deadline kept)
 inline constexpr std::uint8_t kBlank0 = 7;         // server-directed blank screen 0
+inline constexpr std::uint8_t kReplaced = 8;       // the account signed in on another connection, which
+                                                   // replaces this one: the server closes it next
 inline constexpr PacketRule kRule{36};
 }  // namespace login_result
 

@@ -3,7 +3,7 @@
 //   state           the profile and the merchant data
 //   profile         F2/0A and the nickname rule, F1/0C referrer
 //   merchant        F1/0D counters, F1/0E history
-//   sounds          F2/04, F2/0E
+//   sounds          F2/0E's screen (the table plays the sounds)
 //   screens         F2/0B waiting progress, F1/02 turn's screen switch
 //   wallet          F4/01 and F4/02 replies
 #include "account/account.h"
@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstdio>
 
-#include "gfx/sound.h"
 #include "gfx/video.h"
 #include "wire/packets.h"
 #include "platform/clock.h"
@@ -44,10 +43,6 @@ std::uint8_t ByteAt(const wire::FrameReader& f, std::size_t offset) {
 
 std::atomic<OwnNoticeFn> g_ownNotice{nullptr};   // where the client's own notices go
 
-void PushOwnNotice(const std::string& text) {
-    if (const OwnNoticeFn sink = g_ownNotice.load()) sink(text);
-}
-
 template <typename... Args>
 void PushFormattedNotice(const char* format, Args... args) {
     char text[kNoticeBufferSize];
@@ -66,6 +61,10 @@ void ApplyNicknameRule() {
 }
 
 }  // namespace
+
+void PushOwnNotice(const std::string& text) {
+    if (const OwnNoticeFn sink = g_ownNotice.load()) sink(text);
+}
 
 // ---- State -----------------------------------------------------------------------------
 
@@ -141,32 +140,12 @@ void OnHistory(const wire::FrameReader& f) {
 
 // ---- Sounds ----------------------------------------------------------------------
 
-void OnSound(const wire::FrameReader& f) {
-    using namespace rx::sound;
-    std::uint8_t which = 0;
-    if (!f.U8(kWhich, which)) return;
-    if (which == kError) {
-        gfx::PlaySound(gfx::SoundSlot::Error);
-    } else if (which >= kWinFirst && which <= kWinLast) {
-        gfx::PlaySound(gfx::SoundSlot::Win2);
-    } else if (which == kLost) {
-        gfx::PlaySound(gfx::SoundSlot::Lost);
-    }
-}
-
 void OnSoundAndScreen(const wire::FrameReader& f) {
     using namespace rx::sound_and_screen;
     std::uint8_t mode = 0;
     if (!f.U8(kMode, mode)) return;
-    switch (mode) {
-        case kLost: gfx::PlaySound(gfx::SoundSlot::Lost); break;
-        case kWin: gfx::PlaySound(gfx::SoundSlot::Win); break;
-        case kWinThenNickname:
-            gfx::PlaySound(gfx::SoundSlot::Win);
-            core::ChangeScreen(core::kScreenNickname);
-            break;
-        default: break;
-    }
+    table::OnResultSound(f);
+    if (mode == kWinThenNickname) core::ChangeScreen(core::kScreenNickname);
 }
 
 // ---- Screens ------------------------------------------------------------------------------------

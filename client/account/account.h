@@ -64,6 +64,8 @@ void ResetAccount();
 // screens' notice list, installed by the shell; nothing is shown without one.
 using OwnNoticeFn = void (*)(const std::string& text);
 void SetOwnNoticeSink(OwnNoticeFn sink);
+// Shows one of the client's own notices through that sink.
+void PushOwnNotice(const std::string& text);
 
 // The nickname the profile must carry before the user may play.
 inline constexpr std::size_t kNicknameMinLength = 3;
@@ -73,8 +75,7 @@ void OnAccountProfile(const wire::FrameReader& f);   // F2/0A: the profile, then
 void OnReferrer(const wire::FrameReader& f);         // F1/0C
 void OnServerCounters(const wire::FrameReader& f);   // F1/0D
 void OnHistory(const wire::FrameReader& f);          // F1/0E
-void OnSound(const wire::FrameReader& f);            // F2/04
-void OnSoundAndScreen(const wire::FrameReader& f);   // F2/0E
+void OnSoundAndScreen(const wire::FrameReader& f);   // F2/0E: the table's sound, then the nickname screen
 void OnWaitingProgress(const wire::FrameReader& f);  // F2/0B
 void OnTurn(const wire::FrameReader& f);             // F1/02: the table's turn fields, then the screen switch
 void OnAddECoinsReply(const wire::FrameReader& f);   // F4/01

@@ -15,7 +15,9 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "core/screen.h"
+#include "table/model.h"
 #include "files/paths.h"
+#include "table/leaving.h"
 #include "wire/frame.h"
 
 namespace net {
@@ -30,6 +32,8 @@ void WriteTokenFile(const char* bytes, std::size_t size) {
         platform::Log(platform::kLogInfo, "SDL_RWwrite failed, %s", error.c_str());
     }
 }
+
+constexpr char kRoundLost[] = "The round you were playing was lost: the server restarted or closed your table.";
 
 void ClearToken() {
     std::memset(SignIn().SessionToken, 0, sizeof SignIn().SessionToken);
@@ -47,7 +51,8 @@ void StoreToken(const wire::FrameReader& f) {
     if (!f.Text(kToken, kTokenWidth, text, sizeof text) || std::strlen(text) != kTokenLength) return;
     std::memcpy(SignIn().SessionToken, text, kTokenLength + 1);
     WriteTokenFile(SignIn().SessionToken, kTokenLength);
-    platform::Log(platform::kLogInfo, "settokeninfo, set new token %s", SignIn().SessionToken);
+    // The token is the account's key: it never goes into a log.
+    platform::Log(platform::kLogInfo, "settokeninfo, a new token is kept");
 }
 
 }  // namespace
@@ -106,6 +111,12 @@ void OnLoginResult(const wire::FrameReader& f) {
         case kHome:
             f.F32(kECoins, Account().eCoins);
             f.F32(kJewels, Account().jewels);
+            // Still holding the cards of a round that never ended, and sent home: the
+            // server lost that round (a restart); say so, and clear the table it left.
+            if (table::RoundInPlay()) {
+                PushOwnNotice(kRoundLost);
+                table::ResetTable();
+            }
             core::ChangeScreen(core::kScreenHome);
             net.LoginDeadline = 0;
             break;
@@ -130,6 +141,14 @@ void OnLoginResult(const wire::FrameReader& f) {
             core::ChangeScreen(core::kScreenBlank0);
             net.LoginDeadline = 0;
             break;
+        case kReplaced:
+            // Signed in from another window or device: this one steps aside and stays
+            // aside until the player takes the session back. Reconnecting by itself
+            // would take the account from the other one, which would do the same.
+            net.LoginDeadline = 0;
+            ConnectionReplaced();
+            core::ChangeScreen(core::kScreenSignedInElsewhere);
+            break;
         default:
             break;
     }
@@ -145,7 +164,10 @@ void OnCodePrompt(const wire::FrameReader& f) {
 
 void OnGoHome(const wire::FrameReader& f) {
     std::uint8_t show = 0;
-    if (f.U8(rx::go_home::kShow, show) && show == rx::go_home::kShowValue) core::ChangeScreen(core::kScreenHome);
+    if (!f.U8(rx::go_home::kShow, show) || show != rx::go_home::kShowValue) return;
+    // A round left in the middle ends with its result: the table shows it before home.
+    if (table::HoldHomeForRoundEnd()) return;
+    core::ChangeScreen(core::kScreenHome);
 }
 
 }  // namespace net

@@ -30,6 +30,7 @@ inline constexpr std::int32_t kScreenWaiting = 20;        // waiting for players
 inline constexpr std::int32_t kScreenTable = 21;          // card table
 inline constexpr std::int32_t kScreenAddECoins = 23;      // merchant add-eCoins (F8)
 inline constexpr std::int32_t kScreenCashOut = 24;        // e-wallet cash-out entry
+inline constexpr std::int32_t kScreenSignedInElsewhere = 31;   // the account signed in elsewhere (login result 8)
 
 struct ScreenState {
     std::int32_t CurrentState = kScreenStartup;   // the screen shown now

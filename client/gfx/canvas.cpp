@@ -14,6 +14,7 @@ namespace gfx {
 namespace {
 
 SDL_Texture* g_canvas = nullptr;   // the render target every frame is drawn on
+int g_height = kWindowHeight;      // its height: the picture's, or more for a strip below it
 bool g_direct = false;             // this frame draws straight into a window of the canvas's size
 
 // The window's size in coordinates (what mouse events use) and in output pixels
@@ -56,7 +57,7 @@ bool ScaleIntoWindow(const Damage& damage, std::vector<SDL_Rect>& written) {
     SDL_RenderFlush(r);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
-    g_scaler.Fit(kWindowWidth, kWindowHeight, dst);
+    g_scaler.Fit(kWindowWidth, g_height, dst);
     written.clear();
     std::vector<SDL_Rect> parts;
     if (damage.whole) {
@@ -98,11 +99,12 @@ bool ScaleIntoWindow(const Damage& damage, std::vector<SDL_Rect>& written) {
 
 }  // namespace
 
-bool CreateCanvas() {
+bool CreateCanvas(int height) {
     DestroyCanvas();
+    g_height = height;
     SDL_Renderer* r = Renderer();
     if (r == nullptr) return false;
-    g_canvas = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kWindowWidth, kWindowHeight);
+    g_canvas = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kWindowWidth, g_height);
     if (g_canvas == nullptr) {
         platform::Log(platform::kLogError, "canvas: SDL_CreateTexture failed, %s", SDL_GetError());
         return false;
@@ -126,7 +128,7 @@ void BeginFrame() {
     // pixel: draw into the window itself, which keeps its pixels from frame to frame,
     // and save the copy. A hardware renderer's window is undefined after each present,
     // so its frames stay on the canvas, where only what changed is laid again.
-    g_direct = s.outputW == kWindowWidth && s.outputH == kWindowHeight && IsSoftware(Renderer());
+    g_direct = s.outputW == kWindowWidth && s.outputH == g_height && IsSoftware(Renderer());
     SDL_SetRenderTarget(Renderer(), g_direct ? nullptr : g_canvas);
 }
 
@@ -139,18 +141,21 @@ void DestroyCanvas() {
     SDL_DestroyTexture(g_canvas);
     g_canvas = nullptr;
     g_direct = false;
+    g_height = kWindowHeight;
 }
 
 bool HasCanvas() { return g_canvas != nullptr; }
+
+int CanvasHeight() { return g_height; }
 
 SDL_Texture* CanvasTexture() { return g_canvas; }
 
 SDL_Rect LetterboxRect(int outW, int outH) {
     if (outW <= 0 || outH <= 0) return SDL_Rect{0, 0, 0, 0};
-    const double scale = std::min(static_cast<double>(outW) / kWindowWidth, static_cast<double>(outH) / kWindowHeight);
+    const double scale = std::min(static_cast<double>(outW) / kWindowWidth, static_cast<double>(outH) / g_height);
     SDL_Rect r;
     r.w = std::min(outW, static_cast<int>(std::lround(kWindowWidth * scale)));
-    r.h = std::min(outH, static_cast<int>(std::lround(kWindowHeight * scale)));
+    r.h = std::min(outH, static_cast<int>(std::lround(g_height * scale)));
     r.x = (outW - r.w) / 2;
     r.y = (outH - r.h) / 2;
     return r;
@@ -168,7 +173,7 @@ void CompositeCanvas() {
     const Sizes s = CurrentSizes();
     const SDL_Rect dst = LetterboxRect(s.outputW, s.outputH);
     // Pixel for pixel, each window pixel is its canvas pixel; scaled, it is filtered.
-    const bool exact = dst.w == kWindowWidth && dst.h == kWindowHeight;
+    const bool exact = dst.w == kWindowWidth && dst.h == g_height;
     SDL_SetTextureScaleMode(g_canvas, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
@@ -208,7 +213,7 @@ bool PresentFrame() {
     }
     const Sizes s = CurrentSizes();
     const SDL_Rect dst = LetterboxRect(s.outputW, s.outputH);
-    if (!damage.whole && dst.w == kWindowWidth && dst.h == kWindowHeight && CanShowParts(r)) {
+    if (!damage.whole && dst.w == kWindowWidth && dst.h == g_height && CanShowParts(r)) {
         // Pixel for pixel: the changed places of the canvas go to the same places of the
         // back buffer, and only those to the window.
         SDL_SetRenderTarget(r, nullptr);
@@ -241,7 +246,7 @@ SDL_Point WindowToCanvas(int x, int y) {
     const double py = (y + 0.5) * s.outputH / s.windowH;
     SDL_Point p;
     p.x = static_cast<int>(std::floor((px - dst.x) * kWindowWidth / dst.w));
-    p.y = static_cast<int>(std::floor((py - dst.y) * kWindowHeight / dst.h));
+    p.y = static_cast<int>(std::floor((py - dst.y) * g_height / dst.h));
     return p;
 }
 
@@ -250,7 +255,7 @@ SDL_Point CanvasToWindow(int x, int y) {
     const Sizes s = CurrentSizes();
     const SDL_Rect dst = LetterboxRect(s.outputW, s.outputH);
     const double px = dst.x + (x + 0.5) * dst.w / kWindowWidth;
-    const double py = dst.y + (y + 0.5) * dst.h / kWindowHeight;
+    const double py = dst.y + (y + 0.5) * dst.h / g_height;
     SDL_Point p;
     p.x = static_cast<int>(std::floor(px * s.windowW / s.outputW));
     p.y = static_cast<int>(std::floor(py * s.windowH / s.outputH));

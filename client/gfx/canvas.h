@@ -12,11 +12,15 @@
 
 #include <SDL.h>
 
+#include "gfx/video.h"
+
 namespace gfx {
 
 // Creates the canvas and makes it the render target; false (logged) leaves drawing
-// direct to the window.
-bool CreateCanvas();
+// direct to the window. It is the picture's 1280 x 760, or taller where a program puts
+// a strip of its own below the picture (the replay's bar); the scaling and the pointer
+// mapping below work on the whole canvas.
+bool CreateCanvas(int height = kWindowHeight);
 
 // Chooses the target of the frame about to be drawn: the window itself when it is
 // exactly the canvas's size (nothing to scale) on the software renderer, else the
@@ -29,6 +33,9 @@ void DestroyCanvas();
 
 // Whether a canvas exists.
 bool HasCanvas();
+
+// The canvas's height (kWindowHeight without a canvas).
+int CanvasHeight();
 
 // The canvas texture, or nullptr.
 SDL_Texture* CanvasTexture();
@@ -47,7 +54,7 @@ void DrawOnCanvas();
 bool PresentFrame();
 
 // The rectangle the canvas takes in an output of outW x outH pixels: the largest
-// scale of 1280 x 760 that fits, centred, the rest black bars.
+// scale of the canvas (1280 x 760, or its height) that fits, centred, the rest black bars.
 SDL_Rect LetterboxRect(int outW, int outH);
 
 // Maps a point in window coordinates onto the canvas (identity without a canvas).

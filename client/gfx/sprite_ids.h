@@ -94,9 +94,9 @@ inline constexpr std::int32_t kSpriteFreeSpin = 150;          // home: ask for a
 
 // ---- Close buttons (one picture, one ID per screen) -----------------------------------------
 inline constexpr std::int32_t kSpriteCloseJoinMenu = 117;     // join menu
-inline constexpr std::int32_t kSpriteCloseSpare118 = 118;     // loaded, drawn by no screen
+inline constexpr std::int32_t kSpriteCloseProfile = 118;      // the profile panel's close control
 inline constexpr std::int32_t kSpriteCloseFriendCode = 119;   // friend code entry
-inline constexpr std::int32_t kSpriteCloseSpare120 = 120;     // loaded, drawn by no screen
+inline constexpr std::int32_t kSpriteCloseMerchant = 120;     // the merchant panel's close control
 inline constexpr std::int32_t kSpriteClosePicker = 121;       // table-type picker
 inline constexpr std::int32_t kSpriteCloseCashOut = 122;      // e-wallet cash-out entry
 inline constexpr std::int32_t kSpriteCloseReferral = 123;     // referral ID entry
@@ -112,5 +112,9 @@ inline constexpr std::int32_t kEmojiCount = 6;                // emojis 0..5 hav
 inline constexpr std::int32_t kSpriteEmojiSend = 116;         // sends the chosen emoji
 inline constexpr std::int32_t kSpriteEmojiPanelBackdrop = 151; // the open panel's backdrop (no picture; swallows clicks)
 inline constexpr std::int32_t kSpriteEmojiPanel = 152;        // 152..157: the panel's emojis (same files as 100..105)
+
+// ---- The round's end (no pictures: each carries the Button of a dark box) ----------------------
+inline constexpr std::int32_t kSpriteResultPanel = 158;       // the result panel: a click closes it
+inline constexpr std::int32_t kSpriteRevealedHands = 159;     // the revealed hands: a click closes them
 
 }  // namespace gfx

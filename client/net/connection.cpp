@@ -1,25 +1,38 @@
-// The network thread: its event base and timer, the connection's lifecycle, and
+// The network thread: its event base and timers, the connection's lifecycle, and
 // the stop and join controls.
+//
+//   thread control   the bookkeeping that survives resets, the pending lookup
+//   attempts         when the next one is due, the lookup, each address in turn
+//   the timer        keepalive, login re-send, a due attempt
+//   the connection   its events: connected, lost, a failed try
+//   the thread       NetworkThreadMain, start, stop, reset, test controls
 #include "net/connection.h"
 
 #include <SDL.h>
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <event2/thread.h>
-// libevent's connect takes a socket address; this is the only socket type used here.
-#include <netinet/in.h>
+#include <event2/util.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "net/net_lock.h"
 #include "net/receive.h"
 #include "core/screen.h"
 #include "net/send.h"
-#include "platform/address.h"
 #include "platform/broken_pipe.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/lookup.h"
 
 namespace net {
 namespace {
@@ -34,15 +47,34 @@ constexpr std::uint64_t kMsPerSecond = 1000;   // timeval arithmetic
 constexpr int kConnectionOptions =
     BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE | BEV_OPT_DEFER_CALLBACKS | BEV_OPT_UNLOCK_CALLBACKS;
 
+// ---- thread control ---------------------------------------------------------------------
+
+// A lookup running on its own thread. Its call-back and the network thread meet here:
+// the network thread withdraws `wanted` (and the event with it) before the event is
+// freed, so a late answer wakes nobody.
+struct PendingLookup {
+    std::mutex lock;
+    bool wanted = true;           // the attempt still waits for this answer
+    event* wake = nullptr;        // activated when the answer is in
+    bool done = false;
+    platform::LookupResult result;
+};
+
 // The thread's own bookkeeping, apart from NetState: it must survive resets of
 // NetState and is what makes stop and join safe from another thread.
 struct ThreadControl {
     std::mutex lock;                                   // guards EventBase's publication, handle and timer
     SDL_Thread* joinable = nullptr;                    // handle of a thread started joinable; null otherwise
     event* timer = nullptr;                            // the persistent timer while the loop exists
+    // The attempt timer is armed and woken from under NetLock, so it has a lock of its
+    // own that is always taken last.
+    std::mutex attemptLock;
+    event* attemptTimer = nullptr;                     // the one-shot timer of the next attempt
+    event* lookupDone = nullptr;                       // activated by a finished lookup
     std::atomic<bool> stopRequested{false};            // StopNetwork was called; the loop must end
     std::atomic<ThreadPhase> phase{ThreadPhase::Idle}; // where the thread body is
     std::atomic<std::uint32_t> periodMs{kTickPeriodMs};// timer period for the next start
+    std::atomic<std::uint32_t> connectTimeoutMs{kConnectTimeoutMs};
     std::atomic<std::uint64_t> completedTicks{0};      // ticks finished since the last reset
 };
 
@@ -51,7 +83,23 @@ ThreadControl& Control() {
     return control;
 }
 
-std::atomic<LoginFn> g_login{nullptr};   // what SendLogin sends
+// The attempt in progress: the addresses still to try, the lookup it waits for.
+// Network thread only, under NetLock.
+struct Attempt {
+    std::vector<platform::SocketAddress> addresses;
+    std::size_t next = 0;                       // the address to try next
+    std::shared_ptr<PendingLookup> lookup;      // set while the name is being looked up
+    Failure failure = Failure::None;            // the first telling failure of this attempt's tries
+    std::string detail;
+};
+
+Attempt& Current() {
+    static Attempt attempt;
+    return attempt;
+}
+
+std::atomic<LoginFn> g_login{nullptr};                 // what SendLogin sends
+std::atomic<AttemptFailedFn> g_attemptFailed{nullptr}; // told of each failed attempt
 
 void SendLogin() {
     if (const LoginFn login = g_login.load()) login();
@@ -62,6 +110,13 @@ void SendLogin() {
 bool UseThreads() {
     static const bool ok = evthread_use_pthreads() == 0;
     return ok;
+}
+
+timeval MsTimeval(std::uint64_t ms) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(ms / kMsPerSecond);
+    tv.tv_usec = static_cast<suseconds_t>((ms % kMsPerSecond) * kMsPerSecond);
+    return tv;
 }
 
 // Sends packet F2/01, the keepalive: an 8-byte C1 frame without payload.
@@ -75,47 +130,254 @@ void SendKeepalive() {
     SendFrame(writer.Data(), writer.Length());
 }
 
-// Starts a new connection attempt. Caller holds NetLock; the loop is running.
-void Reconnect(event_base* base) {
-    const ServerAddress server = ConfiguredServer();
-    const std::uint32_t address = platform::ParseIPv4(server.host.c_str());
-    // Connecting to 0.0.0.0 reaches this very machine on Linux, so an address that
-    // does not parse would quietly talk to whatever listens locally. It counts as
-    // a connect call that fails at once: nothing is kept, the next tick tries again.
-    if (address == 0) {
-        if (!Net().BadAddressLogged) {
-            platform::Log(platform::kLogError, "server address '%s' is not an IPv4 address; not connecting",
-                          server.host.c_str());
-            Net().BadAddressLogged = true;
-        }
-        return;
+// ---- attempts -------------------------------------------------------------------------------
+
+// An errno of a failed connect in the connecting screen's words.
+Failure FailureOf(int error) {
+    switch (error) {
+        case ECONNREFUSED: return Failure::Refused;
+        case ETIMEDOUT: return Failure::TimedOut;
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case EHOSTDOWN:
+        case EADDRNOTAVAIL:
+        case EAFNOSUPPORT: return Failure::Unreachable;
+        case ECONNRESET:
+        case EPIPE: return Failure::Closed;
+        default: return Failure::Other;
     }
-    bufferevent* connection = bufferevent_socket_new(base, -1, kConnectionOptions);
-    if (connection == nullptr) return;
-    ++Net().ConnectAttempts;
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(server.port);
-    sin.sin_addr.s_addr = address;
-    if (bufferevent_socket_connect(connection, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == -1) {
-        bufferevent_free(connection);
-        return;
-    }
-    // Stored only now: the callbacks are deferred, so none can run before this.
-    Net().ServerConnection = connection;
-    bufferevent_setcb(connection, OnConnectionRead, nullptr, OnConnectionEvent, nullptr);
-    bufferevent_enable(connection, EV_WRITE);
-    bufferevent_enable(connection, EV_READ);
 }
 
-timeval PeriodTimeval(std::uint32_t periodMs) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(periodMs / kMsPerSecond);
-    tv.tv_usec = static_cast<suseconds_t>((periodMs % kMsPerSecond) * kMsPerSecond);
-    return tv;
+const char* FailureName(Failure f) {
+    switch (f) {
+        case Failure::None: return "none";
+        case Failure::Refused: return "refused";
+        case Failure::TimedOut: return "timed out";
+        case Failure::NoSuchHost: return "no such host";
+        case Failure::Unreachable: return "network unreachable";
+        case Failure::LookupFailed: return "lookup failed";
+        case Failure::Closed: return "closed by the server";
+        case Failure::Other: return "failed";
+    }
+    return "failed";
+}
+
+bool AttemptInProgress() {
+    const NetState& net = Net();
+    return net.ServerConnection != nullptr || Current().lookup != nullptr;
+}
+
+// Arms the attempt timer for the next due attempt (real time: the clock may be a
+// test's, which only says whether an attempt is due when the timer looks).
+void ArmAttemptTimer() {
+    ThreadControl& control = Control();
+    std::lock_guard<std::mutex> lock(control.attemptLock);
+    if (control.attemptTimer == nullptr) return;
+    const std::uint64_t now = platform::Ticks64();
+    const std::uint64_t due = Net().Link.nextAttemptAt;
+    const timeval tv = MsTimeval(due > now ? due - now : 0);
+    event_add(control.attemptTimer, &tv);
+}
+
+// Schedules the next attempt after one that failed, or after a loss.
+void ScheduleNext(std::uint64_t due) {
+    Net().Link.nextAttemptAt = due;
+    ArmAttemptTimer();
+}
+
+void TryNextAddress();
+
+// The attempt ends without a connection: say why, keep the connecting screen, and
+// schedule the next one.
+void FailAttempt(Failure failure, const std::string& detail) {
+    NetState& net = Net();
+    LinkStatus& link = net.Link;
+    Current() = Attempt{};
+    link.phase = LinkPhase::Idle;
+    link.lastFailure = failure;
+    link.failureDetail = detail;
+    ++link.failedAttempts;
+    const std::uint64_t now = platform::Ticks64();
+    const std::uint64_t due =
+        std::max(now, link.lastAttemptAt + RetryDelayMs(link.lastAttemptAt - link.outageSince));
+    platform::Log(platform::kLogInfo, "connection attempt %llu to %s failed: %s%s%s; next in %llu ms",
+                  static_cast<unsigned long long>(link.attempts),
+                  platform::FormatServerAddress(ConfiguredServer()).c_str(), FailureName(failure),
+                  detail.empty() ? "" : " (", detail.empty() ? "" : (detail + ")").c_str(),
+                  static_cast<unsigned long long>(due - now));
+    ScheduleNext(due);
+    core::ChangeScreen(core::kScreenConnecting);
+    if (const AttemptFailedFn hook = g_attemptFailed.load()) hook(failure);
+}
+
+// One try failed: note the first telling reason, then the next address.
+void TryFailed(Failure failure, const std::string& detail) {
+    Attempt& a = Current();
+    platform::Log(platform::kLogInfo, "connect to %s failed: %s%s%s", Net().Link.lastTried.c_str(),
+                  FailureName(failure), detail.empty() ? "" : ": ", detail.c_str());
+    // A refusal says most (a server is expected there); an unreachable IPv6 address
+    // beside a refusing IPv4 one says less.
+    if (a.failure == Failure::None || (failure == Failure::Refused && a.failure != Failure::Refused)) {
+        a.failure = failure;
+        a.detail = detail;
+    }
+    TryNextAddress();
+}
+
+// Connects to the attempt's next address; when none is left the attempt fails.
+void TryNextAddress() {
+    Attempt& a = Current();
+    NetState& net = Net();
+    while (a.next < a.addresses.size()) {
+        const platform::SocketAddress& to = a.addresses[a.next++];
+        net.Link.lastTried = platform::DescribeAddress(to);
+        // The socket is made and connected here, so a failure the kernel reports at
+        // once (no route) is read from errno while it still holds it.
+        const int fd = socket(to.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            const int error = errno;
+            TryFailed(FailureOf(error), std::strerror(error));
+            return;
+        }
+        ++net.ConnectAttempts;
+        platform::Log(platform::kLogInfo, "connecting to %s", net.Link.lastTried.c_str());
+        if (connect(fd, to.Get(), to.length) != 0 && errno != EINPROGRESS) {
+            const int error = errno;
+            close(fd);
+            TryFailed(FailureOf(error), std::strerror(error));
+            return;
+        }
+        bufferevent* connection = bufferevent_socket_new(net.EventBase, fd, kConnectionOptions);
+        if (connection == nullptr) {
+            close(fd);
+            TryFailed(Failure::Other, "no connection object");
+            return;
+        }
+        // Callbacks are deferred to the loop, so none runs before this returns.
+        bufferevent_setcb(connection, OnConnectionRead, nullptr, OnConnectionEvent, nullptr);
+        // While connecting, the write timeout is the connect's: no answer is a failure.
+        const timeval timeout = MsTimeval(Control().connectTimeoutMs.load());
+        bufferevent_set_timeouts(connection, nullptr, &timeout);
+        if (bufferevent_socket_connect(connection, nullptr, 0) != 0) {
+            bufferevent_free(connection);
+            TryFailed(Failure::Other, "connect could not start");
+            return;
+        }
+        net.ServerConnection = connection;
+        net.Link.phase = LinkPhase::Connecting;
+        bufferevent_enable(connection, EV_WRITE);
+        bufferevent_enable(connection, EV_READ);
+        return;
+    }
+    FailAttempt(a.failure == Failure::None ? Failure::Other : a.failure, a.detail);
+}
+
+void OnLookupAnswer(platform::LookupResult result) {
+    if (result.error != platform::LookupError::None) {
+        const Failure f = result.error == platform::LookupError::NoSuchHost ? Failure::NoSuchHost
+                                                                            : Failure::LookupFailed;
+        platform::Log(platform::kLogInfo, "looking up %s: %s (%s)", ConfiguredServer().host.c_str(), FailureName(f),
+                      result.detail.c_str());
+        FailAttempt(f, result.detail);
+        return;
+    }
+    Current().addresses = std::move(result.addresses);
+    TryNextAddress();
+}
+
+// The lookup's answer is in (network thread).
+void OnLookupDone(evutil_socket_t, short, void*) {
+    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    std::shared_ptr<PendingLookup> pending = Current().lookup;
+    if (!pending) return;
+    platform::LookupResult result;
+    {
+        std::lock_guard<std::mutex> l(pending->lock);
+        if (!pending->done) return;
+        result = std::move(pending->result);
+    }
+    Current().lookup = nullptr;
+    OnLookupAnswer(std::move(result));
+}
+
+// Gives up on the lookup in progress, if any: its answer will wake nobody.
+void AbandonLookup() {
+    std::shared_ptr<PendingLookup> pending = std::move(Current().lookup);
+    Current().lookup = nullptr;
+    if (!pending) return;
+    std::lock_guard<std::mutex> l(pending->lock);
+    pending->wanted = false;
+    pending->wake = nullptr;
+}
+
+// Starts an attempt: the literal's address, or a lookup whose answer continues it.
+void StartAttempt() {
+    NetState& net = Net();
+    LinkStatus& link = net.Link;
+    const ServerAddress server = ConfiguredServer();
+    Current() = Attempt{};
+    ++link.attempts;
+    link.lastAttemptAt = platform::Ticks64();
+    platform::Log(platform::kLogInfo, "connection attempt %llu to %s", static_cast<unsigned long long>(link.attempts),
+                  platform::FormatServerAddress(server).c_str());
+    platform::SocketAddress literal;
+    if (platform::LiteralAddress(server.host, server.port, literal)) {
+        Current().addresses.push_back(literal);
+        TryNextAddress();
+        return;
+    }
+    link.phase = LinkPhase::LookingUp;
+    link.lastTried.clear();
+    auto pending = std::make_shared<PendingLookup>();
+    {
+        std::lock_guard<std::mutex> lock(Control().attemptLock);
+        pending->wake = Control().lookupDone;
+    }
+    Current().lookup = pending;
+    platform::StartLookup(server.host, server.port, [pending](platform::LookupResult result) {
+        std::lock_guard<std::mutex> l(pending->lock);
+        pending->result = std::move(result);
+        pending->done = true;
+        if (pending->wanted && pending->wake) event_active(pending->wake, EV_TIMEOUT, 0);
+    });
+}
+
+// Starts the next attempt if it is due; otherwise makes sure the timer will look
+// again when it is. Caller holds NetLock, on the network thread.
+void AttemptIfDue() {
+    NetState& net = Net();
+    if (!net.NetworkStarted || net.EventBase == nullptr || net.Link.phase == LinkPhase::Replaced) return;
+    if (Current().lookup && platform::Ticks64() >= net.Link.lastAttemptAt + kLookupTimeoutMs) {
+        AbandonLookup();
+        FailAttempt(Failure::LookupFailed, "no answer from the resolver");
+        return;
+    }
+    if (AttemptInProgress()) return;
+    if (platform::Ticks64() < net.Link.nextAttemptAt) {
+        ArmAttemptTimer();
+        return;
+    }
+    StartAttempt();
+}
+
+void OnAttemptTimer(evutil_socket_t, short, void*) {
+    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    AttemptIfDue();
+}
+
+// Makes the attempt timer look now.
+void WakeAttemptTimer() {
+    ThreadControl& control = Control();
+    std::lock_guard<std::mutex> lock(control.attemptLock);
+    if (control.attemptTimer) event_active(control.attemptTimer, EV_TIMEOUT, 0);
 }
 
 }  // namespace
+
+std::uint64_t RetryDelayMs(std::uint64_t sinceOutageMs) {
+    return sinceOutageMs < kFastRetryWindowMs ? kFastRetryMs : kTickPeriodMs;
+}
 
 ServerAddress& ConfiguredServer() {
     static ServerAddress address;
@@ -151,8 +413,9 @@ void OnNetworkTick(int, short, void*) {
 
         if (net.ServerConnection) {
             if (net.LoginDeadline != 0 && platform::Ticks64() > net.LoginDeadline) SendLogin();
-        } else if (net.NetworkStarted && net.EventBase) {
-            Reconnect(net.EventBase);
+        } else {
+            // The attempt timer starts attempts when they are due; the tick makes sure.
+            AttemptIfDue();
         }
     }
     control.completedTicks.fetch_add(1);
@@ -161,15 +424,54 @@ void OnNetworkTick(int, short, void*) {
 // ---- The connection -------------------------------------------------------------------
 
 void OnConnectionEvent(bufferevent* connection, short events, void*) {
+    // The error of a failed connect, as libevent kept it for this deferred call.
+    const int error = EVUTIL_SOCKET_ERROR();
     std::lock_guard<std::recursive_mutex> lock(NetLock());
+    NetState& net = Net();
     // Events of an object that is no longer the connection change nothing.
-    if (connection != Net().ServerConnection) return;
-    if (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR)) {
+    if (connection != net.ServerConnection) return;
+    const bool connecting = net.Link.phase == LinkPhase::Connecting;
+    if (connecting && (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR | BEV_EVENT_TIMEOUT))) {
+        // This address did not answer: free its object and go on with the next.
+        bufferevent_free(connection);
+        net.ServerConnection = nullptr;
+        ClearReceiveBuffer();
+        if (events & BEV_EVENT_TIMEOUT) {
+            TryFailed(Failure::TimedOut, "no answer");
+        } else if (events & BEV_EVENT_EOF) {
+            TryFailed(Failure::Closed, "");
+        } else {
+            TryFailed(FailureOf(error), std::strerror(error));
+        }
+    } else if (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR)) {
+        platform::Log(platform::kLogInfo, "connection to %s lost: %s", net.Link.lastTried.c_str(),
+                      (events & BEV_EVENT_EOF) ? "closed by the server" : std::strerror(error));
         LoseConnection();
     } else if (events & BEV_EVENT_CONNECTED) {
+        // Connected: no time-out on writes from here on (a slow write is the server's
+        // own business, and the keepalives find a dead connection).
+        bufferevent_set_timeouts(connection, nullptr, nullptr);
+        LinkStatus& link = net.Link;
+        link.phase = LinkPhase::Connected;
+        link.failedAttempts = 0;
+        link.lastFailure = Failure::None;
+        link.failureDetail.clear();
+        link.connectedAt = platform::Ticks64();
+        ++link.connects;
+        Current() = Attempt{};
+        platform::Log(platform::kLogInfo, "connected to %s", link.lastTried.c_str());
+        const ShownState before = Shown();
         core::AddLoadProgress(kConnectedProgress);
         SendLogin();
+        WakeIfShownChanged(before);
     }
+}
+
+ShownState Shown() { return ShownState{core::LoadProgress().load(), core::Screen().CurrentState}; }
+
+void WakeIfShownChanged(const ShownState& before) {
+    const ShownState now = Shown();
+    if ((before.progress < 1.0f && now.progress >= 1.0f) || now.screen != before.screen) platform::WakeSleeper();
 }
 
 void DropConnection() {
@@ -180,6 +482,22 @@ void DropConnection() {
         net.ServerConnection = nullptr;
     }
     ClearReceiveBuffer();
+    if (net.Link.phase == LinkPhase::Replaced) return;
+    const bool wasUp = net.Link.phase == LinkPhase::Connected;
+    AbandonLookup();
+    Current() = Attempt{};
+    net.Link.phase = LinkPhase::Idle;
+    if (!net.NetworkStarted) return;
+    // A connection that had been up for a while starts a new outage: tried again at
+    // once, then quickly. One that fell at once goes on with the pacing it came from,
+    // so a server that accepts and closes is not hammered.
+    const std::uint64_t now = platform::Ticks64();
+    LinkStatus& link = net.Link;
+    const bool newOutage = wasUp && now - link.connectedAt >= kFastRetryWindowMs;
+    if (newOutage) link.outageSince = now;
+    const std::uint64_t gap = newOutage ? kFastRetryMs : RetryDelayMs(link.lastAttemptAt - link.outageSince);
+    const std::uint64_t due = std::max(now, link.lastAttemptAt + gap);
+    ScheduleNext(due);
 }
 
 void LoseConnection() {
@@ -187,6 +505,36 @@ void LoseConnection() {
     DropConnection();
     core::ChangeScreen(core::kScreenConnecting);
 }
+
+void RequestAttempt() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(NetLock());
+        NetState& net = Net();
+        if (net.Link.phase == LinkPhase::Replaced || AttemptInProgress()) return;
+        net.Link.nextAttemptAt = platform::Ticks64();
+    }
+    WakeAttemptTimer();
+}
+
+void ConnectionReplaced() {
+    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    DropConnection();
+    Net().Link.phase = LinkPhase::Replaced;
+    platform::Log(platform::kLogInfo, "signed in from another window or device: not reconnecting");
+}
+
+void TakeSessionBack() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(NetLock());
+        NetState& net = Net();
+        if (net.Link.phase != LinkPhase::Replaced) return;
+        net.Link.phase = LinkPhase::Idle;
+        net.Link.outageSince = platform::Ticks64();
+    }
+    RequestAttempt();
+}
+
+void SetAttemptFailedHook(AttemptFailedFn fn) { g_attemptFailed = fn; }
 
 // ---- The thread -----------------------------------------------------------------------
 
@@ -205,14 +553,19 @@ int NetworkThreadMain(void*) {
         return -1;
     }
     event* timer = event_new(base, -1, EV_PERSIST, OnNetworkTick, nullptr);
-    if (timer == nullptr) {
-        // Without its timer the thread would never connect: treat it as no base.
+    event* attemptTimer = event_new(base, -1, 0, OnAttemptTimer, nullptr);
+    event* lookupDone = event_new(base, -1, 0, OnLookupDone, nullptr);
+    if (timer == nullptr || attemptTimer == nullptr || lookupDone == nullptr) {
+        // Without its timers the thread would never connect: treat it as no base.
         platform::Log(platform::kLogError, "no network timer; the client stays offline");
+        for (event* e : {timer, attemptTimer, lookupDone}) {
+            if (e) event_free(e);
+        }
         event_base_free(base);
         control.phase = ThreadPhase::Ended;
         return -1;
     }
-    const timeval period = PeriodTimeval(control.periodMs.load());
+    const timeval period = MsTimeval(control.periodMs.load());
     event_add(timer, &period);
 
     {
@@ -221,6 +574,15 @@ int NetworkThreadMain(void*) {
         Net().EventBase = base;
         Net().NetworkStarted = true;
         control.timer = timer;
+        // The first attempt is due now: it runs as soon as the loop does, not at the
+        // first tick a second later.
+        const std::uint64_t now = platform::Ticks64();
+        Net().Link.outageSince = now;
+        Net().Link.nextAttemptAt = now;
+        std::lock_guard<std::mutex> attemptLock(control.attemptLock);
+        control.attemptTimer = attemptTimer;
+        control.lookupDone = lookupDone;
+        event_active(attemptTimer, EV_TIMEOUT, 0);
     }
     core::AddLoadProgress(kLoopStartProgress);
     control.phase = ThreadPhase::Running;
@@ -235,16 +597,23 @@ int NetworkThreadMain(void*) {
             bufferevent_free(Net().ServerConnection);
             Net().ServerConnection = nullptr;
         }
+        AbandonLookup();
+        Current() = Attempt{};
         ClearReceiveBuffer();
     }
     {
-        // Withdrawn before it is freed: a StopNetwork from now on finds no base.
+        // Withdrawn before they are freed: a StopNetwork or a wake from now on finds none.
         std::lock_guard<std::mutex> controlLock(control.lock);
         Net().EventBase = nullptr;
         control.timer = nullptr;
+        std::lock_guard<std::mutex> attemptLock(control.attemptLock);
+        control.attemptTimer = nullptr;
+        control.lookupDone = nullptr;
     }
-    event_del(timer);
-    event_free(timer);
+    for (event* e : {timer, attemptTimer, lookupDone}) {
+        event_del(e);
+        event_free(e);
+    }
     // A connection freed while libevent still had a deferred callback queued for it
     // is only released when that callback runs: one pass of the loop runs it (the
     // connection's callbacks are cleared by then), and freeing the base runs the
@@ -278,6 +647,8 @@ void ResetNetState() {
     {
         std::lock_guard<std::recursive_mutex> lock(NetLock());
         Net() = NetState{};
+        AbandonLookup();
+        Current() = Attempt{};
         ResetReceiveState();
     }
     ThreadControl& control = Control();
@@ -285,12 +656,15 @@ void ResetNetState() {
     control.stopRequested = false;
     if (control.joinable == nullptr) control.phase = ThreadPhase::Idle;
     control.periodMs = kTickPeriodMs;
+    control.connectTimeoutMs = kConnectTimeoutMs;
     control.completedTicks = 0;
 }
 
 // ---- Control for tests and tools --------------------------------------------------------
 
 void SetTickPeriodMs(std::uint32_t periodMs) { Control().periodMs = periodMs ? periodMs : 1; }
+
+void SetConnectTimeoutMs(std::uint32_t ms) { Control().connectTimeoutMs = ms ? ms : 1; }
 
 bool StartNetworkThreadJoinable() {
     ThreadControl& control = Control();

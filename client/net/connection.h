@@ -1,32 +1,84 @@
 // The network thread and the one connection to the game server.
 //
 // A second thread ("Libevent Thread") runs a libevent loop that owns the socket,
-// a one-second persistent timer (keepalive, login re-send, reconnection) and the
-// connection's callbacks. The main thread only asks the loop to stop at shutdown.
+// a one-second persistent timer (keepalive, login re-send), the attempt timer that
+// starts each connection attempt when it is due, and the connection's callbacks.
+// An attempt looks the host up (off the loop, platform/lookup.h) and tries each of
+// its addresses in turn. The main thread asks the loop for an attempt now and, at
+// shutdown, to stop.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/address.h"
 
 struct event_base;
 struct bufferevent;
 
 namespace net {
 
-inline constexpr std::uint16_t kDefaultServerPort = 34300;       // the game server's port
-inline constexpr const char* kDefaultServerHost = "127.0.0.1";   // the practice server on this machine
-inline constexpr const char* kHelpPageUrl = "https://korvane.example/help/";   // the help page (home screen's '?')
+using ServerAddress = platform::ServerAddress;
+inline constexpr std::uint16_t kDefaultServerPort = platform::kDefaultServerPort;   // the game server's port
+inline constexpr const char* kDefaultServerHost = platform::kDefaultServerHost;     // the practice server here
 
 inline constexpr std::uint32_t kTickPeriodMs = 1000;             // the network timer's period
 inline constexpr std::uint32_t kKeepaliveIntervalMs = 5000;      // a keepalive goes out once more than this has passed
 inline constexpr std::uint64_t kLoginResendMs = 30000;           // an unanswered token login is sent again after this
 
-// Where the client connects; set from --server / KORVANE_SERVER before the thread starts.
-struct ServerAddress {
-    std::string host = kDefaultServerHost;   // dotted IPv4 literal
-    std::uint16_t port = kDefaultServerPort;
-};
+// Connection attempts. The first is made as soon as the loop runs, and a lost
+// connection is tried again as soon as the loss is seen; while the server stays
+// away, attempts follow each other kFastRetryMs apart for the first
+// kFastRetryWindowMs (a server being restarted is back within that), then one a
+// second (kTickPeriodMs). No two attempts start closer than kFastRetryMs, so a
+// server that accepts and closes at once cannot make the client spin.
+inline constexpr std::uint64_t kFastRetryMs = 250;
+inline constexpr std::uint64_t kFastRetryWindowMs = 3000;
+inline constexpr std::uint32_t kConnectTimeoutMs = 5000;         // a connect with no answer fails after this
+inline constexpr std::uint64_t kLookupTimeoutMs = 10000;         // a name lookup with no answer fails after this
+
+// The delay from one attempt's start to the next, sinceOutageMs after the
+// connection was lost (or the network started).
+std::uint64_t RetryDelayMs(std::uint64_t sinceOutageMs);
+
+// Where the client connects; set from --server / KORVANE_SERVER / the settings before
+// the thread starts, and by the settings panel while no connection is up (NetLock).
 ServerAddress& ConfiguredServer();
+
+// Why an attempt failed, in the words the connecting screen uses.
+enum class Failure : std::uint8_t {
+    None,
+    Refused,        // nothing listens at the address (ECONNREFUSED)
+    TimedOut,       // no answer within kConnectTimeoutMs (or the kernel's own time-out)
+    NoSuchHost,     // the name has no address
+    Unreachable,    // no route to the network or the host
+    LookupFailed,   // the resolver gave no answer (no DNS server reachable)
+    Closed,         // the server closed the connection
+    Other,          // anything else; the detail says what
+};
+
+enum class LinkPhase : std::uint8_t {
+    Idle,        // no connection; the next attempt is scheduled
+    LookingUp,   // the host name is being looked up
+    Connecting,  // a connect to one of its addresses is under way
+    Connected,   // the connection is up
+    Replaced,    // the account signed in elsewhere; no attempt until TakeSessionBack
+};
+
+// What the screens show about the connection. Guarded by NetLock.
+struct LinkStatus {
+    LinkPhase phase = LinkPhase::Idle;
+    Failure lastFailure = Failure::None;     // why the last attempt failed
+    std::string failureDetail;               // the system's words for it (strerror, the resolver)
+    std::string lastTried;                   // the socket address last tried ("127.0.0.1:34300")
+    std::uint32_t failedAttempts = 0;        // attempts failed in a row since the last connection
+    std::uint64_t attempts = 0;              // attempts started since the last reset
+    std::uint64_t connects = 0;              // connections that came up since the last reset
+    std::uint64_t outageSince = 0;           // Ticks64 the connection was lost (or the loop started)
+    std::uint64_t connectedAt = 0;           // Ticks64 the current connection came up
+    std::uint64_t lastAttemptAt = 0;         // Ticks64 the last attempt started
+    std::uint64_t nextAttemptAt = 0;         // Ticks64 the next attempt is due
+};
 
 // Everything below but EventBase is guarded by NetLock. EventBase is published and
 // withdrawn under the network thread's own control lock, so the main thread can
@@ -37,8 +89,8 @@ struct NetState {
     bool NetworkStarted = false;                // set just before the loop runs; reconnection needs it
     std::uint32_t LastKeepaliveTicks = 0;       // start of the current keepalive interval (TicksMs)
     std::uint64_t LoginDeadline = 0;            // Ticks64 after which an unanswered token login is re-sent; 0 = none
-    std::uint64_t ConnectAttempts = 0;          // connection objects handed to libevent so far (logs, tests)
-    bool BadAddressLogged = false;              // the unusable server address was reported once already
+    std::uint64_t ConnectAttempts = 0;          // connects started so far, one per address tried (logs, tests)
+    LinkStatus Link;                            // the attempts and their failures, for the screens
 };
 NetState& Net();
 
@@ -67,15 +119,44 @@ void StopNetwork();
 void DropConnection();
 
 // The connection is lost (the server's EOF, a socket error, or a stream that
-// cannot be framed): DropConnection, then the connecting screen (state 1). Takes
-// NetLock.
+// cannot be framed): DropConnection, then the connecting screen (state 1), and a new
+// attempt at once. Takes NetLock.
 void LoseConnection();
+
+// Asks for a connection attempt now, from any thread: the practice room is up, the
+// address changed, the player takes the session back. Nothing while a connection
+// is up or an attempt is under way. Takes NetLock.
+void RequestAttempt();
+
+// The account signed in from another window or device, which the server says by
+// replacing this connection: drop it and make no attempt until TakeSessionBack.
+// Caller holds NetLock (a packet handler).
+void ConnectionReplaced();
+
+// The player takes the session back: attempts start again, at once. Takes NetLock.
+void TakeSessionBack();
+
+// Called on the network thread, NetLock held, after each failed attempt (the shell's
+// practice room watches for a refused default address); nullptr for none. Kept
+// across ResetNetState.
+using AttemptFailedFn = void (*)(Failure failure);
+void SetAttemptFailedHook(AttemptFailedFn fn);
+
+// Wakes the main loop (platform::WakeSleeper) when the start-up progress has reached
+// 1.0 since it was `before.progress`, or the screen is another than `before.screen`:
+// a new screen is drawn at once, not after the rest of the frame's sleep.
+struct ShownState {
+    float progress;
+    std::int32_t screen;
+};
+ShownState Shown();
+void WakeIfShownChanged(const ShownState& before);
 
 // Puts the network state back to program-start values (tests; the thread must not run).
 void ResetNetState();
 
 // ---- libevent callbacks (network thread only) ---------------------------------------
-// The one-second timer: keepalive, login re-send, reconnection.
+// The one-second timer: keepalive, login re-send, and any attempt that is due.
 void OnNetworkTick(int fd, short events, void* unused);
 // The connection's event callback: EOF / error / connected.
 void OnConnectionEvent(bufferevent* connection, short events, void* unused);
@@ -108,6 +189,10 @@ ThreadPhase NetworkThreadPhase();
 // Makes the timer fire now, on the network thread, whatever its period (no-op
 // while the loop is not running).
 void RunTickNow();
+
+// How long a connect may wait for an answer from the next attempt on (default
+// kConnectTimeoutMs); tests make it short.
+void SetConnectTimeoutMs(std::uint32_t ms);
 
 // Ticks the timer has completed since the last reset.
 std::uint64_t CompletedTicks();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/screen.h"
 #include "net/connection.h"
 #include "net/net_lock.h"
 #include "platform/log.h"
@@ -46,10 +47,6 @@ void SetDispatchHook(DispatchFn fn) {
 void SetDispatcher(DispatchFn fn) {
     std::lock_guard<std::recursive_mutex> lock(NetLock());
     g_dispatcher = fn;
-}
-
-void DispatchToInstalled(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length) {
-    if (g_dispatcher != nullptr) g_dispatcher(opcode, frame, length);
 }
 
 void SetFrameObserver(FrameObserverFn fn) {
@@ -114,6 +111,7 @@ ReceiveOutcome ReceiveBytes(const std::uint8_t* data, std::size_t length) {
 void OnConnectionRead(bufferevent* connection, void*) {
     std::lock_guard<std::recursive_mutex> lock(NetLock());
     ReceiveState& r = Receive();
+    const ShownState before = Shown();
     // A read takes at most the free space; whatever libevent still holds is read
     // in the same callback, so nothing waits for the next arrival. The frame loop
     // always leaves less than a whole buffer behind (a frame of the buffer's size
@@ -124,6 +122,9 @@ void OnConnectionRead(bufferevent* connection, void*) {
         r.Fill += read;
         if (RunFrameLoop() != ReceiveOutcome::Ok) break;
     }
+    // A login result that ends the start-up, or any new screen: the main loop need not
+    // sleep out its frame before it shows it.
+    WakeIfShownChanged(before);
 }
 
 }  // namespace net

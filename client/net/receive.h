@@ -44,10 +44,6 @@ void SetDispatchHook(DispatchFn fn);
 // consumed and go nowhere. Takes NetLock.
 void SetDispatcher(DispatchFn fn);
 
-// Hands one frame to the installed packet table, as a received frame would go (a
-// replay plays its recorded frames through this); nothing when none is installed.
-void DispatchToInstalled(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length);
-
 // Sees every whole frame after its handler ran, whatever dispatcher is in place (the
 // shell installs the replay recorder here); nullptr for none. Takes NetLock.
 using FrameObserverFn = void (*)(const std::uint8_t* frame, std::size_t length);

@@ -3,11 +3,21 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
 
 std::atomic<FakeClock*> g_fake{nullptr};
+
+// A sleep that WakeSleeper can end: a wake that comes while nobody sleeps ends the
+// next sleep at once, so none is lost.
+std::mutex g_sleepMutex;
+std::condition_variable g_sleepWake;
+bool g_wakeAsked = false;
 
 std::uint64_t RealMonotonicNs() {
     timespec ts{};
@@ -30,20 +40,34 @@ std::uint64_t MonotonicNs() {
 
 std::uint64_t Ticks64() {
     if (FakeClock* fake = g_fake.load(std::memory_order_acquire)) return fake->nowNs.load() / 1000000ull;
-    return (RealMonotonicNs() - StartNs()) / 1000000ull;
+    // The start first: read after the clock, a first call would start the count after
+    // "now" and wrap round to a tick count of 584 million years.
+    const std::uint64_t start = StartNs();
+    return (RealMonotonicNs() - start) / 1000000ull;
 }
 
 std::uint32_t TicksMs() { return static_cast<std::uint32_t>(Ticks64()); }
 
-void SleepMs(std::uint32_t ms) {
+bool SleepMs(std::uint32_t ms) {
+    std::unique_lock<std::mutex> lock(g_sleepMutex);
     if (FakeClock* fake = g_fake.load(std::memory_order_acquire)) {
+        // A wake asked for ends the sleep before any time passes, as a real one would.
+        if (std::exchange(g_wakeAsked, false)) return false;
         fake->sleptMs += ms;
         fake->AdvanceMs(ms);
-        return;
+        return true;
     }
-    timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&req, &req) == -1 && errno == EINTR) {
+    const bool woken = g_sleepWake.wait_for(lock, std::chrono::milliseconds(ms), [] { return g_wakeAsked; });
+    g_wakeAsked = false;
+    return !woken;
+}
+
+void WakeSleeper() {
+    {
+        std::lock_guard<std::mutex> lock(g_sleepMutex);
+        g_wakeAsked = true;
     }
+    g_sleepWake.notify_all();
 }
 
 std::uint64_t WallMonotonicNs() { return RealMonotonicNs(); }

@@ -15,9 +15,9 @@ namespace replay {
 namespace {
 
 constexpr int kW = gfx::kWindowWidth;
-constexpr int kH = gfx::kWindowHeight;
-constexpr int kTop = kH - kBarHeight;
-constexpr int kCentreY = kTop + kBarHeight / 2;
+constexpr int kTop = kBarTop;
+constexpr int kCentreY = kTimelineY;
+constexpr int kStatusY = kBarTop + kBarRowHeight + kBarStatusHeight / 2;
 constexpr int kTextSize = 16;
 constexpr int kMessageSize = 15;
 
@@ -35,7 +35,8 @@ constexpr int kTurnMarkHalf = 6;     // half height of a turn mark
 constexpr int kTrackHalf = 2;        // half height of the track
 constexpr int kSnapPx = 4;           // a click this close to a mark jumps to the mark itself
 
-constexpr SDL_Color kBarFill = {10, 12, 20, 200};
+constexpr SDL_Color kBarFill = {10, 12, 20, 255};
+constexpr SDL_Color kStatusFill = {22, 25, 36, 255};
 constexpr SDL_Color kButtonFill = {60, 66, 88, 230};
 constexpr SDL_Color kTrack = {90, 96, 120, 255};
 constexpr SDL_Color kPlayed = {39, 150, 245, 255};
@@ -44,6 +45,8 @@ constexpr SDL_Color kTurnMark = {220, 220, 230, 255};
 constexpr SDL_Color kHead = {245, 60, 60, 255};
 constexpr SDL_Color kText = {245, 245, 245, 255};
 constexpr SDL_Color kWarn = {255, 180, 60, 255};
+constexpr SDL_Color kDim = {150, 155, 170, 255};
+constexpr SDL_Color kEnd = {248, 211, 25, 255};
 
 bool g_dragging = false;   // a drag that began on the timeline
 
@@ -58,7 +61,7 @@ void Text(const char* text, int size, SDL_Color colour, float cx, float cy) {
 }
 
 void Button(int x, const char* label) {
-    Fill(x, kTop + 6, kButtonW, kBarHeight - 12, kButtonFill);
+    Fill(x, kTop + 6, kButtonW, kBarRowHeight - 12, kButtonFill);
     Text(label, kTextSize, kText, static_cast<float>(x + kButtonW / 2), static_cast<float>(kCentreY));
 }
 
@@ -102,7 +105,8 @@ std::uint32_t TimelineMs(int x) {
 
 void DrawBar(const std::string& message) {
     const Playback& p = Play();
-    Fill(0, kTop, kW, kBarHeight, kBarFill);
+    Fill(0, kTop, kW, kBarRowHeight, kBarFill);
+    Fill(0, kTop + kBarRowHeight, kW, kBarStatusHeight, kStatusFill);
     Button(kPlayX, p.paused ? ">" : "||");
     char speed[16];
     std::snprintf(speed, sizeof speed, "%gx", static_cast<double>(kSpeeds[p.speed]));
@@ -118,15 +122,24 @@ void DrawBar(const std::string& message) {
         const int half = m.round ? kRoundMarkHalf : kTurnMarkHalf;
         Fill(x, kCentreY - half, m.round ? 2 : 1, 2 * half, m.round ? kRoundMark : kTurnMark);
     }
-    Fill(head - 2, kTop + 3, 4, kBarHeight - 6, kHead);
+    Fill(head - 2, kTop + 3, 4, kBarRowHeight - 6, kHead);
 
     char now[16], end[16], both[40];
     Clock(now, sizeof now, p.positionMs);
     Clock(end, sizeof end, p.file.endMs);
     std::snprintf(both, sizeof both, "%s / %s", now, end);
     Text(both, kTextSize, kText, static_cast<float>(kTimeTextX), static_cast<float>(kCentreY));
-    if (!message.empty()) {
-        Text(message.c_str(), kMessageSize, kWarn, kW / 2.0f, static_cast<float>(kTop - kMessageSize));
+    // The bottom row: the keys while asked for, else the end, else the file's trouble.
+    const float statusY = static_cast<float>(kStatusY);
+    if (p.helpLeftMs > 0.0) {
+        Text(kKeysLine, kMessageSize, kText, kW / 2.0f, statusY);
+    } else if (p.ended) {
+        const std::string end = message.empty() ? std::string(kEndLine) : std::string(kEndLine) + ".   " + message;
+        Text(end.c_str(), kMessageSize, kEnd, kW / 2.0f, statusY);
+    } else if (!message.empty()) {
+        Text(message.c_str(), kMessageSize, kWarn, kW / 2.0f, statusY);
+    } else {
+        Text(kKeysHint, kMessageSize, kDim, kW / 2.0f, statusY);
     }
 }
 
@@ -141,7 +154,7 @@ bool BarPointer(int x, int y, bool pressed, bool dragging) {
         g_dragging = false;
         return was;
     }
-    if (y < kTop) return false;
+    if (y < kTop || y >= kTop + kBarRowHeight) return false;
     if (InButton(kPlayX, x)) TogglePause();
     else if (InButton(kSpeedX, x)) {
         if (Play().speed + 1 < kSpeeds.size()) Faster();
@@ -164,6 +177,13 @@ bool BarKey(SDL_Keycode key) {
         case SDLK_RIGHTBRACKET: Faster(); return true;
         case SDLK_LEFT: StepTurn(-1); return true;
         case SDLK_RIGHT: StepTurn(+1); return true;
+        case SDLK_PAGEUP: StepRound(-1); return true;
+        case SDLK_PAGEDOWN: StepRound(+1); return true;
+        case SDLK_HOME: SeekTo(0); return true;
+        case SDLK_END: SeekTo(Play().file.endMs); return true;
+        case SDLK_F1:
+        case SDLK_SLASH:      // ? is Shift and / on most keyboards
+        case SDLK_QUESTION: ToggleHelp(); return true;
         default: return false;
     }
 }

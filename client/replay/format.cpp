@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "wire/frame.h"
+
 namespace replay {
 namespace {
 
@@ -147,6 +149,17 @@ std::vector<std::uint8_t> EncodeEnd(std::uint32_t atMs) {
     return Record(body);
 }
 
+FrameCode CodeOf(const std::uint8_t* frame, std::size_t length) {
+    FrameCode c;
+    if (frame == nullptr || length == 0) return c;
+    if (frame[0] == wire::kShortMarker && length > wire::kShortSubCodeOffset) {
+        c = {frame[wire::kShortOpcodeOffset], frame[wire::kShortSubCodeOffset], true};
+    } else if (frame[0] == wire::kLongMarker && length > wire::kLongSubCodeOffset) {
+        c = {frame[wire::kLongOpcodeOffset], frame[wire::kLongSubCodeOffset], true};
+    }
+    return c;
+}
+
 const char* ProblemText(ReadProblem problem) {
     switch (problem) {
         case ReadProblem::None: return "fine";
@@ -157,6 +170,7 @@ const char* ProblemText(ReadProblem problem) {
         case ReadProblem::BadLength: return "broken record (impossible length)";
         case ReadProblem::BadChecksum: return "broken record (checksum mismatch)";
         case ReadProblem::BadRecord: return "broken record (unreadable content)";
+        case ReadProblem::CannotOpen: return "cannot be opened";
     }
     return "unknown problem";
 }
@@ -246,8 +260,8 @@ ReplayFile ReadReplayFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         ReplayFile f;
-        f.problem = ReadProblem::Empty;
-        f.message = path + ": cannot be opened";
+        f.problem = ReadProblem::CannotOpen;
+        f.message = path + ": " + ProblemText(f.problem);
         return f;
     }
     constexpr std::size_t kChunk = 1u << 16;

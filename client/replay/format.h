@@ -51,6 +51,18 @@ struct RecordedFrame {
     std::vector<std::uint8_t> bytes;         // the whole frame as received
 };
 
+// A frame's opcode and sub-code, as the packet tables select by: the short families
+// carry the sub-code at byte 6, the wallet family (a long frame) at byte 4. ok is false
+// for bytes too short to say.
+struct FrameCode {
+    std::uint8_t opcode = 0;
+    std::uint8_t sub = 0;
+    bool ok = false;
+    bool Is(std::uint8_t op, std::uint8_t subCode) const { return ok && opcode == op && sub == subCode; }
+};
+FrameCode CodeOf(const std::uint8_t* frame, std::size_t length);
+inline FrameCode CodeOf(const RecordedFrame& f) { return CodeOf(f.bytes.data(), f.bytes.size()); }
+
 // ---- Writing ------------------------------------------------------------------------
 
 std::vector<std::uint8_t> EncodeFileStart();
@@ -72,6 +84,7 @@ enum class ReadProblem : std::uint8_t {
     BadLength,       // a record claims more than any record may hold
     BadChecksum,     // a record's bytes do not match its checksum
     BadRecord,       // a record whose content does not parse, or no header first
+    CannotOpen,      // the file could not be opened at all
 };
 
 struct ReplayFile {

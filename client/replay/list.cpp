@@ -1,17 +1,11 @@
-// The Replays screen: the scan and its cache, the summaries, the rows and actions.
+// The Replays screen: its rows, their drawing and their actions.
 #include "replay/list.h"
-
-#include <dirent.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <memory>
 
 #include "core/screen.h"
@@ -19,13 +13,10 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "wire/packets.h"
-#include "platform/log.h"
-#include "replay/recorder.h"
+#include "replay/folder.h"
+#include "replay/launch.h"
 #include "screens/actions.h"
-#include "wire/frame.h"
-
-extern char** environ;
+#include "screens/notices.h"
 
 namespace replay {
 namespace {
@@ -37,6 +28,7 @@ constexpr std::int32_t kSpriteDeleteFirst = 2021;     // kRowsPerPage delete but
 constexpr std::int32_t kSpritePageBack = 2041;
 constexpr std::int32_t kSpritePageOn = 2042;
 constexpr std::int32_t kSpriteClose = 2043;
+constexpr std::int32_t kSpriteConfirmFirst = 2044;    // kRowsPerPage delete buttons asking again
 
 constexpr float kW = static_cast<float>(gfx::kWindowWidth);
 constexpr float kH = static_cast<float>(gfx::kWindowHeight);
@@ -45,21 +37,20 @@ constexpr float kFirstRowY = 130.0f;
 constexpr float kRowStep = 54.0f;
 constexpr float kRowX = kW / 2 - kDeleteW / 2 - 8;
 constexpr float kDeleteX = kRowX + kRowW / 2 + 8 + kDeleteW / 2;
-constexpr int kTitleSize = 34, kRowTextSize = 18;
+constexpr int kTitleSize = 34, kRowTextSize = 18, kReasonSize = 16;
+constexpr float kDateColumn = 0.0f, kTableColumn = 200.0f, kRoundsColumn = 420.0f, kNetColumn = 540.0f,
+                kReasonColumn = 690.0f;   // from the row's text edge
 constexpr std::int32_t kCursorHand = 11;
 constexpr std::uint8_t kOpaque = 255;
 constexpr SDL_Color kRowColour = {30, 40, 64, 220};
 constexpr SDL_Color kDeleteColour = {120, 36, 36, 230};
+constexpr SDL_Color kConfirmColour = {210, 60, 40, 250};
 constexpr SDL_Color kButtonColour = {39, 100, 200, 240};
 constexpr SDL_Color kText = {245, 245, 245, 255};
 constexpr SDL_Color kWarn = {255, 180, 60, 255};
+constexpr SDL_Color kDim = {170, 175, 190, 255};
 
 ReplayLauncher g_launcher = nullptr;
-
-std::map<std::string, SessionSummary>& Cache() {
-    static std::map<std::string, SessionSummary> cache;
-    return cache;
-}
 
 // A plain box as a sprite of its own, made once.
 void EnsureBox(std::int32_t id, int w, int h, SDL_Color c) {
@@ -103,21 +94,49 @@ std::string DateOf(std::int64_t unix) {
     return out;
 }
 
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void Launch(const std::string& path) {
     if (g_launcher) {
         g_launcher(path);
         return;
     }
-    // A window of its own: playback drives the client's clock and table model, which
-    // the running client still needs for its connection.
-    char exe[] = "/proc/self/exe";
-    char flag[] = "--replay";
-    std::string file = path;
-    char* argv[] = {exe, flag, file.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe, nullptr, nullptr, argv, environ) != 0) {
-        platform::Log(platform::kLogError, "replay: cannot start the player for %s", path.c_str());
+    LaunchPlayer(kOwnProgram, path);
+}
+
+// One row's texts from its text edge: a session's date, table, rounds and net; a file
+// that does not play shows its name instead; what is wrong goes at the right.
+void DrawRowTexts(const SessionSummary& s, float left, float y) {
+    if (!s.read) {
+        TextFrom(FileName(s.path), kRowTextSize, kDim, left + kDateColumn, y);
+        TextFrom("reading...", kReasonSize, kDim, left + kReasonColumn, y);
+        return;
     }
+    if (!s.playable) {
+        TextFrom(FileName(s.path), kRowTextSize, kDim, left + kDateColumn, y);
+    } else {
+        TextFrom(DateOf(s.startedAt), kRowTextSize, kText, left + kDateColumn, y);
+        TextFrom(s.tableType.empty() ? "unknown table" : s.tableType, kRowTextSize, kText, left + kTableColumn, y);
+        TextFrom(Counted(static_cast<std::size_t>(std::max(0, s.rounds)), "round", "rounds"), kRowTextSize, kText,
+                 left + kRoundsColumn, y);
+        char net[48];
+        std::snprintf(net, sizeof net, "%+lld eCoins", static_cast<long long>(s.netECoins));
+        TextFrom(net, kRowTextSize, s.netECoins < 0 ? kWarn : kText, left + kNetColumn, y);
+    }
+    if (!s.reason.empty()) TextFrom(s.reason, kReasonSize, kWarn, left + kReasonColumn, y);
+}
+
+// A row that cannot play says why, on the list's own notice line.
+void Explain(const SessionSummary& s) {
+    const std::string why = s.read ? s.reason : "still being read";
+    screens::PushNotice(screens::kOwnNoticeKind, screens::kOwnNoticeStyle, FileName(s.path) + ": " + why);
 }
 
 }  // namespace
@@ -127,76 +146,17 @@ ReplayList& List() {
     return list;
 }
 
-SessionSummary Summarise(const ReplayFile& file) {
-    using namespace net;
-    SessionSummary s;
-    s.startedAt = file.header.startedAt;
-    s.tableType = file.header.tableType;
-    s.problem = file.message;
-    bool haveFirst = false;
-    std::uint32_t first = 0, last = 0;
-    for (const RecordedFrame& f : file.frames) {
-        const auto& b = f.bytes;
-        if (b.size() <= wire::kShortSubCodeOffset || b[0] != wire::kShortMarker) continue;
-        const std::uint8_t opcode = b[wire::kShortOpcodeOffset], sub = b[wire::kShortSubCodeOffset];
-        if (opcode == op::kSignal && sub == rx::round_result::kSub) ++s.rounds;
-        if (opcode == op::kLobby && sub == rx::seat_balance::kSub && b.size() >= rx::seat_balance::kRule.fixed &&
-            b[rx::seat_balance::kSeat] == file.header.localSeat) {
-            const std::size_t at = rx::seat_balance::kBalance;
-            const std::uint32_t value = static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) |
-                                        static_cast<std::uint32_t>(b[at + 3]) << 24;
-            // A zero goes before a large balance so the plate's jump rule lets it
-            // through; it is no balance of its own.
-            if (value == 0) continue;
-            last = value;
-            if (!haveFirst) first = last;
-            haveFirst = true;
-        }
-    }
-    s.netECoins = static_cast<std::int64_t>(last) - static_cast<std::int64_t>(first);
-    return s;
-}
-
-void ScanReplays(const std::string& folderIn) {
-    const std::string folder = folderIn.empty() ? ReplaysFolder() : folderIn;
-    ReplayList& list = List();
-    std::map<std::string, SessionSummary> seen;
-    if (DIR* dir = opendir(folder.c_str())) {
-        const std::string suffix = kReplaySuffix;
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-                continue;
-            const std::string path = folder + "/" + name;
-            struct stat st {};
-            if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            const auto it = Cache().find(path);
-            if (it != Cache().end() && it->second.size == static_cast<std::uint64_t>(st.st_size) &&
-                it->second.mtime == static_cast<std::int64_t>(st.st_mtime)) {
-                seen[path] = it->second;
-                continue;
-            }
-            SessionSummary s = Summarise(ReadReplayFile(path));
-            ++list.parses;
-            s.path = path;
-            s.size = static_cast<std::uint64_t>(st.st_size);
-            s.mtime = static_cast<std::int64_t>(st.st_mtime);
-            seen[path] = s;
-        }
-        closedir(dir);
-    }
-    Cache() = seen;
-    list.sessions.clear();
-    for (const auto& [path, s] : seen) list.sessions.push_back(s);
-    // Names begin with the UTC date: the newest first.
-    std::sort(list.sessions.begin(), list.sessions.end(),
-              [](const SessionSummary& a, const SessionSummary& b) { return a.path > b.path; });
-    if (list.page * kRowsPerPage >= list.sessions.size()) list.page = 0;
+std::string ListCaption() {
+    const ReplayList& list = List();
+    const std::size_t pages = std::max<std::size_t>(1, (list.sessions.size() + kRowsPerPage - 1) / kRowsPerPage);
+    return "page " + std::to_string(list.page + 1) + " of " + std::to_string(pages) + "  (" +
+           Counted(list.sessions.size(), "session", "sessions") + ")";
 }
 
 void DrawReplaysButton() {
     EnsureBox(kSpriteOpenReplays, 180, 50, kButtonColour);
-    const float y = kH - 70.0f;
+    // Under the logo, clear of its "CARD ROOM" line.
+    const float y = kH - 36.0f;
     // The home screen's own state carries the button.
     if (gfx::DrawSprite(kSpriteOpenReplays, kW / 2, y, core::kScreenHome, kCursorHand, kActOpenReplays, kOpaque) ==
         nullptr) {
@@ -206,10 +166,12 @@ void DrawReplaysButton() {
 }
 
 void DrawReplayList() {
+    CollectScanned();
     ReplayList& list = List();
     for (std::size_t i = 0; i < kRowsPerPage; ++i) {
         EnsureBox(kSpriteRowFirst + static_cast<std::int32_t>(i), kRowW, kRowH, kRowColour);
         EnsureBox(kSpriteDeleteFirst + static_cast<std::int32_t>(i), kDeleteW, kRowH, kDeleteColour);
+        EnsureBox(kSpriteConfirmFirst + static_cast<std::int32_t>(i), kDeleteW, kRowH, kConfirmColour);
     }
     EnsureBox(kSpritePageBack, kSmallW, kRowH, kButtonColour);
     EnsureBox(kSpritePageOn, kSmallW, kRowH, kButtonColour);
@@ -228,29 +190,17 @@ void DrawReplayList() {
         const SessionSummary& s = list.sessions[first + i];
         const float y = kFirstRowY + kRowStep * static_cast<float>(i);
         const std::int32_t row = static_cast<std::int32_t>(first + i);
-        if (gfx::Sprite* r = Button(kSpriteRowFirst + static_cast<std::int32_t>(i), kRowX, y, kActPlayReplay)) {
-            r->cardIndex = row;
-        }
-        if (gfx::Sprite* d = Button(kSpriteDeleteFirst + static_cast<std::int32_t>(i), kDeleteX, y, kActDeleteReplay)) {
-            d->cardIndex = row;
-        }
-        const float left = kRowX - kRowW / 2.0f + 16.0f;
-        TextFrom(DateOf(s.startedAt), kRowTextSize, kText, left, y);
-        TextFrom(s.tableType.empty() ? "unknown table" : s.tableType, kRowTextSize, kText, left + 200.0f, y);
-        char rounds[32], net[48];
-        std::snprintf(rounds, sizeof rounds, "%d round%s", s.rounds, s.rounds == 1 ? "" : "s");
-        std::snprintf(net, sizeof net, "%+lld eCoins", static_cast<long long>(s.netECoins));
-        TextFrom(rounds, kRowTextSize, kText, left + 420.0f, y);
-        TextFrom(net, kRowTextSize, s.netECoins < 0 ? kWarn : kText, left + 560.0f, y);
-        if (!s.problem.empty()) TextFrom("damaged", kRowTextSize, kWarn, left + 780.0f, y);
-        Text("Delete", kRowTextSize, kText, kDeleteX, y);
+        const std::int32_t slot = static_cast<std::int32_t>(i);
+        if (gfx::Sprite* r = Button(kSpriteRowFirst + slot, kRowX, y, kActPlayReplay)) r->cardIndex = row;
+        // The delete button asks once: pressed, it turns into the question, which deletes.
+        const bool asking = list.confirmDelete == row;
+        const std::int32_t deleteSprite = (asking ? kSpriteConfirmFirst : kSpriteDeleteFirst) + slot;
+        if (gfx::Sprite* d = Button(deleteSprite, kDeleteX, y, kActDeleteReplay)) d->cardIndex = row;
+        DrawRowTexts(s, kRowX - kRowW / 2.0f + 16.0f, y);
+        Text(asking ? "Delete?" : "Delete", kRowTextSize, kText, kDeleteX, y);
     }
     const float pagesY = kFirstRowY + kRowStep * kRowsPerPage;
-    const std::size_t pages = (list.sessions.size() + kRowsPerPage - 1) / kRowsPerPage;
-    char where[48];
-    std::snprintf(where, sizeof where, "page %zu of %zu  (%zu sessions)", list.page + 1, pages,
-                  list.sessions.size());
-    Text(where, kRowTextSize, kText, kW / 2, pagesY);
+    Text(ListCaption(), kRowTextSize, kText, kW / 2, pagesY);
     if (gfx::Sprite* b = Button(kSpritePageBack, kW / 2 - 220.0f, pagesY, kActReplaysPage)) {
         b->cardIndex = -1;
         Text("<", kRowTextSize + 4, kText, b->centerX, b->centerY);
@@ -268,20 +218,28 @@ bool IsReplayAction(std::uint8_t code) {
 void RunReplayAction(std::uint8_t code, gfx::Sprite& sprite) {
     ReplayList& list = List();
     const auto row = static_cast<std::size_t>(sprite.cardIndex);
+    const bool onRow = sprite.cardIndex >= 0 && row < list.sessions.size();
+    // Anything but the delete button asking again takes the question back.
+    const bool confirming = code == kActDeleteReplay && onRow && list.confirmDelete == sprite.cardIndex;
+    if (!confirming) list.confirmDelete = kNoRow;
     switch (code) {
         case kActOpenReplays:
             ScanReplays();
             core::ChangeScreen(kScreenReplays);
             return;
         case kActPlayReplay:
-            if (sprite.cardIndex >= 0 && row < list.sessions.size()) Launch(list.sessions[row].path);
+            if (!onRow) return;
+            if (list.sessions[row].read && list.sessions[row].playable) Launch(list.sessions[row].path);
+            else Explain(list.sessions[row]);
             return;
         case kActDeleteReplay:
-            if (sprite.cardIndex < 0 || row >= list.sessions.size()) return;
-            if (unlink(list.sessions[row].path.c_str()) != 0) {
-                platform::Log(platform::kLogError, "replay: cannot delete %s", list.sessions[row].path.c_str());
+            if (!onRow) return;
+            if (!confirming) {
+                list.confirmDelete = sprite.cardIndex;
+                return;
             }
-            Cache().erase(list.sessions[row].path);
+            list.confirmDelete = kNoRow;
+            if (!DeleteSession(list.sessions[row].path)) return;
             list.sessions.erase(list.sessions.begin() + static_cast<std::ptrdiff_t>(row));
             // The rows move up: their Buttons are redrawn next frame.
             gfx::Buttons().clear();
@@ -301,8 +259,8 @@ void RunReplayAction(std::uint8_t code, gfx::Sprite& sprite) {
 void SetReplayLauncher(ReplayLauncher launcher) { g_launcher = launcher; }
 
 void ResetReplayList() {
+    ResetScan();
     List() = ReplayList{};
-    Cache().clear();
     g_launcher = nullptr;
 }
 

@@ -1,10 +1,17 @@
-// The Replays screen: the recorded sessions, newest first, with the date, the
-// table type, the rounds played and the player's net eCoins over the session;
-// a row's button plays it (in a window of its own), another deletes it.
+// The Replays screen: the recorded sessions, newest first, with the date, the table
+// type, the rounds played and the player's net eCoins over the session, or why a file
+// plays only in part or not at all; a row's button plays it (in a window of its own,
+// replay/launch.h) or says why it cannot, another deletes it after asking once.
 //
-// The folder is scanned when the screen opens; a file is parsed only when it is new
-// or its size or time changed since the last scan, and drawing reads the cached
-// summaries, so a folder of 200 sessions costs nothing per frame beyond its rows.
+//   list.cpp      the rows, their drawing and their actions
+//   scan.cpp      the folder's scan: the rows at once, the files read on a worker thread
+//   summary.cpp   what a file says about its session
+//   launch.cpp    the player's process
+//
+// The folder is scanned when the screen opens: the rows appear at once in name order
+// (the UTC date first), and a file is read only when it is new or its size or time
+// changed since the last scan, on a thread of its own, its row filled in when done; the
+// drawing reads the rows, so a folder of 200 sessions costs nothing per frame beyond them.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/format.h"
+#include "replay/summary.h"
 
 namespace gfx {
 struct Sprite;
@@ -23,33 +30,33 @@ namespace replay {
 inline constexpr std::int32_t kScreenReplays = 30;        // screen state of the list
 inline constexpr std::uint8_t kActOpenReplays = 'q';      // home: open the list
 inline constexpr std::uint8_t kActPlayReplay = 'r';       // a row: play it (the sprite's cardIndex is the row)
-inline constexpr std::uint8_t kActDeleteReplay = 's';     // a row's delete button
+inline constexpr std::uint8_t kActDeleteReplay = 's';     // a row's delete button: ask, then delete
 inline constexpr std::uint8_t kActReplaysPage = 't';      // page buttons (cardIndex -1 back, +1 on)
 inline constexpr std::size_t kRowsPerPage = 10;
-
-struct SessionSummary {
-    std::string path;                 // the file
-    std::int64_t startedAt = 0;       // from the header (Unix seconds)
-    std::string tableType;            // from the header
-    int rounds = 0;                   // round results received
-    std::int64_t netECoins = 0;       // last own balance minus the first
-    std::string problem;              // the reader's message, "" when the file is whole
-    std::uint64_t size = 0;           // file size and time at the scan that parsed it
-    std::int64_t mtime = 0;
-};
+inline constexpr std::ptrdiff_t kNoRow = -1;
 
 struct ReplayList {
     std::vector<SessionSummary> sessions;   // newest first
     std::size_t page = 0;                   // first row shown = page * kRowsPerPage
-    std::uint64_t parses = 0;               // files parsed so far (the cache's misses)
+    std::ptrdiff_t confirmDelete = kNoRow;  // the row whose delete button asks to be pressed again
+    std::uint64_t parses = 0;               // files read so far (the cache's misses)
 };
 ReplayList& List();
 
-// What a file says about its session.
-SessionSummary Summarise(const ReplayFile& file);
-
-// Rescans folder (default: ReplaysFolder()), parsing only new or changed files.
+// Rescans folder (default: ReplaysFolder()): the rows at once, every new or changed
+// file read on the scan's worker thread.
 void ScanReplays(const std::string& folder = "");
+
+// Fills in the rows whose files the worker has read since the last call (the list's
+// drawing calls it every frame). True when the worker has nothing left to read.
+bool CollectScanned();
+
+// How a scan reads a file (ReadSummary by default); tests put their own here.
+using SummaryReader = SessionSummary (*)(const std::string& path);
+void SetSummaryReader(SummaryReader reader);
+
+// The line under the rows: "page 1 of 3  (21 sessions)", "page 1 of 1  (1 session)".
+std::string ListCaption();
 
 // Home: the button that opens the list.
 void DrawReplaysButton();
@@ -60,11 +67,15 @@ void DrawReplayList();
 bool IsReplayAction(std::uint8_t code);
 void RunReplayAction(std::uint8_t code, gfx::Sprite& sprite);
 
-// How a session is played from the list (a new `korvane --replay FILE` process by
+// How a session is played from the list (LaunchPlayer of the client's own program by
 // default); tests put their own here.
 using ReplayLauncher = void (*)(const std::string& path);
 void SetReplayLauncher(ReplayLauncher launcher);
 
+// Stops the scan's worker and forgets the files it read (ResetReplayList calls it).
+void ResetScan();
+
+// Stops the scan's worker and forgets every row and the cache.
 void ResetReplayList();
 
 }  // namespace replay

@@ -1,23 +1,22 @@
-// Playback: marks, the clock, dispatching due frames, seeking by rebuilding.
+// Playback: marks, the clock, dispatching due frames, snapshots, seeking by rebuilding.
 #include "replay/player.h"
 
 #include <SDL_mixer.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <limits>
 #include <mutex>
 #include <vector>
 
 #include "core/screen.h"
 #include "gfx/button.h"
-#include "net/receive.h"
+#include "gfx/sound.h"
 #include "net/net_lock.h"
-#include "wire/packets.h"
 #include "replay/bar.h"
-#include "screens/emojis.h"
-#include "screens/notices.h"
+#include "replay/packet_table.h"
+#include "table/actions.h"
 #include "table/layout.h"
-#include "table/model.h"
-#include "wire/frame.h"
+#include "wire/packets.h"
 
 namespace replay {
 namespace {
@@ -27,38 +26,14 @@ constexpr std::uint64_t kNsPerMs = 1000000ull;
 // without frames (table/deal.cpp, table/melds.cpp, table/banners.cpp hold the originals).
 constexpr std::uint8_t kDealReportEvery = 36;      // initial-deal landings per report
 constexpr std::uint32_t kMeldCollapseMs = 2500;    // a meld at rest stays spread out this long
-constexpr std::uint32_t kBannerLifeMs = 2000;      // a play banner shows this long   // initial-deal landings per report, as the table counts them
-
-struct Code {
-    std::uint8_t opcode = 0;
-    std::uint8_t sub = 0;
-};
-
-bool CodeOf(const RecordedFrame& f, Code& c) {
-    const auto& b = f.bytes;
-    if (!b.empty() && b[0] == wire::kShortMarker && b.size() > wire::kShortSubCodeOffset) {
-        c = {b[wire::kShortOpcodeOffset], b[wire::kShortSubCodeOffset]};
-        return true;
-    }
-    if (!b.empty() && b[0] == wire::kLongMarker && b.size() > wire::kLongSubCodeOffset) {
-        c = {b[wire::kLongOpcodeOffset], b[wire::kLongSubCodeOffset]};
-        return true;
-    }
-    return false;
-}
+constexpr std::uint32_t kBannerLifeMs = 2000;      // a play banner shows this long
 
 void SetClock(Playback& p, double ms) {
     p.clock.nowNs = static_cast<std::uint64_t>(ms) * kNsPerMs;
 }
 
-void Dispatch(const RecordedFrame& f) {
-    Code c;
-    if (!CodeOf(f, c)) return;
-    net::DispatchToInstalled(c.opcode, f.bytes.data(), f.bytes.size());
-}
-
 // Everything a session's frames change, back to how it was before the first one.
-void ClearSessionState() {
+void ClearSessionState(Playback& p) {
     table::ResetTable();
     table::ResetTableModel();
     screens::ResetNotices();
@@ -71,16 +46,109 @@ void ClearSessionState() {
     screen.CurrentState = core::kScreenTable;
     screen.PreviousState = 0;
     screen.InputLock = false;
+    core::TableRandom().Seed(p.file.header.seed);
+    p.next = 0;
+    SetClock(p, 0);
+}
+
+Snapshot Take(const Playback& p) {
+    Snapshot s;
+    s.next = p.next;
+    s.clockMs = static_cast<std::uint32_t>(p.clock.nowNs.load() / kNsPerMs);
+    s.table = table::Model();
+    s.notices = screens::Notices();
+    s.emojis = screens::Emojis();
+    s.random = core::TableRandom();
+    s.inputLock = core::Screen().InputLock;
+    return s;
+}
+
+void Restore(Playback& p, const Snapshot& s) {
+    ClearSessionState(p);
+    table::Model() = s.table;
+    screens::Notices() = s.notices;
+    screens::Emojis() = s.emojis;
+    core::TableRandom() = s.random;
+    core::Screen().InputLock = s.inputLock;
+    p.next = s.next;
+    SetClock(p, s.clockMs);
 }
 
 // Dispatches frame i at its recorded time; brings the table to rest first when the
-// recording paused long enough for the live table to have done so.
+// recording paused long enough for the live table to have done so (always, when
+// rebuilding).
 void Apply(Playback& p, std::size_t i, bool settleAlways) {
     const RecordedFrame& f = p.file.frames[i];
     const std::uint32_t before = i == 0 ? 0 : p.file.frames[i - 1].atMs;
     if (settleAlways || f.atMs - before >= kSettleGapMs) SettleTable();
     SetClock(p, f.atMs);
-    Dispatch(f);
+    ShowFrame(f.bytes.data(), f.bytes.size());
+}
+
+// Applies, brought to rest, every frame from p.next whose time is at most ms.
+void Rebuild(Playback& p, std::uint32_t ms) {
+    while (p.next < p.file.frames.size() && p.file.frames[p.next].atMs <= ms) {
+        Apply(p, p.next, true);
+        ++p.next;
+    }
+}
+
+// No sound while the table is rebuilt: every skipped frame's effect would play at once.
+// The player's own mute and volume are left as they are.
+class Silence {
+public:
+    Silence() : muted_(gfx::IsMuted()) { gfx::SetMuted(true); }
+    ~Silence() {
+        if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) Mix_HaltChannel(-1);
+        gfx::SetMuted(muted_);
+    }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+
+private:
+    bool muted_;
+};
+
+// One pass over the whole file, keeping the table every kSnapshotFrames frames.
+void TakeSnapshots(Playback& p) {
+    Silence quiet;
+    p.snapshots.clear();
+    ClearSessionState(p);
+    p.snapshots.push_back(Take(p));
+    while (p.next < p.file.frames.size()) {
+        Apply(p, p.next, true);
+        ++p.next;
+        if (p.next % kSnapshotFrames == 0) p.snapshots.push_back(Take(p));
+    }
+}
+
+// The last snapshot all of whose frames are due at ms.
+const Snapshot& NearestBefore(const Playback& p, std::uint32_t ms) {
+    const Snapshot* best = &p.snapshots.front();
+    for (const Snapshot& s : p.snapshots) {
+        if (s.next > 0 && p.file.frames[s.next - 1].atMs > ms) break;
+        best = &s;
+    }
+    return *best;
+}
+
+// The next (+1) or previous (-1) mark from the position (round marks only, or every
+// mark); the end or the start when there is none. Back goes to the last mark before the
+// position, so a press right after a jump goes further back.
+void StepMark(int direction, bool roundsOnly) {
+    Playback& p = Play();
+    if (!p.active) return;
+    const double at = p.positionMs;
+    std::uint32_t target = direction > 0 ? p.file.endMs : 0;
+    for (const Mark& m : p.marks) {
+        if (roundsOnly && !m.round) continue;
+        if (direction > 0 && m.atMs > at) {
+            target = m.atMs;
+            break;
+        }
+        if (direction < 0 && m.atMs < at) target = m.atMs;
+    }
+    SeekTo(target);
 }
 
 }  // namespace
@@ -91,16 +159,15 @@ Playback& Play() {
 }
 
 std::vector<Mark> FindMarks(const ReplayFile& file) {
+    using namespace net;
     std::vector<Mark> marks;
     for (std::size_t i = 0; i < file.frames.size(); ++i) {
         const RecordedFrame& f = file.frames[i];
-        Code c;
-        if (!CodeOf(f, c)) continue;
-        if (c.opcode == net::op::kSignal && c.sub == net::rx::table_set_up::kSub &&
-            f.bytes.size() > net::rx::table_set_up::kResetFlag &&
-            f.bytes[net::rx::table_set_up::kResetFlag] == net::rx::table_set_up::kResetValue) {
+        const FrameCode c = CodeOf(f);
+        if (c.Is(op::kSignal, rx::table_set_up::kSub) && f.bytes.size() > rx::table_set_up::kResetFlag &&
+            f.bytes[rx::table_set_up::kResetFlag] == rx::table_set_up::kResetValue) {
             marks.push_back({f.atMs, i, true});
-        } else if (c.opcode == net::op::kLobby && c.sub == net::rx::turn::kSub) {
+        } else if (c.Is(op::kLobby, rx::turn::kSub)) {
             marks.push_back({f.atMs, i, false});
         }
     }
@@ -125,6 +192,8 @@ void SettleTable(table::TableModel& m) {
     }
     m.dealQueue.clear();
     const std::uint32_t now = platform::TicksMs();
+    // A result panel whose time is over is gone, as its drawing drops it.
+    if (m.resultsUntil != 0 && now > m.resultsUntil) m.resultsUntil = 0;
     std::erase_if(m.banners, [&](const table::Banner& b) {
         return static_cast<std::uint32_t>(b.created) + kBannerLifeMs < now;
     });
@@ -159,15 +228,18 @@ void SettleTable(table::TableModel& m) {
 }
 
 void BeginPlayback(ReplayFile file) {
+    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     Playback& p = Play();
     p.file = std::move(file);
-    p.next = 0;
-    p.positionMs = 0.0;
     p.speed = kNormalSpeed;
     p.paused = false;
     p.marks = FindMarks(p.file);
+    p.helpLeftMs = kHelpShowMs;
     p.active = true;
     platform::InstallFakeClock(&p.clock);
+    // A replay answers nothing: whatever the table would ask of a server goes nowhere.
+    table::SetSender(nullptr);
+    TakeSnapshots(p);
     SeekTo(0);
 }
 
@@ -177,6 +249,7 @@ void EndPlayback() {
     p.active = false;
     p.file = ReplayFile{};
     p.marks.clear();
+    p.snapshots.clear();
 }
 
 void ResetPlayback() {
@@ -187,6 +260,8 @@ void ResetPlayback() {
     p.positionMs = 0.0;
     p.speed = kNormalSpeed;
     p.paused = false;
+    p.ended = false;
+    p.helpLeftMs = 0.0;
 }
 
 void Advance(double realMs) {
@@ -194,7 +269,13 @@ void Advance(double realMs) {
     Playback& p = Play();
     if (!p.active) return;
     if (!p.paused) p.positionMs += realMs * kSpeeds[p.speed];
-    if (p.positionMs > p.file.endMs) p.positionMs = p.file.endMs;
+    p.helpLeftMs = std::max(0.0, p.helpLeftMs - realMs);
+    if (p.positionMs >= p.file.endMs) {
+        p.positionMs = p.file.endMs;
+        // The end says so and waits there.
+        p.ended = true;
+        p.paused = true;
+    }
     while (p.next < p.file.frames.size() && p.file.frames[p.next].atMs <= p.positionMs) {
         Apply(p, p.next, false);
         ++p.next;
@@ -205,51 +286,38 @@ void Advance(double realMs) {
 void SeekTo(std::uint32_t ms) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     Playback& p = Play();
-    if (!p.active) return;
+    if (!p.active || p.snapshots.empty()) return;
     if (ms > p.file.endMs) ms = p.file.endMs;
-    // No sound on the way: the effects of every skipped frame would play at once.
-    const bool audio = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
-    if (audio) Mix_Volume(-1, 0);
-    ClearSessionState();
-    std::srand(p.file.header.seed);
-    p.next = 0;
-    while (p.next < p.file.frames.size() && p.file.frames[p.next].atMs <= ms) {
-        Apply(p, p.next, true);
-        ++p.next;
-    }
-    SettleTable();
-    if (audio) {
-        Mix_HaltChannel(-1);
-        Mix_Volume(-1, MIX_MAX_VOLUME);
+    {
+        Silence quiet;
+        Restore(p, NearestBefore(p, ms));
+        Rebuild(p, ms);
+        SettleTable();
     }
     p.positionMs = ms;
+    p.ended = ms >= p.file.endMs;
+    if (p.ended) p.paused = true;
     SetClock(p, ms);
 }
 
-void StepTurn(int direction) {
+void StepTurn(int direction) { StepMark(direction, false); }
+
+void StepRound(int direction) { StepMark(direction, true); }
+
+void TogglePause() {
     Playback& p = Play();
-    if (!p.active) return;
-    const double at = p.positionMs;
-    if (direction > 0) {
-        for (const Mark& m : p.marks) {
-            if (m.atMs > at) {
-                SeekTo(m.atMs);
-                return;
-            }
-        }
-        SeekTo(p.file.endMs);
+    if (p.ended) {
+        SeekTo(0);
+        p.paused = false;
         return;
     }
-    // Back: the last mark before the current one, so a press right after a jump
-    // goes further back.
-    std::uint32_t target = 0;
-    for (const Mark& m : p.marks) {
-        if (m.atMs < at) target = m.atMs;
-    }
-    SeekTo(target);
+    p.paused = !p.paused;
 }
 
-void TogglePause() { Play().paused = !Play().paused; }
+void ToggleHelp() {
+    Playback& p = Play();
+    p.helpLeftMs = p.helpLeftMs > 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+}
 
 void Faster() {
     if (Play().speed + 1 < kSpeeds.size()) ++Play().speed;

@@ -1,7 +1,13 @@
-// Playback: a recorded session goes through the same packet dispatcher at its
-// recorded times, with the client's clock set to the playback position, so the
-// table draws, animates and sounds as it did. Nothing is sent: there is no
-// connection, and the replay's loop hands no input to the table.
+// Playback: a recorded session goes through the replay's own packet table
+// (replay/packet_table.h) at its recorded times, with the client's clock set to the
+// playback position, so the table draws, animates and sounds as it did. Nothing is
+// sent (the table has no sender in a replay) and nothing outside the table's picture
+// changes, whatever the file holds.
+//
+// Seeking rebuilds the table at once: from the nearest snapshot of the table before
+// the wanted time (one is kept every kSnapshotFrames frames, taken when the file is
+// loaded), every frame up to it is applied with the animations brought to rest and
+// no sound. So a seek costs at most kSnapshotFrames frames however long the session.
 #pragma once
 
 #include <array>
@@ -10,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "platform/clock.h"
 #include "replay/format.h"
-
-namespace table {
-struct TableModel;
-}
+#include "screens/emojis.h"
+#include "screens/notices.h"
+#include "table/model.h"
 
 namespace replay {
 
@@ -23,6 +29,8 @@ inline constexpr std::array<float, 5> kSpeeds = {0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
 inline constexpr std::size_t kNormalSpeed = 1;          // index of 1x
 inline constexpr std::uint32_t kSettleGapMs = 300;      // a pause this long in the recording: the live
                                                         // table had come to rest before the next frame
+inline constexpr std::size_t kSnapshotFrames = 64;      // frames between two snapshots of the table
+inline constexpr double kHelpShowMs = 10000.0;          // the line of keys shows this long at the start
 
 // A place on the timeline worth jumping to.
 struct Mark {
@@ -31,14 +39,28 @@ struct Mark {
     bool round = false;           // a new round (a table set-up that clears the table), else a turn
 };
 
+// Everything the recorded frames change, as it stood before frame `next` was applied.
+struct Snapshot {
+    std::size_t next = 0;                 // frames [0, next) are applied
+    std::uint32_t clockMs = 0;            // the clock as the last of them left it
+    table::TableModel table;
+    screens::NoticeQueue notices;
+    screens::EmojiState emojis;
+    core::SessionRandom random;
+    bool inputLock = false;
+};
+
 struct Playback {
     bool active = false;                  // a file is loaded
     ReplayFile file;                      // the file as read (frames before any break)
     std::vector<Mark> marks;              // rounds and turns, in time order
+    std::vector<Snapshot> snapshots;      // one every kSnapshotFrames frames, the first at frame 0
     std::size_t next = 0;                 // frames [0, next) have been dispatched
     double positionMs = 0.0;              // playback position on the recording's time
     std::size_t speed = kNormalSpeed;     // index into kSpeeds
     bool paused = false;                  // Space toggles
+    bool ended = false;                   // the position reached the end (and paused there)
+    double helpLeftMs = 0.0;              // wall time the line of keys still shows (? and F1 toggle it)
     platform::FakeClock clock;            // the client's clock while playing
 };
 Playback& Play();
@@ -46,7 +68,8 @@ Playback& Play();
 // The rounds and turns of a file.
 std::vector<Mark> FindMarks(const ReplayFile& file);
 
-// Takes file, installs the playback clock and rebuilds the table at its start.
+// Takes file, installs the playback clock, takes the table's sender away, keeps the
+// snapshots and rebuilds the table at its start.
 void BeginPlayback(ReplayFile file);
 
 // Removes the playback clock and forgets the file.
@@ -56,17 +79,24 @@ void EndPlayback();
 void ResetPlayback();
 
 // Moves the position on by realMs of wall time at the chosen speed (unless paused)
-// and dispatches every frame that has come due. Takes NetLock.
+// and dispatches every frame that has come due; at the end, pauses there. The line of
+// keys counts down by realMs. Takes NetLock.
 void Advance(double realMs);
 
-// Rebuilds the table from the start of the file up to ms at once: every frame up to
-// it is dispatched with the animations brought to rest and no sound. Takes NetLock.
+// Rebuilds the table as it stood at ms (clamped to the file) at once: the frames up to
+// it are applied with the animations brought to rest and no sound; the player's volume
+// and mute stay as they were. Takes NetLock.
 void SeekTo(std::uint32_t ms);
 
-// Jumps to the next (+1) or previous (-1) turn mark from the position.
+// Jumps to the next (+1) or previous (-1) turn mark from the position; StepRound the same
+// for round marks (a previous round from inside one goes to its start first).
 void StepTurn(int direction);
+void StepRound(int direction);
 
+// Space: pause or play on; at the end, play again from the start.
 void TogglePause();
+// ? and F1: the line of keys shows (until pressed again) or goes.
+void ToggleHelp();
 void Faster();
 void Slower();
 

@@ -1,6 +1,11 @@
 // Recording: from the moment the client is seated at a table until it leaves, every
 // frame the table shows is appended to a replay file with its arrival time.
 //
+//   recorder.cpp       when a session starts and ends, its header, the frames that wait for it
+//   privacy.cpp        which frames may be kept (those of the replay's packet table)
+//   session_file.cpp   the file: its name, its records, a failure
+//   folder.cpp         the folder: what it holds, its bounds, deletions
+//
 // The network thread calls OnFrameReceived after each frame's handler, with NetLock
 // held. Each record goes to the file with one write(2) of a few dozen bytes on an
 // O_APPEND descriptor: that copies into the page cache and never waits for the disk

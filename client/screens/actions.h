@@ -23,6 +23,7 @@ inline constexpr std::uint8_t kActClose = 'Z';          // every close button: b
 inline constexpr std::uint8_t kActCashOut = 'f';        // 10: sprite 129, the e-wallet cash-out entry
 inline constexpr std::uint8_t kActProfile = 'g';        // 10: sprite 133, profile panel toggle
 inline constexpr std::uint8_t kActReferral = 'h';       // 10: sprite 137, the referral entry
+inline constexpr std::uint8_t kActClosePanel = 'i';     // 10: sprites 118 and 120, close the open panel
 inline constexpr std::uint8_t kActAgent = 'j';          // 10: sprite 141, merchant panel toggle
 inline constexpr std::uint8_t kActAgentCashIn = 'k';    // 10: sprite 143, the agent cash-in entry
 inline constexpr std::uint8_t kActHelp = 'l';           // 10: sprite 147, the help page in the browser

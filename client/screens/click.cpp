@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "core/screen.h"
+#include "files/paths.h"
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
@@ -23,6 +24,7 @@
 #include "screens/text_field.h"
 #include "screens/wheel.h"
 #include "table/actions.h"
+#include "table/leaving.h"
 #include "table/model.h"
 
 namespace screens {
@@ -148,14 +150,25 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
             CloseAgentPanel();
             EmptySelection();
             return;
-        case kActHelp: g_urlOpener(net::kHelpPageUrl); return;
+        case kActHelp: g_urlOpener(files::RulesPageUrl().c_str()); return;
         case kActAddECoins:
             if (net::Account().masterAgentFlag) core::ChangeScreen(core::kScreenAddECoins);
             CloseAgentPanel();
             EmptySelection();
             return;
         case kActFreeSpin: net::SendPacket(net::BuildWheelRequest(kWheelAskSpin)); return;
-        case kActLeaveWaiting: net::SendPacket(net::BuildLeaveWaiting()); return;
+        case kActLeaveWaiting:
+            // Already sent home, the round's end still on show: the player goes now.
+            if (table::TakeHeldHome(true)) {
+                core::ChangeScreen(core::kScreenHome);
+                return;
+            }
+            net::SendPacket(net::BuildLeaveWaiting());
+            return;
+        case kActClosePanel:
+            CloseOpenPanel();
+            EmptySelection();
+            return;
         default: break;
     }
     if (ExtraActionFn extra = HomeExtras().action; extra != nullptr && extra(code, sprite)) return;
@@ -182,6 +195,15 @@ void HandleClick(std::int32_t x, std::int32_t y, std::int32_t pressed) {
             }
             return;
         }
+    }
+
+    // A click beside an open panel closes it and does nothing else.
+    if (IsBesideOpenPanel(static_cast<float>(x), static_cast<float>(y))) {
+        if (!pressed) {
+            CloseOpenPanel();
+            EmptySelection();
+        }
+        return;
     }
 
     const gfx::Button* hit = FindClickHit(x, y);

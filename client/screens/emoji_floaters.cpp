@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/random.h"
 #include "core/screen.h"
 #include "gfx/button.h"
 #include "gfx/sprite.h"
@@ -27,7 +28,7 @@ void Show(std::uint8_t emoji, bool visible) {
 
 void NewTarget(float v, float base, float& target, std::uint8_t& dir) {
     if (target != v) return;
-    target = static_cast<float>(std::rand() % kWobbleSpan) + base - kWobbleHalf;
+    target = static_cast<float>(core::TableRandom().Next() % kWobbleSpan) + base - kWobbleHalf;
     dir = v <= target ? 1 : 0;
 }
 

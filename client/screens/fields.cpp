@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "core/screen.h"
 #include "gfx/draw.h"
@@ -32,12 +34,21 @@ constexpr char kCaretOff[] = " ";
 // The fields that once had no limit: ample for any number the server takes, and a
 // bound on what is drawn every frame.
 constexpr std::int32_t kNumberFieldMax = 16;
+// Why typing was refused, shown beside the field.
+constexpr std::int32_t kHintSize = 16;
+constexpr SDL_Color kHintColour{255, 170, 120, 255};
+constexpr SDL_Color kHintStrip{10, 10, 10, 200};
+constexpr int kHintGap = 18;                  // between the box and the hint's text
+constexpr int kHintPad = 5;
+constexpr std::size_t kHintBytes = 64;
 
 enum class Place {
     First,         // the screen's first field: two box heights from the top
     ButtonBelow,   // below the named field: half its height and two thirds of the own box further down
     SecondBelow,   // a second input: one and a half of the named field's heights further down
 };
+
+enum class Takes : bool { Text, Number };   // what an input field holds (its hints say "characters" or "digits")
 
 struct FieldRow {
     std::int32_t screen;
@@ -47,24 +58,25 @@ struct FieldRow {
     std::int32_t maxLength;
     Place place;
     std::int32_t ref;   // list index of the field this one is placed below
+    Takes takes = Takes::Text;
 };
 
 // List order: lookups by screen take the first match in this order.
 constexpr FieldRow kFieldRows[] = {
-    {core::kScreenMobile, "Mobile Number", false, 0, 12, Place::First, kNoRef},                 // 0
+    {core::kScreenMobile, "Mobile Number", false, 0, 12, Place::First, kNoRef, Takes::Number},                 // 0
     {core::kScreenMobile, "Submit", true, 1, 0, Place::ButtonBelow, 0},                         // 1
-    {core::kScreenOtp, "OTP Code", false, 0, 4, Place::First, kNoRef},                          // 2
+    {core::kScreenOtp, "OTP Code", false, 0, 4, Place::First, kNoRef, Takes::Number},                          // 2
     {core::kScreenOtp, "Submit", true, 1, 0, Place::ButtonBelow, 2},                            // 3
-    {core::kScreenFriendCode, "Friend Code", false, 0, 4, Place::First, kNoRef},                // 4
+    {core::kScreenFriendCode, "Friend Code", false, 0, 4, Place::First, kNoRef, Takes::Number},                // 4
     {core::kScreenFriendCode, "Join", true, 1, 0, Place::ButtonBelow, 4},                       // 5
-    {core::kScreenReferral, "Referral ID", false, 0, 5, Place::First, kNoRef},                  // 6
+    {core::kScreenReferral, "Referral ID", false, 0, 5, Place::First, kNoRef, Takes::Number},                  // 6
     {core::kScreenReferral, "Submit", true, 1, 0, Place::ButtonBelow, 6},                       // 7
-    {core::kScreenAddECoins, "Agent User ID.", false, 0, kNumberFieldMax, Place::First, kNoRef},              // 8
-    {core::kScreenAddECoins, "Add eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 8},                 // 9
-    {core::kScreenCashOut, "E-Wallet Mobile No.", false, 0, 12, Place::First, kNoRef},          // 10
-    {core::kScreenCashOut, "Cashout eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 10},              // 11
-    {core::kScreenCashIn, "User ID", false, 0, 5, Place::First, kNoRef},                        // 12
-    {core::kScreenCashIn, "Cashin Amount", false, 1, kNumberFieldMax, Place::ButtonBelow, 12},                // 13
+    {core::kScreenAddECoins, "Agent User ID.", false, 0, kNumberFieldMax, Place::First, kNoRef, Takes::Number},              // 8
+    {core::kScreenAddECoins, "Add eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 8, Takes::Number},                 // 9
+    {core::kScreenCashOut, "E-Wallet Mobile No.", false, 0, 12, Place::First, kNoRef, Takes::Number},          // 10
+    {core::kScreenCashOut, "Cashout eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 10, Takes::Number},              // 11
+    {core::kScreenCashIn, "User ID", false, 0, 5, Place::First, kNoRef, Takes::Number},                        // 12
+    {core::kScreenCashIn, "Cashin Amount", false, 1, kNumberFieldMax, Place::ButtonBelow, 12, Takes::Number},                // 13
     {core::kScreenCashIn, "Submit", true, 2, 0, Place::ButtonBelow, 13},                        // 14
     {core::kScreenNickname, "Nick Name", false, 0, 8, Place::First, kNoRef},                    // 15
     {core::kScreenNickname, "Submit", true, 1, 0, Place::ButtonBelow, 15},                      // 16
@@ -133,6 +145,7 @@ void CreateTextFields() {
         f->isButton = row.isButton;
         f->focusId = row.focusId;
         f->maxLength = row.maxLength;
+        f->numeric = row.takes == Takes::Number;
         gfx::Sprite* box = gfx::FindSprite(row.isButton ? gfx::kSpriteSubmitBox : gfx::kSpriteInputBox);
         const float ws = box ? box->width * box->scaleX : 0.0f;
         if (ws >= 1.0f) {
@@ -169,7 +182,20 @@ void DrawField(TextField& field, std::uint8_t alpha) {
     DrawFieldText(field, font, shown, false);
     // An empty text shows its placeholder, with the caret beside it when focused.
     if (field.text.empty()) DrawFieldText(field, font, field.label, true);
+    // Why the last input was refused, beside the box on a dark strip.
+    if (!field.hint.empty()) {
+        int w = 0, h = 0;
+        SDL_Texture* t = gfx::RenderText(field.hint.c_str(), kHintSize, kHintColour, w, h);
+        if (t == nullptr) return;
+        const int left = box.x + box.w + kHintGap;
+        gfx::FillRect(SDL_Rect{left - kHintPad, field.centerY - h / 2 - kHintPad, w + 2 * kHintPad, h + 2 * kHintPad},
+                      kHintStrip);
+        gfx::DrawTextureCentered(t, left + w / 2.0f, static_cast<float>(field.centerY), static_cast<float>(w),
+                                 static_cast<float>(h));
+    }
 }
+
+
 
 void EditField(const char* text) {
     const std::int32_t current = core::Screen().CurrentState;
@@ -177,10 +203,20 @@ void EditField(const char* text) {
         if (f->screen != current || f->focusId != Fields().FocusedFieldId || f->isButton) continue;
         if (text == nullptr) {
             RemoveLastCharacter(f->text);
+            f->hint.clear();
+            return;
+        }
+        // Whole characters while they fit: the text never passes its limit nor ends
+        // inside a character. What did not fit is refused, and the field says why.
+        const std::size_t before = f->text.size();
+        AppendCharacters(f->text, text, static_cast<std::size_t>(f->maxLength));
+        if (f->text.size() - before < std::string_view(text).size()) {
+            char why[kHintBytes];
+            std::snprintf(why, sizeof why, f->numeric ? "At most %d digits." : "At most %d characters.",
+                          static_cast<int>(f->maxLength));
+            f->hint = why;
         } else {
-            // Whole characters while they fit: the text never passes its limit nor ends
-            // inside a character.
-            AppendCharacters(f->text, text, static_cast<std::size_t>(f->maxLength));
+            f->hint.clear();
         }
         return;
     }
@@ -188,7 +224,9 @@ void EditField(const char* text) {
 
 void ClearFieldsOf(std::int32_t screen) {
     for (auto& f : Fields().TextFields) {
-        if (f->screen == screen) f->text.clear();
+        if (f->screen != screen) continue;
+        f->text.clear();
+        f->hint.clear();
     }
 }
 

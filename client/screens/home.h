@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,16 @@ bool IsDesignatedAccount();
 // ---- Table types (packet F1/0A) --------------------------------------------------------
 // Key -> display name, ascending by key; names are at most the packet's 10 bytes and
 // keys one byte, so the map holds at most 256 short names. Never cleared in a run.
+// What sitting at a type of table costs, when the server tells it.
+struct TablePrice {
+    std::uint32_t entry = 0;   // eCoins a player needs to sit down
+    std::uint32_t stake = 0;   // eCoins of one stake
+    friend bool operator==(const TablePrice&, const TablePrice&) = default;
+};
+
 struct PickerState {
     std::map<std::uint8_t, std::string> TableTypeNames;
+    std::map<std::uint8_t, TablePrice> TablePrices;   // by key, for the types whose prices came with their names
 };
 PickerState& Picker();
 
@@ -27,7 +36,11 @@ inline constexpr std::uint8_t kPickerMaxKey = 9;
 struct PickerEntry {
     std::uint8_t key = 0;
     std::string name;
+    std::optional<TablePrice> price;   // none when the server sent the name alone
 };
+
+// A slot's price line, e.g. "Entry 50 · Stake 5".
+std::string PriceLine(const TablePrice& price);
 // What the picker shows: the first five entries in key order whose key has an action
 // code (0..9); the others are not shown.
 std::vector<PickerEntry> ShownTableTypes();

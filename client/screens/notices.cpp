@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "core/screen.h"
 #include "gfx/draw.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
@@ -22,6 +25,7 @@ constexpr SDL_Color kBackdrop{10, 10, 10, 200};  // the box behind each row's li
 constexpr double kLineSpacing = 1.2;             // line heights between the tops of two lines
 constexpr double kTopRowOffset = 1.5;            // the top row starts h / 1.5 below the edge
 constexpr double kBackdropMargin = 1.8;          // the box reaches w / 1.8 and h / 1.8 from a line's centre
+constexpr double kBelowGap = 0.8;                // a centre row moved below a picture starts this many lines under it
 
 struct StyleRow {
     std::uint8_t style;
@@ -59,7 +63,30 @@ void PushNotice(std::uint8_t kind, std::uint8_t style, const std::string& text) 
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kNoticeQueueMax + 1));
     }
     // Cut between characters: the line is drawn as UTF-8.
-    list.push_back(Notice{kind, std::string(CutAtCharacter(text, kNoticeTextMax)), style, platform::TicksMs(), false});
+    list.push_back(Notice{kind, std::string(CutAtCharacter(text, kNoticeTextMax)), style, platform::TicksMs(), false,
+                          core::Screen().CurrentState});
+}
+
+void DropNoticesShownOn(std::int32_t screen) {
+    auto& list = Notices().notices;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Notice& n) { return n.pushedOn == screen; }),
+               list.end());
+}
+
+void DropSignInNotices(std::int32_t entered) {
+    const std::int32_t left = core::Screen().PreviousState;
+    if (left != core::kScreenMobile && left != core::kScreenOtp) return;
+    switch (entered) {
+        case core::kScreenHome:
+        case core::kScreenNickname:
+        case core::kScreenTable:
+        case core::kScreenWaiting:
+            // Signed in: the number's and the code's notices have served.
+            DropNoticesShownOn(core::kScreenMobile);
+            DropNoticesShownOn(core::kScreenOtp);
+            break;
+        default: break;
+    }
 }
 
 void EraseRemovedNotices() {
@@ -68,6 +95,35 @@ void EraseRemovedNotices() {
 }
 
 namespace {
+
+// The bottom edge of a sprite as last drawn; nothing when it is not loaded.
+std::optional<double> BottomOf(std::int32_t id) {
+    const gfx::Sprite* s = gfx::FindSprite(id);
+    if (s == nullptr || s->height <= 0.0f) return std::nullopt;
+    return s->centerY + s->height * s->scaleY * 0.5;
+}
+
+// The centre of the centre row's first line of height h. It stands just above the
+// window's middle, except on the screens whose middle holds what the player needs:
+// there it starts below it (the waiting picture and its title, the home screen's game
+// buttons, the table's stock pile with the play banners around it).
+double CentreRowStart(double h) {
+    constexpr double kMiddle = gfx::kWindowHeight / 2;
+    std::optional<double> below;
+    switch (core::Screen().CurrentState) {
+        case core::kScreenWaiting: below = BottomOf(gfx::kSpriteWaiting); break;
+        case core::kScreenHome: below = BottomOf(gfx::kSpriteCreateGame); break;
+        case core::kScreenTable:
+            if (const gfx::Sprite* t = gfx::FindSprite(gfx::kSpriteCardTable)) {
+                if (const gfx::Sprite* stock = gfx::FindSprite(gfx::kSpriteStockPile)) {
+                    below = t->centerY + stock->height * stock->scaleY * 0.5;
+                }
+            }
+            break;
+        default: break;
+    }
+    return below ? *below + h * kBelowGap : kMiddle - h;
+}
 
 // Widens a row's backdrop by a line of w x h centred at (x, y).
 void Widen(NoticeBox& box, double x, double y, double w, double h) {
@@ -99,7 +155,6 @@ void FillBox(const NoticeBox& box) {
 
 NoticeLayout LayOutNotices(std::uint64_t nowMs, const MeasureText& measure) {
     constexpr int kW = gfx::kWindowWidth;
-    constexpr int kH = gfx::kWindowHeight;
     NoticeLayout layout;
     auto& list = Notices().notices;
     // By index: a measure that pushed a notice would move the elements.
@@ -124,7 +179,7 @@ NoticeLayout LayOutNotices(std::uint64_t nowMs, const MeasureText& measure) {
         line.h = size.h;
         line.x = static_cast<float>(kW / 2);
         line.y = top ? static_cast<float>(row * h * kLineSpacing + h / kTopRowOffset)
-                     : static_cast<float>((kH / 2 - h) + row * h * kLineSpacing);
+                     : static_cast<float>(CentreRowStart(h) + row * h * kLineSpacing);
         Widen(box, line.x, line.y, w, h);
         layout.lines.push_back(line);
     }

@@ -4,8 +4,9 @@
 // centred line on a dark translucent backdrop; nothing closes it, it simply drops
 // out once its style's lifetime has passed (marked in one frame, erased in the
 // next). The top row stacks down from the top edge, the centre row from just above
-// the middle; each row counts its own lines and has its own backdrop, so the top
-// row stays above the forms of the sign-in screens.
+// the middle (below what stands there on the waiting, home and table screens); each
+// row counts its own lines and has its own backdrop, so the top row stays above the
+// forms of the sign-in screens.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +25,7 @@ struct Notice {
     std::uint8_t style = 0;      // lifetime, size, colour and row (NoticeStyleOf)
     std::uint64_t created = 0;   // tick (ms) when appended; the lifetime counts from here
     bool removed = false;        // lifetime passed: erased by the next DrawNotices
+    std::int32_t pushedOn = 0;   // the screen shown when it was appended
     friend bool operator==(const Notice&, const Notice&) = default;
 };
 
@@ -96,6 +98,13 @@ struct NoticeLayout {
 
 // Renders (or measures) one notice's text in its style.
 using MeasureText = std::function<TextSize(std::size_t index, const Notice& notice, const NoticeStyle& style)>;
+
+// Drops every notice appended while screen was shown (the sign-in screens' notices,
+// the one-time code among them, once sign-in has succeeded).
+void DropNoticesShownOn(std::int32_t screen);
+// Screen change hook: entering a signed-in screen (home, nickname, table, waiting)
+// from the mobile or code entry drops the notices appended on those two.
+void DropSignInNotices(std::int32_t entered);
 
 // Drops the notices marked removed (the erase pass).
 void EraseRemovedNotices();

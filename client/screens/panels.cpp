@@ -27,6 +27,8 @@ namespace {
 constexpr float kHalfW = static_cast<float>(gfx::kWindowWidth / 2);
 constexpr float kHalfH = static_cast<float>(gfx::kWindowHeight / 2);
 constexpr std::uint8_t kPanelAlpha = 240;
+constexpr std::uint8_t kOpaque = 255;       // the panels hide what lies under them
+constexpr float kCloseInset = 0.75f;        // the close control sits this share of its size in from the corner
 constexpr std::size_t kValueBufferSize = 100;
 
 constexpr SDL_Color kTitleColour{5, 5, 5, 240};
@@ -105,16 +107,21 @@ int DrawRow(const Columns& c, const PanelRow& row, float y) {
 float DrawnW(const gfx::Sprite* s) { return s ? s->width * s->scaleX : 0.0f; }
 float DrawnH(const gfx::Sprite* s) { return s ? s->height * s->scaleY : 0.0f; }
 
-// The panel background (catching the clicks that fall on it) and its title; returns
-// the top of the first row.
-float DrawPanelFrame(std::int32_t id, const char* title) {
-    gfx::Sprite* p = gfx::DrawSprite(id, kHalfW, kHalfH, core::kScreenHome, gfx::kCursorIBeam, gfx::kActionSwallow,
-                                     kPanelAlpha);
+// The panel background (opaque, catching the clicks that fall on it), its title and
+// its close control at the top right corner; returns the top of the first row.
+float DrawPanelFrame(std::int32_t id, std::int32_t closeId, const char* title) {
+    gfx::Sprite* p =
+        gfx::DrawSprite(id, kHalfW, kHalfH, core::kScreenHome, gfx::kCursorIBeam, gfx::kActionSwallow, kOpaque);
     gfx::MarkDrawnOnTop(p);
     const float top = p->centerY - DrawnH(p) / 2;
     Text t = Render(title, kTitleSize, kTitleColour);
     const int th = t.h;
     DrawCentred(t, p->centerX, top + th);
+    const gfx::Sprite* close = gfx::FindSprite(closeId);
+    const float right = p->centerX + DrawnW(p) / 2;
+    gfx::MarkDrawnOnTop(gfx::DrawSprite(closeId, right - kCloseInset * DrawnW(close),
+                                        top + kCloseInset * DrawnH(close), core::kScreenHome, gfx::kCursorHand,
+                                        kActClosePanel, kOpaque));
     return top + 2.0f * th;
 }
 
@@ -150,6 +157,29 @@ void CloseAgentPanel() {
 }
 
 void ResetPanels() { Panels() = PanelState{}; }
+
+bool CloseOpenPanel() {
+    if (Panels().ProfilePanelOpen) {
+        CloseProfilePanel();
+        return true;
+    }
+    if (Panels().AgentPanelOpen) {
+        CloseAgentPanel();
+        return true;
+    }
+    return false;
+}
+
+bool IsBesideOpenPanel(float x, float y) {
+    if (core::Screen().CurrentState != core::kScreenHome) return false;
+    std::int32_t id = 0;
+    if (Panels().ProfilePanelOpen) id = gfx::kSpriteProfilePanel;
+    else if (Panels().AgentPanelOpen) id = gfx::kSpriteAgentPanel;
+    else return false;
+    const auto button = gfx::Buttons().find(id);
+    // Not drawn yet: nothing to be beside.
+    return button != gfx::Buttons().end() && !gfx::Contains(button->second, x, y);
+}
 
 // ---- Rows ----------------------------------------------------------------------------------
 
@@ -187,7 +217,7 @@ void DrawProfilePanel() {
     if (!Panels().ProfilePanelOpen || gfx::FindSprite(gfx::kSpriteProfilePanel) == nullptr) return;
     const net::AccountProfile& a = net::Account();
     const float gs = gfx::Sprites().GlobalScale;
-    float y = DrawPanelFrame(gfx::kSpriteProfilePanel, "Account Profile");
+    float y = DrawPanelFrame(gfx::kSpriteProfilePanel, gfx::kSpriteCloseProfile, "Account Profile");
     const gfx::Sprite* p = gfx::FindSprite(gfx::kSpriteProfilePanel);
 
     const gfx::Sprite* user = gfx::FindSprite(gfx::kSpriteProfileUser);
@@ -235,7 +265,7 @@ void DrawMerchantPanel() {
     const net::AccountProfile& a = net::Account();
     if (!Panels().AgentPanelOpen || !(a.masterAgentFlag || a.agentFlag)) return;
     if (gfx::FindSprite(gfx::kSpriteAgentPanel) == nullptr) return;
-    float y = DrawPanelFrame(gfx::kSpriteAgentPanel, "Merchant Tool");
+    float y = DrawPanelFrame(gfx::kSpriteAgentPanel, gfx::kSpriteCloseMerchant, "Merchant Tool");
     const gfx::Sprite* p = gfx::FindSprite(gfx::kSpriteAgentPanel);
 
     const std::vector<PanelRow> rows = MerchantRows(a, net::Merchant());

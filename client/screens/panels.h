@@ -2,7 +2,9 @@
 //
 // Each is a background sprite (134, 142) with child sprites; a panel is shown by
 // making its background and children visible and hidden the same way. The two are
-// never open together. Their drawing is DrawProfilePanel / DrawMerchantPanel.
+// never open together. Their drawing is DrawProfilePanel / DrawMerchantPanel: an
+// opaque panel with a close control at its top right. Escape and a click beside the
+// open panel close it too.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,13 @@ void OpenProfilePanel();    // shows the profile panel (the caller closes the ot
 void CloseProfilePanel();   // hides the profile panel
 void OpenAgentPanel();      // shows the merchant panel
 void CloseAgentPanel();     // hides the merchant panel
+
+// Closes whichever panel is open (Escape, its close control, a click beside it); false
+// when none was.
+bool CloseOpenPanel();
+// Whether a panel is open on the home screen and (x, y) lies off it: such a click only
+// closes the panel.
+bool IsBesideOpenPanel(float x, float y);
 
 // Both panels closed (tests).
 void ResetPanels();

@@ -1,6 +1,10 @@
 // The table-type picker (state 13): the names the server announced (F1/0A) and the
-// row of slots that request a table of one type.
+// row of slots that request a table of one type, each with its entry price and stake
+// under it when the server told them.
 #include <SDL.h>
+
+#include <cstdio>
+#include <optional>
 
 #include "gfx/draw.h"
 #include "gfx/button.h"
@@ -28,13 +32,32 @@ constexpr std::uint8_t kNameShade = 245;      // caption colour (alpha pulses)
 constexpr std::uint8_t kCloseAlpha = 250;
 constexpr std::uint8_t kSlotAlpha = 255;
 constexpr float kSlotSpacing = 1.2f;          // slots stand 1.2 slot widths apart
+constexpr std::int32_t kPriceTextSize = 18;   // point size of a slot's price line
+constexpr SDL_Color kPriceColour{248, 211, 25, 255};
+constexpr SDL_Color kPriceStrip{10, 10, 10, 200};
+constexpr int kPriceGap = 12;                 // the price line stands this far below its slot
+constexpr int kPricePad = 6;
+constexpr std::size_t kPriceBytes = 48;
 
 struct Caption {
     SDL_Texture* texture = nullptr;
     int w = 0;
     int h = 0;
     std::uint8_t key = 0;
+    std::optional<TablePrice> price;
 };
+
+// The price line under a slot, on a dark strip, centred on the slot.
+void DrawPrice(const TablePrice& price, const gfx::Sprite& slot) {
+    int w = 0, h = 0;
+    SDL_Texture* t = gfx::RenderText(PriceLine(price).c_str(), kPriceTextSize, kPriceColour, w, h);
+    if (t == nullptr) return;
+    const float y = slot.centerY + slot.height * slot.scaleY / 2 + kPriceGap + h / 2.0f;
+    gfx::FillRect(SDL_Rect{static_cast<int>(slot.centerX) - w / 2 - kPricePad, static_cast<int>(y) - h / 2 - kPricePad / 2,
+                           w + 2 * kPricePad, h + kPricePad},
+                  kPriceStrip);
+    gfx::DrawTextureCentered(t, slot.centerX, y, static_cast<float>(w), static_cast<float>(h));
+}
 
 }  // namespace
 
@@ -49,11 +72,19 @@ std::uint8_t PickerAction(std::uint8_t key) { return static_cast<std::uint8_t>(k
 
 std::vector<PickerEntry> ShownTableTypes() {
     std::vector<PickerEntry> shown;
+    const auto& prices = Picker().TablePrices;
     for (const auto& [key, name] : Picker().TableTypeNames) {
         if (key > kPickerMaxKey || shown.size() == kPickerSlots) break;
-        shown.push_back({key, name});
+        const auto price = prices.find(key);
+        shown.push_back({key, name, price == prices.end() ? std::nullopt : std::optional<TablePrice>(price->second)});
     }
     return shown;
+}
+
+std::string PriceLine(const TablePrice& price) {
+    char text[kPriceBytes];
+    std::snprintf(text, sizeof text, "Entry %u \xC2\xB7 Stake %u", price.entry, price.stake);
+    return text;
 }
 
 void OnTableTypeNames(const wire::FrameReader& f) {
@@ -66,6 +97,14 @@ void OnTableTypeNames(const wire::FrameReader& f) {
         std::string name;
         if (!f.U8(at + kEntryKey, key) || !f.Text(at + kEntryName, kEntryNameWidth, name)) return;
         Picker().TableTypeNames[key] = name;
+        // The prices follow all the names; a frame without them leaves the type unpriced.
+        const std::size_t price = PricesAt(count) + i * kPriceSize;
+        TablePrice p;
+        if (f.U32(price + kPriceEntry, p.entry) && f.U32(price + kPriceStake, p.stake)) {
+            Picker().TablePrices[key] = p;
+        } else {
+            Picker().TablePrices.erase(key);
+        }
     }
 }
 
@@ -76,6 +115,7 @@ void DrawTablePicker() {
     for (const PickerEntry& e : entries) {
         Caption c;
         c.key = e.key;
+        c.price = e.price;
         c.texture = gfx::RenderText(e.name.c_str(), kNameSize, colour, c.w, c.h);
         captions.push_back(c);
     }
@@ -102,6 +142,7 @@ void DrawTablePicker() {
         auto button = gfx::Buttons().find(id);
         if (button != gfx::Buttons().end()) button->second.action = action;
         Caption& c = captions[i];
+        if (s != nullptr && c.price) DrawPrice(*c.price, *s);
         if (c.texture == nullptr) continue;
         if (s != nullptr) {
             // The name stands above the slot's centre and ends at its centre line.

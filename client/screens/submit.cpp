@@ -1,9 +1,11 @@
 // The submit of each form: the length conditions, the one request it sends, and the
 // fields it empties afterwards. Return and a click on a submit box come here.
 //
-// The user IDs and amounts of the wallet forms are numbers: a submit whose number is
-// not all digits, or is 0 or past the 32-bit range, sends nothing and says so in a
-// notice (the text stays for correction). The codes keep their leading-number reading.
+// A submit the client refuses sends nothing and says why beside the field, and the
+// text stays for correction: a number too short, an empty amount, a user ID or amount
+// that is not all digits, 0 or past the 32-bit range. The sign-in forms keep their
+// text after sending too: a number, code or nickname the server refuses can be mended,
+// and the next screen starts blank anyway. The codes keep their leading-number reading.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +15,6 @@
 
 #include "core/screen.h"
 #include "net/send.h"
-#include "screens/notices.h"
 #include "wire/packets_out.h"
 #include "screens/text_field.h"
 
@@ -70,16 +71,35 @@ std::optional<std::int32_t> WholeNumber(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
-constexpr std::size_t kNoticeBufferSize = 100;
-constexpr char kNotANumber[] = "%s: digits only, from 1 to %d.";
+constexpr std::size_t kHintBufferSize = 100;
+constexpr char kNotANumber[] = "Digits only, from 1 to %d.";
+constexpr char kMobileTooShort[] = "A mobile number has 11 or 12 digits.";
+constexpr char kNicknameTooShort[] = "A nickname has 3 to 8 letters or digits.";
+constexpr char kCodeTooShort[] = "The code has 4 digits.";
+constexpr char kReferralTooShort[] = "A referral ID has 4 or 5 digits.";
+constexpr char kFriendCodeTooShort[] = "A friend code has 4 digits.";
+constexpr char kUserIdTooShort[] = "A user ID has at least 4 digits.";
+constexpr char kNoAmount[] = "Type an amount.";
 
-// The number of a field, or a notice naming the field when it holds none.
-std::optional<std::int32_t> NumberOf(const TextField& f) {
+// Says why beside the field; the field keeps its text. False, for the caller's test.
+bool Refuse(TextField* f, const char* why) {
+    if (f != nullptr) f->hint = why;
+    return false;
+}
+
+// Whether the field holds at least min bytes; otherwise says why.
+bool LongEnough(TextField* f, std::size_t min, const char* why) {
+    if (f == nullptr) return false;
+    return f->text.size() >= min || Refuse(f, why);
+}
+
+// The number of a field, or why it holds none beside it.
+std::optional<std::int32_t> NumberOf(TextField& f) {
     std::optional<std::int32_t> n = WholeNumber(f.text);
     if (!n) {
-        char text[kNoticeBufferSize];
-        std::snprintf(text, sizeof text, kNotANumber, f.label.c_str(), std::numeric_limits<std::int32_t>::max());
-        PushNotice(kOwnNoticeKind, kOwnNoticeStyle, text);
+        char text[kHintBufferSize];
+        std::snprintf(text, sizeof text, kNotANumber, std::numeric_limits<std::int32_t>::max());
+        f.hint = text;
     }
     return n;
 }
@@ -90,7 +110,7 @@ struct Numbers {
     std::optional<std::int32_t> second;
     bool Valid() const { return first && second; }
 };
-Numbers NumbersOf(const TextField& first, const TextField& second) { return {NumberOf(first), NumberOf(second)}; }
+Numbers NumbersOf(TextField& first, TextField& second) { return {NumberOf(first), NumberOf(second)}; }
 
 // Both fields of a two-input screen, or nothing when the list lacks one.
 struct Pair {
@@ -98,6 +118,13 @@ struct Pair {
     TextField* second;
 };
 Pair PairOf(std::int32_t screen) { return {FieldOf(screen, 0), FieldOf(screen, 1)}; }
+
+// Both fields of a wallet form long enough (each refused one says why).
+bool PairLongEnough(const Pair& p, std::size_t minFirst, const char* whyFirst) {
+    const bool first = LongEnough(p.first, minFirst, whyFirst);
+    const bool second = LongEnough(p.second, 1, kNoAmount);
+    return first && second;
+}
 
 void SubmitAddECoins() {
     const Pair p = PairOf(core::kScreenAddECoins);
@@ -121,32 +148,29 @@ void SubmitFields() {
     TextField* first = FieldOf(screen, 0);
     switch (screen) {
         case core::kScreenMobile:
-            if (first && first->text.size() >= kMobileMinLength) {
+            if (LongEnough(first, kMobileMinLength, kMobileTooShort)) {
                 net::SendPacket(net::BuildMobileSignIn(first->text));
-                first->text.clear();
             }
             break;
         case core::kScreenNickname:
-            if (first && first->text.size() >= kNicknameMinLength) {
+            // A nickname the server refuses (taken, not letters and digits) stays to be mended.
+            if (LongEnough(first, kNicknameMinLength, kNicknameTooShort)) {
                 net::SendPacket(net::BuildSetNickname(first->text));
-                first->text.clear();
             }
             break;
         case core::kScreenOtp:
-            if (first && first->text.size() >= kCodeMinLength) {
+            if (LongEnough(first, kCodeMinLength, kCodeTooShort)) {
                 net::SendPacket(net::BuildOneTimeCode(ToInt32(first->text)));
-                first->text.clear();
             }
             break;
         case core::kScreenReferral:
-            if (first && first->text.size() >= kCodeMinLength) {
+            if (LongEnough(first, kCodeMinLength, kReferralTooShort)) {
                 net::SendPacket(net::BuildReferralId(ToInt32(first->text)));
-                first->text.clear();
             }
             break;
         case core::kScreenCashIn: {
             const Pair p = PairOf(screen);
-            if (p.first && p.second && p.first->text.size() >= kCodeMinLength && !p.second->text.empty()) {
+            if (PairLongEnough(p, kCodeMinLength, kUserIdTooShort)) {
                 const Numbers n = NumbersOf(*p.first, *p.second);
                 if (!n.Valid()) break;
                 net::SendPacket(net::BuildCashIn(*n.first, *n.second));
@@ -157,7 +181,7 @@ void SubmitFields() {
         }
         case core::kScreenFriendCode:
             // The code stays in the field for the next join.
-            if (first && first->text.size() >= kCodeMinLength) {
+            if (LongEnough(first, kCodeMinLength, kFriendCodeTooShort)) {
                 net::SendPacket(
                     net::BuildTableRequest(kFriendJoinMode, kFriendJoinKey, kFriendJoinFlag, ToInt32(first->text)));
             }
@@ -165,7 +189,7 @@ void SubmitFields() {
         case core::kScreenAddECoins: SubmitAddECoins(); break;
         case core::kScreenCashOut: {
             const Pair p = PairOf(screen);
-            if (p.first && p.second && p.first->text.size() >= kMobileMinLength && !p.second->text.empty()) {
+            if (PairLongEnough(p, kMobileMinLength, kMobileTooShort)) {
                 const std::optional<std::int32_t> amount = NumberOf(*p.second);
                 if (!amount) break;
                 net::SendPacket(net::BuildCashOut(p.first->text, *amount));

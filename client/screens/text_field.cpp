@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 #include "core/screen.h"
+#include "screens/notices.h"
 
 namespace screens {
 namespace {
 
-// A screen with a text field opens with its first field emptied and focused.
+// A screen with a text field opens with its first field emptied and focused. Sign-in's
+// notices go once a signed-in screen is entered.
 bool FocusFirstField(std::int32_t screen) {
+    DropSignInNotices(screen);
     if (FirstFieldOf(screen) == nullptr) return false;
     // A form starts blank: every field, not only the first.
     ClearFieldsOf(screen);

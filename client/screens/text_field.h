@@ -33,6 +33,8 @@ struct TextField {
     std::string label;                   // placeholder of an input, caption of a button
     bool isButton = false;               // a submit button
     std::int32_t maxLength = 0;          // typing stops at this many bytes; 0 = no limit
+    bool numeric = false;                // holds a number: its hints speak of digits
+    std::string hint;                    // why the last input was refused, shown beside the box; empty = none
 };
 
 struct TextFieldState {

@@ -63,7 +63,7 @@ void DispatchPacket(std::uint8_t opcode, const std::uint8_t* frame, std::size_t 
         case Code(op::kSignal, rx::revealed_group::kSub):
             Route(f, rx::revealed_group::kRule, table::OnRevealedGroup);
             break;
-        case Code(op::kSignal, rx::sound::kSub): Route(f, rx::sound::kRule, OnSound); break;
+        case Code(op::kSignal, rx::sound::kSub): Route(f, rx::sound::kRule, table::OnSound); break;
         case Code(op::kSignal, rx::seat_bytes::kSub): Route(f, rx::seat_bytes::kRule, table::OnSeatBytes); break;
         case Code(op::kSignal, rx::table_set_up::kSub): Route(f, rx::table_set_up::kRule, table::OnTableSetUp); break;
         case Code(op::kSignal, rx::token_assignment::kSub):

@@ -22,8 +22,10 @@
 #include "screens/notices.h"
 #include "screens/screens.h"
 #include "screens/text_field.h"
+#include "shell/connection_screens.h"
 #include "shell/screen_state.h"
 #include "shell/settings_panel.h"
+#include "table/leaving.h"
 #include "table/table_frame.h"
 
 namespace shell {
@@ -145,6 +147,10 @@ void DrawScreen(std::int32_t state) {
         case core::kScreenConnecting:
             gfx::DrawSprite(gfx::kSpriteConnecting, kW / 2, kH / 2, 0, gfx::kCursorArrow, gfx::kActionNone,
                             Shell().PulseAlpha);
+            DrawConnectionStatus();
+            break;
+        case core::kScreenSignedInElsewhere:
+            DrawSignedInElsewhere();
             break;
         case core::kScreenMobile:
         case core::kScreenOtp:
@@ -210,6 +216,8 @@ bool DrawFrame() {
     // the last one's, so an open panel still covers what lies under it. A table reset
     // (InputLock, set and cleared under NetLock) keeps it too.
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
+    // A go-home the table held back for the round's end goes once that has been shown.
+    if (table::TakeHeldHome()) core::ChangeScreen(core::kScreenHome);
     gfx::BeginFrame();
     SDL_Renderer* r = gfx::Renderer();
     gfx::ClearWindow(0, 0, 0);

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <limits>
 #include <mutex>
 
@@ -35,15 +37,21 @@
 #include "net/net_lock.h"
 #include "platform/clock.h"
 #include "platform/crash_dump.h"
+#include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "files/paths.h"
+#include "replay/launch.h"
 #include "replay/recorder.h"
 #include "shell/replay_run.h"
 #include "screens/input.h"
+#include "screens/panels.h"
 #include "screens/text_field.h"
 #include "screens/wheel.h"
+#include "shell/connection_screens.h"
+#include "shell/escape.h"
 #include "shell/frame.h"
 #include "shell/options.h"
+#include "shell/practice_room.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/settings_panel.h"
@@ -62,6 +70,8 @@ constexpr std::int32_t kQuietFramesBeforeRest = 30;   // half a second of frames
 constexpr std::uint32_t kMaxRestMs = 1000;         // a resting loop still draws a frame this often
 constexpr std::uint64_t kMinFrameNs = 1000000000ull / kTargetFps;   // events never drive frames faster
 constexpr std::uint64_t kNsPerMs = 1000000ull;
+constexpr const char* kLockFileName = "korvane.lock";            // in the data folder
+constexpr const char* kAlreadyRunningTitle = "Korvane is already running";
 
 // ---- hover cursor -------------------------------------------------------------------
 
@@ -77,6 +87,7 @@ SDL_Cursor* SystemCursor(int kind) {
 // ---- events ---------------------------------------------------------------------------
 
 void OnMouseMotion(const SDL_MouseMotionEvent& m) {
+    table::NotePointer(static_cast<float>(m.x), static_cast<float>(m.y));
     if (!core::Screen().InputLock) {
         table::DragState& drag = table::Model().drag;
         if (drag.dragCard.suit != table::kSuitNone) {
@@ -119,22 +130,27 @@ void OnKeyDown(const SDL_KeyboardEvent& k) {
             if (k.repeat == 0 && !typing) ChangeMute(!gfx::IsMuted());
             break;
         }
-        case SDLK_ESCAPE:
-            // Back one screen: a plain assignment that keeps the fields' texts. The wheel
-            // stops when its screen is left, and a form returned to takes typing again.
-            // Where there is no screen to go back to, Escape opens the settings.
-            if (s.PreviousState != 0) {
+        case SDLK_ESCAPE: {
+            // Back to the screen this one was opened from: a plain assignment that keeps
+            // the fields' texts. The wheel stops when its screen is left, and a form
+            // returned to takes typing again. Where there is no such screen (home, the
+            // forms of the sign-in, the table, connecting), Escape opens the settings. An open
+            // panel of the home screen closes first.
+            if (screens::CloseOpenPanel()) break;
+            const std::int32_t back = BackScreen(s.CurrentState, s.PreviousState);
+            if (back != kNoBackScreen) {
                 if (s.CurrentState == core::kScreenSpinWheel) screens::StopWheel();
-                s.CurrentState = s.PreviousState;
+                s.CurrentState = back;
                 screens::KeepTypingTarget();
             } else {
                 OpenSettingsPanel();
             }
             break;
+        }
         case SDLK_F8:
-            // Not again from the add-eCoins screen itself: that would make it its own
-            // previous screen, and Escape and Return could never leave it.
-            if (net::Account().masterAgentFlag && s.CurrentState != core::kScreenAddECoins) {
+            // From a signed-in screen with a way back only: not again from the add-eCoins
+            // screen itself, which would make it its own previous screen.
+            if (net::Account().masterAgentFlag && F8OpensFrom(s.CurrentState)) {
                 ChangeScreen(core::kScreenAddECoins);
             }
             break;
@@ -173,6 +189,30 @@ void RouteToFields(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+// One client per data folder: a second one says so and ends. A lock that cannot be
+// taken for another reason (a read-only folder) does not keep the client from running.
+bool TakeDataFolder() {
+    std::string why;
+    if (!files::EnsureDir(files::DataDir(), why)) {
+        platform::Log(platform::kLogError, "data folder: %s", why.c_str());
+        return true;
+    }
+    switch (platform::TakeInstanceLock(files::DataPath(kLockFileName), why)) {
+        case platform::LockOutcome::Taken: return true;
+        case platform::LockOutcome::Failed:
+            platform::Log(platform::kLogError, "cannot lock the data folder (%s); going on", why.c_str());
+            return true;
+        case platform::LockOutcome::HeldElsewhere: break;
+    }
+    const std::string folder = files::DataDir().empty() ? std::filesystem::current_path().string() : files::DataDir();
+    const std::string text = "Korvane is already running with the files in " + folder +
+                             ".\nUse the window that is open, or start this one with --data-dir DIR.";
+    std::fprintf(stderr, "korvane: %s\n", text.c_str());
+    // Started from the menu, there is no terminal to read that: the message shows too.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kAlreadyRunningTitle, text.c_str(), nullptr);
+    return false;
 }
 
 }  // namespace
@@ -245,7 +285,7 @@ void HandleEvent(const SDL_Event& windowEvent) {
     if (event.type == SDL_WINDOWEVENT) gfx::ForgetDrawnFrame();
     if (IsInput(event.type)) WakePulse();
     // The settings panel, while open, and the gear take their input before anything else.
-    if (SettingsPanelTakes(event)) {
+    if (SettingsPanelTakes(event) || ConnectionScreensTake(event)) {
         if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) Shell().PressLatch = false;
         return;
     }
@@ -340,6 +380,7 @@ void EndPacingWindowIfDue() {
 
 bool RunIteration() {
     ApplyPendingTextInput();
+    KeepPanelTyping();
     Rest();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -362,7 +403,9 @@ bool RunIteration() {
         // No sleep: the next iteration waits for what ends the rest.
         EndPacingWindowIfDue();
         s.FramesThisSecond += 1;
-    } else {
+    } else if (!LocalStagePending()) {
+        // The start-up's stages follow each other at once (each has drawn its loading
+        // screen): a frame's sleep between them would only make the player wait.
         PaceFrame();
     }
     return true;
@@ -386,7 +429,8 @@ void PaceFrame() {
         for (std::uint64_t t = platform::MonotonicNs(); t < target; t = platform::MonotonicNs()) {
             std::uint64_t ms = (target - t + 999999ull) / 1000000ull;
             if (ms > kMaxSleepMs) ms = kMaxSleepMs;
-            platform::SleepMs(static_cast<std::uint32_t>(ms));
+            // Woken (a new screen, or the start-up is over): the frame that shows it is drawn now.
+            if (!platform::SleepMs(static_cast<std::uint32_t>(ms))) break;
         }
     }
     s.FramesThisSecond += 1;
@@ -488,12 +532,14 @@ int RunClient(int argc, char** argv) {
     Options effective = options;
     if (!options.serverGiven) {
         // No address on the command line or in the environment: the settings' one.
-        effective.serverHost = CurrentSettings().serverHost;
-        effective.serverPort = CurrentSettings().serverPort;
+        effective.server = CurrentSettings().server;
     }
     ApplyOptions(effective);
+    // A replay reads one file and writes nothing: it may run beside the client.
     if (!options.replayFile.empty()) return shell::RunReplay(options.replayFile);
+    if (!TakeDataFolder()) return kExitAlreadyRunning;
     replay::SetRecordingEnabled(true);
+    replay::SetPlayerDataDir(options.dataDir);
 
     platform::InstallCrashDump();
     InstallClientWiring();
@@ -506,6 +552,8 @@ int RunClient(int argc, char** argv) {
     // Wait for the network thread: it must not run a handler while the state it
     // touches is freed, nor outlive the process's static state.
     net::StopAndJoinNetworkThread();
+    // The practice room this client started goes with it.
+    StopPracticeRoom();
     replay::StopRecording();
     RememberWindow(SavedSettings());
     StoreSettingsIfChanged();
@@ -513,6 +561,7 @@ int RunClient(int argc, char** argv) {
     TTF_Quit();
     SDL_Quit();
     platform::RestoreCrashDump();
+    platform::ReleaseInstanceLock();
     return 0;
 }
 

@@ -24,7 +24,9 @@ LoopCallouts& Callouts();
 void ResetCallouts();
 
 // The whole client: options, crash dump, SDL, the loop, shutdown. 0 after a normal
-// shutdown, -1 when SDL, the window, every renderer or SDL_ttf cannot start.
+// shutdown, -1 when SDL, the window, every renderer or SDL_ttf cannot start,
+// kExitAlreadyRunning when another client holds the data folder.
+inline constexpr int kExitAlreadyRunning = 3;
 int RunClient(int argc, char** argv);
 
 // Creates the window, the renderer (accelerated, else software) and SDL_ttf, and

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,20 +30,48 @@ enum OptionCode : int {
     kOptVersion,
 };
 
-constexpr option kLongOptions[] = {
-    {"server", required_argument, nullptr, kOptServer},
-    {"log-level", required_argument, nullptr, kOptLogLevel},
-    {"data-dir", required_argument, nullptr, kOptDataDir},
-    {"fullscreen", no_argument, nullptr, kOptFullscreen},
-    {"windowed", no_argument, nullptr, kOptWindowed},
-    {"volume", required_argument, nullptr, kOptVolume},
-    {"mute", no_argument, nullptr, kOptMute},
-    {"unmute", no_argument, nullptr, kOptUnmute},
-    {"replay", required_argument, nullptr, kOptReplay},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kOptVersion},
-    {nullptr, 0, nullptr, 0},
+// Every option once: what getopt_long takes and what --help says are both made from
+// this list, so an option cannot be taken and left out of the help (the manual page
+// is held to it by a test).
+struct OptionSpec {
+    const char* name;    // the long name, without "--"
+    int hasArg;          // required_argument or no_argument
+    int code;            // getopt_long's answer
+    const char* usage;   // the left column of --help
+    const char* help;    // the right column; "\n" starts a continued line
 };
+
+constexpr OptionSpec kOptionSpecs[] = {
+    {"server", required_argument, kOptServer, "--server HOST[:PORT]",
+     "game server: a host name, an IPv4 address or [IPv6]; default 127.0.0.1:34300,\n"
+     "the practice room this client starts when nothing answers there (env KORVANE_SERVER)"},
+    {"log-level", required_argument, kOptLogLevel, "--log-level N",
+     "write log messages up to level N to stderr: 2 errors (default), 4 information\n(env KORVANE_LOG)"},
+    {"data-dir", required_argument, kOptDataDir, "--data-dir DIR",
+     "keep the token, replays, crash dumps, settings and the practice room's database in DIR"},
+    {"fullscreen", no_argument, kOptFullscreen, "--fullscreen", "start full screen (F11 toggles)"},
+    {"windowed", no_argument, kOptWindowed, "--windowed", "start in a window"},
+    {"volume", required_argument, kOptVolume, "--volume N", "sound volume 0..100 for this run"},
+    {"mute", no_argument, kOptMute, "--mute", "sound off for this run (M toggles)"},
+    {"unmute", no_argument, kOptUnmute, "--unmute", "sound on for this run"},
+    {"replay", required_argument, kOptReplay, "--replay FILE",
+     "play a recorded table session, with no connection (files under replays/)"},
+    {"help", no_argument, 'h', "--help, -h", "print this text"},
+    {"version", no_argument, kOptVersion, "--version", "print the version"},
+};
+constexpr std::size_t kOptionCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
+
+// getopt_long's table, from the list.
+const option* LongOptions() {
+    static const std::vector<option> table = [] {
+        std::vector<option> t;
+        for (const OptionSpec& spec : kOptionSpecs) t.push_back(option{spec.name, spec.hasArg, nullptr, spec.code});
+        t.push_back(option{nullptr, 0, nullptr, 0});
+        return t;
+    }();
+    return table.data();
+}
+
 // '+': stop at the first word that is no option (it is reported as unknown);
 // ':': a missing value comes back as ':' instead of a message on stderr.
 constexpr const char* kShortOptions = "+:h";
@@ -70,23 +99,21 @@ std::string Spelling(const char* word) {
 
 }  // namespace
 
-bool ParseServer(const std::string& text, std::string& host, std::uint16_t& port) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos) {
-        if (text.empty()) return false;
-        host = text;
-        return true;
-    }
-    long p = 0;
-    if (colon == 0 || !ParseInt(text.c_str() + colon + 1, 1, 65535, p)) return false;
-    host = text.substr(0, colon);
-    port = static_cast<std::uint16_t>(p);
-    return true;
+platform::ServerAddress DefaultServer() {
+    platform::ServerAddress address;
+    long port = 0;
+    if (ParseInt(std::getenv("KORVANE_PRACTICE_PORT"), 1, 65535, port)) address.port = static_cast<std::uint16_t>(port);
+    return address;
+}
+
+bool ParseServer(const std::string& text, platform::ServerAddress& out) {
+    return platform::ParseServerAddress(text, out, platform::kDefaultServerPort);
 }
 
 bool ParseOptions(int argc, char** argv, Options& out) {
+    out.server = DefaultServer();
     if (const char* env = std::getenv("KORVANE_SERVER"); env && *env) {
-        if (!ParseServer(env, out.serverHost, out.serverPort)) return Fail(out, std::string("bad KORVANE_SERVER: ") + env);
+        if (!ParseServer(env, out.server)) return Fail(out, std::string("bad KORVANE_SERVER: ") + env);
         out.serverGiven = true;
     }
     if (const char* env = std::getenv("KORVANE_LOG"); env && *env) {
@@ -100,14 +127,14 @@ bool ParseOptions(int argc, char** argv, Options& out) {
     optind = 0;
     opterr = 0;
     for (;;) {
-        const int code = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+        const int code = getopt_long(argc, argv, kShortOptions, LongOptions(), nullptr);
         if (code == -1) break;
         long n = 0;
         switch (code) {
             case 'h': out.help = true; break;
             case kOptVersion: out.version = true; break;
             case kOptServer:
-                if (!ParseServer(optarg, out.serverHost, out.serverPort)) {
+                if (!ParseServer(optarg, out.server)) {
                     return Fail(out, std::string("bad --server: ") + optarg);
                 }
                 out.serverGiven = true;
@@ -141,23 +168,35 @@ bool ParseOptions(int argc, char** argv, Options& out) {
 }
 
 void ApplyOptions(const Options& options) {
-    net::ConfiguredServer().host = options.serverHost;
-    net::ConfiguredServer().port = options.serverPort;
+    net::ConfiguredServer() = options.server;
     platform::SetLogLevel(options.logLevel);
 }
 
 const char* UsageText() {
-    return "usage: korvane [OPTION]...\n"
-           "  --server HOST[:PORT]  game server address (IPv4), default 127.0.0.1:34300 (env KORVANE_SERVER)\n"
-           "  --log-level N         write log messages up to level N to stderr: 2 errors (default), 4 information\n"
-           "                        (env KORVANE_LOG)\n"
-           "  --data-dir DIR        keep the token, replays, crash dumps and settings in DIR\n"
-           "  --fullscreen          start full screen (F11 toggles); --windowed starts in a window\n"
-           "  --volume N            sound volume 0..100 for this run\n"
-           "  --mute, --unmute      sound off or on for this run (M toggles)\n"
-           "  --replay FILE         play a recorded table session, with no connection (files under replays/)\n"
-           "  --help, -h            print this text\n"
-           "  --version             print the version\n";
+    static const std::string text = [] {
+        constexpr std::size_t kColumn = 22;   // where the explanations start
+        std::string t = "usage: korvane [OPTION]...\n";
+        for (const OptionSpec& spec : kOptionSpecs) {
+            std::string left = std::string("  ") + spec.usage;
+            left.resize(std::max(kColumn, left.size() + 2), ' ');
+            std::string help = spec.help;
+            std::size_t from = 0;
+            for (std::size_t nl = help.find('\n'); ; nl = help.find('\n', from)) {
+                t += left + help.substr(from, nl == std::string::npos ? std::string::npos : nl - from) + "\n";
+                if (nl == std::string::npos) break;
+                from = nl + 1;
+                left.assign(kColumn, ' ');
+            }
+        }
+        return t;
+    }();
+    return text.c_str();
+}
+
+std::vector<std::string> OptionNames() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kOptionCount; ++i) names.push_back(kOptionSpecs[i].name);
+    return names;
 }
 
 }  // namespace shell

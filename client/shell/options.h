@@ -1,6 +1,7 @@
 // Command-line options and their environment variables.
 //
-//   --server HOST[:PORT]   (KORVANE_SERVER)   game server, default 127.0.0.1:34300
+//   --server HOST[:PORT]   (KORVANE_SERVER)   game server: a name, an IPv4 literal or [IPv6];
+//                                             default 127.0.0.1:34300, the practice room
 //   --log-level N          (KORVANE_LOG)      log messages up to level N (2 errors, 4 information)
 //   --data-dir DIR                            keep the token, replays, dumps and settings in DIR
 //   --fullscreen, --windowed                  start full screen or in a window
@@ -16,15 +17,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/address.h"
 
 namespace shell {
 
 inline constexpr const char* kVersion = KORVANE_VERSION;   // from the build
 
 struct Options {
-    std::string serverHost = "127.0.0.1";   // dotted IPv4 literal
-    std::uint16_t serverPort = 34300;       // TCP port
-    bool serverGiven = false;               // --server or KORVANE_SERVER chose them
+    platform::ServerAddress server;         // the game server (the practice room's address by default)
+    bool serverGiven = false;               // --server or KORVANE_SERVER chose it
     int logLevel = 2;                       // highest level written to stderr
     std::string dataDir;                    // --data-dir; empty = the usual places
     std::optional<bool> fullscreen;         // --fullscreen / --windowed for this run
@@ -36,8 +39,13 @@ struct Options {
     std::string error;                      // why parsing failed
 };
 
-// Parses a HOST[:PORT] text into host and port; false when the port is not 1..65535.
-bool ParseServer(const std::string& text, std::string& host, std::uint16_t& port);
+// The address a client uses when nothing says otherwise: the practice room on this
+// machine, 127.0.0.1:34300. KORVANE_PRACTICE_PORT moves its port (tests, which need a
+// port of their own on a machine where others run).
+platform::ServerAddress DefaultServer();
+
+// Parses a HOST[:PORT] text (platform/address.h) with the default port.
+bool ParseServer(const std::string& text, platform::ServerAddress& out);
 
 // Reads the environment, then argv; false (with error set) on an unknown option or bad value.
 bool ParseOptions(int argc, char** argv, Options& out);
@@ -46,5 +54,8 @@ bool ParseOptions(int argc, char** argv, Options& out);
 void ApplyOptions(const Options& options);
 
 const char* UsageText();
+
+// Every long option's name ("server", "log-level", ...), in the order --help lists them.
+std::vector<std::string> OptionNames();
 
 }  // namespace shell

@@ -21,6 +21,7 @@
 #include "screens/text_field.h"
 #include "screens/wheel.h"
 #include "shell/main_loop.h"
+#include "shell/practice_room.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/settings_panel.h"
@@ -36,6 +37,7 @@ void ResetClientState() {
     InstallClientWiring();
     ResetShellState();
     ResetStartup();
+    ResetPracticeRoom();
     FreeCursors();
     gfx::DestroyCanvas();
     gfx::SetMuted(false);

@@ -17,6 +17,7 @@
 #include "files/paths.h"
 #include "shell/options.h"
 #include "shell/window.h"
+#include "table/model.h"
 
 namespace shell {
 namespace {
@@ -74,8 +75,9 @@ bool ApplyLine(const std::string& key, const std::string& value, Settings& out) 
     if (key == "volume") return ParseIntIn(value, 0, 100, out.volume);
     if (key == "mute") return ParseBool(value, out.mute);
     if (key == "fullscreen") return ParseBool(value, out.fullscreen);
-    if (key == "server") return ParseServer(value, out.serverHost, out.serverPort);
+    if (key == "server") return ParseServer(value, out.server);
     if (key == "window") return ParseWindow(value, out);
+    if (key == "keep_melds_spread") return ParseBool(value, out.keepMeldsSpread);
     return false;
 }
 
@@ -107,7 +109,9 @@ std::string FormatSettings(const Settings& s) {
     o << "volume = " << s.volume << "\n";
     o << "mute = " << (s.mute ? "yes" : "no") << "\n";
     o << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n";
-    o << "server = " << s.serverHost << ":" << s.serverPort << "\n";
+    // The default is not written: a file that named it would keep it when it moves.
+    if (s.server != DefaultServer()) o << "server = " << platform::FormatServerAddress(s.server) << "\n";
+    o << "keep_melds_spread = " << (s.keepMeldsSpread ? "yes" : "no") << "\n";
     if (s.windowW > 0 && s.windowH > 0) {
         o << "window = " << s.windowW << " x " << s.windowH;
         if (s.windowPlaced) o << " @ " << s.windowX << " , " << s.windowY;
@@ -186,6 +190,7 @@ void ResetSettings() {
 
 void LoadRunSettings(const Options& options) {
     Settings saved;
+    saved.server = DefaultServer();
     if (LoadSettings(files::ConfigPath(kSettingsFileName), saved)) g_storedText = FormatSettings(saved);
     SavedSettings() = saved;
     Settings run = saved;
@@ -195,6 +200,7 @@ void LoadRunSettings(const Options& options) {
     CurrentSettings() = run;
     gfx::SetVolumePercent(run.volume);
     gfx::SetMuted(run.mute);
+    table::Prefs().keepMeldsSpread = run.keepMeldsSpread;
 }
 
 void StoreSettingsIfChanged() {
@@ -219,9 +225,15 @@ void ChangeFullscreen(bool fullscreen) {
     Store();
 }
 
+void ChangeKeepMeldsSpread(bool keep) {
+    table::Prefs().keepMeldsSpread = keep;
+    CurrentSettings().keepMeldsSpread = SavedSettings().keepMeldsSpread = keep;
+    Store();
+}
+
 bool ChangeServer(const std::string& text) {
     Settings& saved = SavedSettings();
-    if (!ParseServer(text, saved.serverHost, saved.serverPort)) return false;
+    if (!ParseServer(text, saved.server)) return false;
     Store();
     return true;
 }

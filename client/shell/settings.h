@@ -4,8 +4,9 @@
 //   volume = 0..100        sound volume in percent (100)
 //   mute = yes|no          no sound at all (no)
 //   fullscreen = yes|no    full screen at the desktop's resolution (no)
-//   server = HOST[:PORT]   game server (127.0.0.1:34300)
+//   server = HOST[:PORT]   game server (written only when it is not the default, 127.0.0.1:34300)
 //   window = W x H @ X , Y the last windowed size and position (chosen to fit at the first start)
+//   keep_melds_spread = yes|no   melds stay spread out where a seat has room (no: they fold)
 //
 // A bad line is logged and skipped; an unreadable file gives a log line and the
 // defaults. Nothing here ever stops the client from starting.
@@ -13,6 +14,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "platform/address.h"
 
 namespace shell {
 
@@ -23,13 +26,13 @@ struct Settings {
     int volume = kDefaultVolume;           // 0..100
     bool mute = false;
     bool fullscreen = false;
-    std::string serverHost = "127.0.0.1";
-    std::uint16_t serverPort = 34300;
+    platform::ServerAddress server;        // the default: DefaultServer() (options.h)
     int windowW = 0;                       // 0 = not remembered yet
     int windowH = 0;
     int windowX = 0;
     int windowY = 0;
     bool windowPlaced = false;             // windowX/windowY hold a remembered position
+    bool keepMeldsSpread = false;          // the table's melds stay spread out where they fit
 };
 
 // Parses a settings text over the defaults in out; each bad line is logged with its
@@ -67,6 +70,7 @@ void StoreSettingsIfChanged();
 void ChangeVolume(int percent);
 void ChangeMute(bool mute);
 void ChangeFullscreen(bool fullscreen);
+void ChangeKeepMeldsSpread(bool keep);
 // The server address takes effect at the next start; false when text does not parse.
 bool ChangeServer(const std::string& text);
 

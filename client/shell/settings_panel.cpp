@@ -18,9 +18,13 @@
 #include "gfx/sound.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "net/connection.h"
+#include "platform/address.h"
 #include "screens/text_field.h"
+#include "shell/plain_ui.h"
 #include "shell/settings.h"
 #include "shell/window.h"
+#include "table/model.h"
 
 namespace shell {
 namespace {
@@ -33,7 +37,7 @@ constexpr int kGearRadius = 20;
 constexpr int kGearTeeth = 8;
 
 constexpr int kPanelW = 560;
-constexpr int kPanelH = 380;
+constexpr int kPanelH = 436;
 constexpr int kPanelX = (gfx::kWindowWidth - kPanelW) / 2;
 constexpr int kPanelY = (gfx::kWindowHeight - kPanelH) / 2;
 constexpr int kRowH = 56;
@@ -44,58 +48,20 @@ constexpr int kControlW = 300;
 constexpr int kButtonH = 40;
 constexpr int kSmallButtonW = 40;
 constexpr int kVolumeStep = 10;
-constexpr std::size_t kMaxServerText = 40;   // "255.255.255.255:65535" and then some
+constexpr std::size_t kMaxServerText = 80;   // a long host name and its port
 
-constexpr SDL_Color kPanelFill{12, 18, 16, 235};
-constexpr SDL_Color kRim{248, 211, 25, 255};
-constexpr SDL_Color kText{245, 245, 245, 255};
-constexpr SDL_Color kDim{170, 170, 170, 255};
-constexpr SDL_Color kButton{30, 90, 60, 255};
-constexpr SDL_Color kButtonOn{40, 140, 80, 255};
-constexpr SDL_Color kError{235, 80, 70, 255};
-constexpr SDL_Color kShade{0, 0, 0, 140};
+constexpr SDL_Color kRim = kPanelRim;
+constexpr SDL_Color kText = kPanelText;
+constexpr SDL_Color kDim = kPanelDim;
+constexpr SDL_Color kButtonOn = kPanelButtonOn;
+constexpr SDL_Color kError = kPanelError;
+constexpr SDL_Color kShade = kPanelShade;
 constexpr int kTitleSize = 30;
-constexpr int kLabelSize = 20;
+constexpr int kLabelSize = kPanelLabelSize;
 
 SDL_Rect RowRect(int row, int x, int w) { return SDL_Rect{x, kFirstRowY + row * kRowH, w, kButtonH}; }
 
-bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
-
 // ---- drawing --------------------------------------------------------------------------------
-
-// What decides a shape's pixels, as its key.
-std::string ShapeKey(const char* kind, std::initializer_list<int> values) {
-    std::string key = kind;
-    for (int v : values) key += ' ' + std::to_string(v);
-    return key;
-}
-
-int Packed(SDL_Color c) { return (c.r << 24) | (c.g << 16) | (c.b << 8) | c.a; }
-
-void Frame(const SDL_Rect& r, SDL_Color fill, SDL_Color rim, int radius) {
-    gfx::DrawShape(r, ShapeKey("frame", {r.x, r.y, r.w, r.h, radius, Packed(fill), Packed(rim)}), [=] {
-        SDL_Renderer* ren = gfx::Renderer();
-        roundedBoxRGBA(ren, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, radius, fill.r, fill.g, fill.b, fill.a);
-        roundedRectangleRGBA(ren, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, radius, rim.r, rim.g, rim.b, rim.a);
-    });
-}
-
-void Text(const std::string& text, int size, SDL_Color colour, float cx, float cy) {
-    int w = 0, h = 0;
-    SDL_Texture* t = gfx::RenderText(text.c_str(), size, colour, w, h);
-    gfx::DrawTextureCentered(t, cx, cy, static_cast<float>(w), static_cast<float>(h));
-}
-
-void TextLeft(const std::string& text, int size, SDL_Color colour, int x, float cy) {
-    int w = 0, h = 0;
-    SDL_Texture* t = gfx::RenderText(text.c_str(), size, colour, w, h);
-    gfx::DrawTextureCentered(t, static_cast<float>(x) + w / 2.0f, cy, static_cast<float>(w), static_cast<float>(h));
-}
-
-void Button(const SDL_Rect& r, const std::string& label, bool on) {
-    Frame(r, on ? kButtonOn : kButton, kRim, 8);
-    Text(label, kLabelSize, kText, r.x + r.w / 2.0f, r.y + r.h / 2.0f);
-}
 
 void DrawGearNow(SDL_Point c) {
     SDL_Renderer* ren = gfx::Renderer();
@@ -122,47 +88,47 @@ void DrawGear(SDL_Point c) {
 void DrawPanel() {
     const SettingsPanelState& p = SettingsPanel();
     gfx::FillRect(SDL_Rect{0, 0, gfx::kWindowWidth, gfx::kWindowHeight}, kShade);
-    Frame(SDL_Rect{kPanelX, kPanelY, kPanelW, kPanelH}, kPanelFill, kRim, 16);
-    Text("Settings", kTitleSize, kRim, gfx::kWindowWidth / 2.0f, kPanelY + 36.0f);
+    DrawFrame(SDL_Rect{kPanelX, kPanelY, kPanelW, kPanelH}, kPanelFill, kRim, 16);
+    DrawTextCentred("Settings", kTitleSize, kRim, gfx::kWindowWidth / 2.0f, kPanelY + 36.0f);
 
     const auto label = [](int row, const char* text) {
-        TextLeft(text, kLabelSize, kText, kLabelX, kFirstRowY + row * kRowH + kButtonH / 2.0f);
+        DrawTextLeft(text, kLabelSize, kText, kLabelX, kFirstRowY + row * kRowH + kButtonH / 2.0f);
     };
     // Volume: - [bar] +
     label(0, "Volume");
-    Button(PanelControlRect(PanelControl::VolumeDown), "-", false);
-    Button(PanelControlRect(PanelControl::VolumeUp), "+", false);
+    DrawPanelButton(PanelControlRect(PanelControl::VolumeDown), "-", false);
+    DrawPanelButton(PanelControlRect(PanelControl::VolumeUp), "+", false);
     const SDL_Rect bar = PanelControlRect(PanelControl::VolumeBar);
-    Frame(bar, SDL_Color{0, 0, 0, 200}, kRim, 6);
+    DrawFrame(bar, SDL_Color{0, 0, 0, 200}, kRim, 6);
     SDL_Rect level = bar;
     level.w = bar.w * gfx::VolumePercent() / gfx::kFullVolumePercent;
-    if (level.w > 0) Frame(level, gfx::IsMuted() ? kDim : kButtonOn, kRim, 6);
+    if (level.w > 0) DrawFrame(level, gfx::IsMuted() ? kDim : kButtonOn, kRim, 6);
     char percent[16];
     std::snprintf(percent, sizeof percent, "%d%%", gfx::VolumePercent());
-    Text(percent, kLabelSize, kText, bar.x + bar.w / 2.0f, bar.y + bar.h / 2.0f);
+    DrawTextCentred(percent, kLabelSize, kText, bar.x + bar.w / 2.0f, bar.y + bar.h / 2.0f);
 
     label(1, "Sound (M)");
-    Button(PanelControlRect(PanelControl::Mute), gfx::IsMuted() ? "Muted" : "On", !gfx::IsMuted());
+    DrawPanelButton(PanelControlRect(PanelControl::Mute), gfx::IsMuted() ? "Muted" : "On", !gfx::IsMuted());
     label(2, "Full screen (F11)");
-    Button(PanelControlRect(PanelControl::Fullscreen), IsFullscreen() ? "On" : "Off", IsFullscreen());
+    DrawPanelButton(PanelControlRect(PanelControl::Fullscreen), IsFullscreen() ? "On" : "Off", IsFullscreen());
+    label(3, "Melds");
+    const bool spread = table::Prefs().keepMeldsSpread;
+    DrawPanelButton(PanelControlRect(PanelControl::KeepMeldsSpread), spread ? "Kept spread out" : "Fold after a moment", spread);
 
-    label(3, "Server");
+    label(4, "Server");
     const SDL_Rect server = PanelControlRect(PanelControl::Server);
-    Frame(server, SDL_Color{0, 0, 0, 200}, p.editingServer ? kText : kRim, 6);
+    DrawFrame(server, SDL_Color{0, 0, 0, 200}, p.editingServer ? kText : kRim, 6);
     std::string shown = p.editingServer ? p.serverText + "_" : p.serverText;
-    TextLeft(shown, kLabelSize, kText, server.x + 10, server.y + server.h / 2.0f);
+    DrawTextLeft(shown, kLabelSize, kText, server.x + 10, server.y + server.h / 2.0f);
     if (!p.message.empty()) {
-        TextLeft(p.message, 16, p.messageIsError ? kError : kDim, server.x, server.y + server.h + 14.0f);
+        DrawTextLeft(p.message, 16, p.messageIsError ? kError : kDim, server.x, server.y + server.h + 14.0f);
     }
-    Button(PanelControlRect(PanelControl::Close), "Close", false);
+    DrawPanelButton(PanelControlRect(PanelControl::Close), "Close", false);
 }
 
 // ---- input ----------------------------------------------------------------------------------
 
-std::string ServerText() {
-    const Settings& s = SavedSettings();
-    return s.serverHost + ":" + std::to_string(s.serverPort);
-}
+std::string ServerText() { return platform::FormatServerAddress(SavedSettings().server); }
 
 // Text input belongs to the panel while the address is edited, to the screen's fields after.
 void GiveTypingBack() {
@@ -177,8 +143,17 @@ void CommitServer() {
     SettingsPanelState& p = SettingsPanel();
     p.editingServer = false;
     if (ChangeServer(p.serverText)) {
-        p.message = "Saved: used from the next start";
         p.messageIsError = false;
+        if (net::Net().Link.phase == net::LinkPhase::Connected) {
+            p.message = "Saved: used from the next start";
+        } else {
+            // Not connected: the address is what the player is trying to fix, so it
+            // is used at once.
+            CurrentSettings().server = SavedSettings().server;
+            net::ConfiguredServer() = SavedSettings().server;
+            net::RequestAttempt();
+            p.message = "Saved: connecting to " + ServerText();
+        }
     } else {
         p.message = "Not an address: HOST[:PORT]";
         p.messageIsError = true;
@@ -211,6 +186,8 @@ void ClickPanel(int x, int y) {
         ChangeMute(!gfx::IsMuted());
     } else if (Inside(PanelControlRect(PanelControl::Fullscreen), x, y)) {
         ChangeFullscreen(!IsFullscreen());
+    } else if (Inside(PanelControlRect(PanelControl::KeepMeldsSpread), x, y)) {
+        ChangeKeepMeldsSpread(!table::Prefs().keepMeldsSpread);
     } else if (Inside(PanelControlRect(PanelControl::Close), x, y)) {
         CloseSettingsPanel();
     }
@@ -263,7 +240,8 @@ SDL_Rect PanelControlRect(PanelControl control) {
         case PanelControl::VolumeUp: return RowRect(0, kControlX + kControlW - kSmallButtonW, kSmallButtonW);
         case PanelControl::Mute: return RowRect(1, kControlX, kControlW);
         case PanelControl::Fullscreen: return RowRect(2, kControlX, kControlW);
-        case PanelControl::Server: return RowRect(3, kControlX, kControlW);
+        case PanelControl::KeepMeldsSpread: return RowRect(3, kControlX, kControlW);
+        case PanelControl::Server: return RowRect(4, kControlX, kControlW);
         case PanelControl::Close:
             return SDL_Rect{gfx::kWindowWidth / 2 - 80, kPanelY + kPanelH - kButtonH - 20, 160, kButtonH};
     }
@@ -279,12 +257,24 @@ void OpenSettingsPanel() {
     SDL_StopTextInput();
 }
 
+void OpenSettingsPanelAtServer(const std::string& address) {
+    OpenSettingsPanel();
+    SettingsPanelState& p = SettingsPanel();
+    p.serverText = address;
+    p.editingServer = true;
+    SDL_StartTextInput();
+}
+
 void CloseSettingsPanel() {
     SettingsPanelState& p = SettingsPanel();
     if (!p.open) return;
     if (p.editingServer) CommitServer();
     p.open = false;
     GiveTypingBack();
+}
+
+void KeepPanelTyping() {
+    if (SettingsPanel().open && SettingsPanel().editingServer && !SDL_IsTextInputActive()) SDL_StartTextInput();
 }
 
 void DrawSettingsOverlay() {
@@ -318,7 +308,7 @@ bool SettingsPanelTakes(const SDL_Event& event) {
             if (!p.open) return false;
             if (p.editingServer && p.serverText.size() < kMaxServerText) {
                 for (const char* c = event.text.text; *c; ++c) {
-                    // An address is digits, dots and a colon (and letters of a name, refused later).
+                    // An address is printable ASCII: a name, a literal, brackets, a colon.
                     if (static_cast<unsigned char>(*c) > ' ' && static_cast<unsigned char>(*c) < 0x7F &&
                         p.serverText.size() < kMaxServerText) {
                         p.serverText.push_back(*c);

@@ -1,6 +1,6 @@
 // The settings panel: a gear on the home screen and at the table (and Escape where
 // Escape has no other use) opens a small panel over the screen with the sound volume,
-// mute, full screen and the server address. While it is open it takes every click
+// mute, full screen, whether the table's melds stay spread out and the server address. While it is open it takes every click
 // and key; nothing under it reacts.
 //
 // It draws itself with plain shapes and text over whatever the screen drew, and
@@ -29,7 +29,15 @@ bool ScreenHasGear(std::int32_t state);
 
 // Opens and closes the panel.
 void OpenSettingsPanel();
+// Opens it with the server field being edited, filled with address (the connecting
+// screen's way to change an address that does not answer).
+void OpenSettingsPanelAtServer(const std::string& address);
 void CloseSettingsPanel();
+
+// While the address is being typed, text input stays on whatever a screen change on
+// the network thread asked for (the connecting screen is entered again at each failed
+// attempt); closing the panel gives typing back to the screen.
+void KeepPanelTyping();
 
 // Draws the gear (where the screen has one) and the open panel, over the frame.
 void DrawSettingsOverlay();
@@ -40,7 +48,7 @@ bool SettingsPanelTakes(const SDL_Event& event);
 
 // Where things are, for tests: the gear's centre on this screen, and the panel's
 // controls (canvas coordinates).
-enum class PanelControl { VolumeDown, VolumeBar, VolumeUp, Mute, Fullscreen, Server, Close };
+enum class PanelControl { VolumeDown, VolumeBar, VolumeUp, Mute, Fullscreen, KeepMeldsSpread, Server, Close };
 SDL_Point GearCentre(std::int32_t state);
 SDL_Rect PanelControlRect(PanelControl control);
 

@@ -19,8 +19,10 @@
 #include "net/net_lock.h"
 #include "account/sign_in.h"
 #include "screens/text_field.h"
+#include "shell/connection_screens.h"
 #include "shell/frame.h"
 #include "shell/screen_state.h"
+#include "shell/settings_panel.h"
 
 namespace shell {
 namespace {
@@ -112,6 +114,9 @@ void DrawLoadingScreen(float p) {
     bar.w = static_cast<int>(w * p);
     bar.h = gfx::kWindowHeight - bar.y;
     gfx::FillRect(bar, kBarColour);
+    // Waiting for the server: why it takes long, and the settings to change its address.
+    DrawConnectionStatus();
+    DrawSettingsOverlay();
     gfx::PresentFrame();
 }
 
@@ -155,6 +160,16 @@ std::int32_t LoadStep() {
     }
     AdvancePulse();
     return 0;
+}
+
+bool LocalStagePending() {
+    const ShellState& s = Shell();
+    if (!s.SplashReady) return false;
+    const float p = s.LoadProgress.load();
+    for (const Stage& stage : kStages) {
+        if (p == stage.at) return true;
+    }
+    return false;
 }
 
 void SetNetworkStarter(NetworkStarter starter) { Startup().networkStarter = starter; }

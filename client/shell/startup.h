@@ -16,6 +16,10 @@ bool StartSplash();
 // fatal stage failed (the program ends), else 0.
 std::int32_t LoadStep();
 
+// Whether a local stage is still to run (the splash is loaded and LoadProgress
+// selects a stage): the loop runs it without a frame's sleep before it.
+bool LocalStagePending();
+
 // What the last local stage calls to start the network thread
 // (net::StartNetworkThread by default). The benchmark and tests put their own here
 // so no real connection is made; nullptr puts the default back.

@@ -12,7 +12,7 @@
 namespace shell {
 namespace {
 
-constexpr char kWindowTitle[] = "Korvane Duva";
+constexpr char kWindowTitle[] = "Korvane";   // as the menu entry names it
 constexpr const char* kIconFile = "res/icons/korvane-64.png";   // drawn by the asset generator, not scrambled
 
 struct WindowState {
@@ -37,6 +37,22 @@ bool OnSomeDisplay(int x, int y, int w) {
         if (SDL_IntersectRect(&titleBar, &b, &hit)) return true;
     }
     return false;
+}
+
+// The window flags the renderer will want. SDL re-creates a window (a new X window)
+// when its OpenGL renderer finds the window made without SDL_WINDOW_OPENGL; made with
+// the flag, the window the client starts with is the window it keeps.
+Uint32 RendererWindowFlags() {
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) != 0 || info.name == nullptr) continue;
+        const bool chosen = (wanted && *wanted) ? SDL_strcasecmp(wanted, info.name) == 0
+                                                : (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        if (!chosen) continue;
+        return SDL_strncasecmp(info.name, "opengl", 6) == 0 ? SDL_WINDOW_OPENGL : 0;
+    }
+    return 0;
 }
 
 void SetIcon(SDL_Window* window) {
@@ -85,7 +101,11 @@ SDL_Window* CreateClientWindow(const Settings& settings) {
             y = settings.windowY;
         }
     }
-    SDL_Window* window = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    constexpr Uint32 kFlags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    SDL_Window* window = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, kFlags | RendererWindowFlags());
+    // A video driver without OpenGL (the dummy one) refuses the flag: the renderer
+    // will not be an OpenGL one there either.
+    if (window == nullptr) window = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, kFlags);
     if (window == nullptr) return nullptr;
     SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
     SetIcon(window);
@@ -136,10 +156,18 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
 void RememberWindow(Settings& settings) {
     const WindowState& t = Tracked();
     if (t.w <= 0 || t.h <= 0) return;
+    // SDL reports where the window's inside is; a new window is placed by where its
+    // frame goes (a window manager adds a title bar and borders above and left of
+    // the inside). The frame's place is kept, or every start would move the window
+    // down and right by the title bar.
+    int top = 0, left = 0;
+    if (SDL_Window* window = gfx::TheVideo().window) {
+        if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    }
     settings.windowW = t.w;
     settings.windowH = t.h;
-    settings.windowX = t.x;
-    settings.windowY = t.y;
+    settings.windowX = t.x - left;
+    settings.windowY = t.y - top;
     settings.windowPlaced = t.placed;
 }
 

@@ -14,6 +14,8 @@
 #include "screens/screens.h"
 #include "screens/text_field.h"
 #include "shell/dispatch.h"
+#include "shell/practice_room.h"
+#include "table/actions.h"
 
 namespace shell {
 namespace {
@@ -39,11 +41,13 @@ bool RunReplayListAction(std::uint8_t code, gfx::Sprite& sprite) {
 void InstallClientWiring() {
     net::SetDispatcher(&DispatchAndWake);
     net::SetLoginSender(&net::SendTokenLogin);
+    table::SetSender(&net::SendPacket);
     net::SetOwnNoticeSink(&PushOwnNotice);
     screens::InstallFieldFocus();
     net::SetFrameObserver(&replay::OnFrameReceived);
     net::SetSendObserver(&replay::OnFrameSent);
     screens::SetHomeExtras(&replay::DrawReplaysButton, &RunReplayListAction);
+    InstallPracticeRoom();
 }
 
 }  // namespace shell

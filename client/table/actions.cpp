@@ -8,8 +8,8 @@
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
+#include "gfx/video.h"
 #include "wire/packets_out.h"
-#include "net/send.h"
 #include "platform/clock.h"
 #include "table/layout.h"
 #include "table/peek.h"
@@ -35,6 +35,16 @@ void Tint(gfx::Sprite& s) {
 
 void Deselect() { Model().selection.clear(); }
 
+// Where a button offered for a hand or group card stands: above that card, clear of
+// every card's corner (its bottom edge just above the row's top), inside the window.
+Point ButtonAbove(const gfx::Sprite& card, std::int32_t buttonId) {
+    constexpr float kClearance = 2.0f;
+    const Size b = DrawnSize(buttonId);
+    const float rowTop = card.centerY - card.height * card.scaleY * 0.5f;
+    const float x = std::clamp(card.centerX, b.w * 0.5f, static_cast<float>(gfx::kWindowWidth) - b.w * 0.5f);
+    return {x, rowTop - kClearance - b.h * 0.5f};
+}
+
 bool IsHandCode(std::uint8_t code) { return code >= kActHandCard0 && code <= kActHandCardLast; }
 
 void ToggleHandCard(gfx::Sprite& s) {
@@ -52,9 +62,9 @@ void ToggleHandCard(gfx::Sprite& s) {
     if (sel.size() < kGroupMin) {
         HideGroupButton();
     } else {
-        const Size g = DrawnSize(gfx::kSpriteGroupButton);
-        Actions().groupButtonX = s.centerX + s.width * s.scaleX;
-        Actions().groupButtonY = s.centerY - g.h;
+        const Point at = ButtonAbove(s, gfx::kSpriteGroupButton);
+        Actions().groupButtonX = at.x;
+        Actions().groupButtonY = at.y;
         Show(gfx::kSpriteGroupButton, true);
     }
     HideUngroupButton();
@@ -63,9 +73,9 @@ void ToggleHandCard(gfx::Sprite& s) {
 void TableClick() {
     const std::vector<Card>& sel = Model().selection;
     if (sel.size() == 1) {
-        if (sel.front().suit != kSuitNone) net::SendPacket(net::BuildDiscard(sel.front()));
+        if (sel.front().suit != kSuitNone) Send(net::BuildDiscard(sel.front()));
     } else if (sel.size() >= kGroupMin) {
-        net::SendPacket(net::BuildMeldFromHand(sel));
+        Send(net::BuildMeldFromHand(sel));
     }
     Deselect();
     HideGroupButton();
@@ -76,7 +86,7 @@ void StockClick() {
     Deselect();
     HideGroupButton();
     HideUngroupButton();
-    net::SendPacket(net::BuildDraw());
+    Send(net::BuildDraw());
 }
 
 void PileClick(std::int32_t seat, const gfx::Sprite& s) {
@@ -84,7 +94,7 @@ void PileClick(std::int32_t seat, const gfx::Sprite& s) {
     const std::size_t n = sel.size();
     if (seat == Model().localSeat) {
         if (n == 1) {
-            net::SendPacket(net::BuildDiscard(sel.front()));
+            Send(net::BuildDiscard(sel.front()));
             Deselect();
             HideGroupButton();
         } else if (n == 0) {
@@ -93,7 +103,7 @@ void PileClick(std::int32_t seat, const gfx::Sprite& s) {
         return;
     }
     if (n >= 2) {
-        net::SendPacket(net::BuildMeldWithDiscard(static_cast<std::uint8_t>(seat), s.card, sel));
+        Send(net::BuildMeldWithDiscard(static_cast<std::uint8_t>(seat), s.card, sel));
         Deselect();
         HideGroupButton();
     } else if (n == 0) {
@@ -107,16 +117,16 @@ void MeldClick(std::int32_t seat, const gfx::Sprite& s) {
         PeekMeld(seat, s.cardTagA);
         return;
     }
-    net::SendPacket(net::BuildLayOff(static_cast<std::uint8_t>(s.cardTagB), static_cast<std::uint8_t>(s.cardTagA), sel));
+    Send(net::BuildLayOff(static_cast<std::uint8_t>(s.cardTagB), static_cast<std::uint8_t>(s.cardTagA), sel));
     Deselect();
     HideGroupButton();
 }
 
 void GroupCardClick(const gfx::Sprite& s) {
-    const Size u = DrawnSize(gfx::kSpriteUngroupButton);
     ActionState& a = Actions();
-    a.ungroupButtonX = s.centerX + s.width * s.scaleX;
-    a.ungroupButtonY = s.centerY - u.h;
+    const Point at = ButtonAbove(s, gfx::kSpriteUngroupButton);
+    a.ungroupButtonX = at.x;
+    a.ungroupButtonY = at.y;
     a.ungroupId = s.cardIndex;
     HideGroupButton();
     Show(gfx::kSpriteUngroupButton, true);
@@ -125,7 +135,7 @@ void GroupCardClick(const gfx::Sprite& s) {
 void GroupButton() {
     const std::vector<Card>& sel = Model().selection;
     if (sel.size() >= kGroupMin) {
-        net::SendPacket(net::BuildGroup(sel));
+        Send(net::BuildGroup(sel));
         Deselect();
         HideGroupButton();
         HideUngroupButton();
@@ -137,7 +147,7 @@ void GroupButton() {
 void UngroupButton() {
     Deselect();
     HideUngroupButton();
-    net::SendPacket(net::BuildUngroup(static_cast<std::uint32_t>(Actions().ungroupId)));
+    Send(net::BuildUngroup(static_cast<std::uint32_t>(Actions().ungroupId)));
 }
 
 void FightButton() {
@@ -145,8 +155,8 @@ void FightButton() {
     HideUngroupButton();
     const TableModel& m = Model();
     if (m.firstFighter == m.localSeat) return;   // the local player already called fight first
-    if (m.firstFighter == kNoFighter) net::SendPacket(net::BuildFight());
-    else net::SendPacket(net::BuildFightSecond());
+    if (m.firstFighter == kNoFighter) Send(net::BuildFight());
+    else Send(net::BuildFightSecond());
 }
 
 }  // namespace
@@ -163,8 +173,9 @@ std::uint8_t HandCardAction(std::size_t position) {
 }
 
 bool IsTableAction(std::uint8_t code) {
-    return (code >= kActTable && code <= kActMeldSeat0 + 2) || code == kActGroupCard || IsHandCode(code) ||
-           code == kActGroupButton || code == kActUngroupButton || code == kActFightButton;
+    return (code >= kActTable && code <= kActMeldSeat0 + 2) || code == kActResultPanel || code == kActRevealedHands ||
+           code == kActGroupCard || IsHandCode(code) || code == kActGroupButton || code == kActUngroupButton ||
+           code == kActFightButton;
 }
 
 bool DropDraggedCard() {
@@ -176,7 +187,7 @@ bool DropDraggedCard() {
         const gfx::Sprite* s = gfx::FindSprite(id);
         if (s == nullptr || !s->visible || s->card == drag.dragCard) continue;
         if (drag.dragCard.suit != kSuitNone && s->card.suit != kSuitNone) {
-            net::SendPacket(net::BuildMoveCard(drag.dragCard, s->card));
+            Send(net::BuildMoveCard(drag.dragCard, s->card));
             Deselect();
             HideGroupButton();
             HideUngroupButton();
@@ -209,6 +220,8 @@ void RunTableAction(std::uint8_t code, gfx::Sprite& s) {
         case kActGroupButton: GroupButton(); return;
         case kActUngroupButton: UngroupButton(); return;
         case kActFightButton: FightButton(); return;
+        case kActResultPanel: CloseResultPanel(); return;
+        case kActRevealedHands: CloseRevealedHands(); return;
         default: break;
     }
     if (code >= kActDiscardSeat0 && code < kActDiscardSeat0 + kSeatCount) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wire/packets_out.h"
+
 namespace gfx {
 struct Sprite;
 }
@@ -18,6 +20,8 @@ inline constexpr std::uint8_t kActAvatar = 17;         // the two avatars: the d
 inline constexpr std::uint8_t kActStock = 18;          // the stock pile: draw
 inline constexpr std::uint8_t kActDiscardSeat0 = 19;   // a card of seat 0's discard pile (20, 21: seats 1, 2)
 inline constexpr std::uint8_t kActMeldSeat0 = 22;      // a meld card of seat 0 (23, 24: seats 1, 2)
+inline constexpr std::uint8_t kActResultPanel = 25;    // the round's result panel: close it
+inline constexpr std::uint8_t kActRevealedHands = 26;  // the revealed hands: close them
 inline constexpr std::uint8_t kActGroupCard = 30;      // a card of one of the local groups
 inline constexpr std::uint8_t kActHandCard0 = 46;      // hand card 0 (up to 59: hand card 13)
 inline constexpr std::uint8_t kActHandCardLast = 59;
@@ -37,6 +41,13 @@ ActionState& Actions();
 
 // Puts the action state back to its program-start values (tests, ResetClientState).
 void ResetActions();
+
+// Every request of the table (the plays, the reports, the deal's end, the resume
+// acknowledgement) goes out through one sender, which the shell's wiring installs
+// (net::SendPacket). Without one they go nowhere: a replay installs none, so its table
+// asks nothing of anyone. Guarded by NetLock.
+using Sender = bool (*)(const net::OutFrame& frame);
+void SetSender(Sender sender);
 
 // The action code of hand position i: 46 + i for the 14 positions the codes name;
 // a position past them gets no action, so it can never pose as another button.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/random.h"
 #include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "wire/packets.h"
@@ -43,7 +44,7 @@ std::string Caption(const Banner& b) {
 
 void Jitter(float v, float base, float& target, std::uint8_t& dir) {
     if (v != target) return;
-    target = static_cast<float>(std::rand() % kJitterSpan) + base - kJitterHalf;
+    target = static_cast<float>(core::TableRandom().Next() % kJitterSpan) + base - kJitterHalf;
     dir = v <= target ? 1 : 0;
 }
 

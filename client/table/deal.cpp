@@ -7,7 +7,6 @@
 #include "gfx/sprite_ids.h"
 #include "wire/packets.h"
 #include "wire/packets_out.h"
-#include "net/send.h"
 #include "table/events.h"
 #include "table/layout.h"
 #include "wire/frame.h"
@@ -79,12 +78,14 @@ void DrawFlyingCards() {
     }
     m.dealQueue.erase(m.dealQueue.begin());
     if (initialDeal) {
-        m.stockCount -= 1;
+        // A stock count told while this card flew has left it out already.
+        if (m.landingsCounted > 0) m.landingsCounted -= 1;
+        else m.stockCount -= 1;
         m.dealtCount += 1;
     }
     if (m.dealtCount >= kDealReportEvery) {
         m.dealtCount = 0;
-        net::SendPacket(net::BuildDealDone());
+        Send(net::BuildDealDone());
     }
 }
 

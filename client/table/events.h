@@ -40,4 +40,8 @@ void OnFight(const wire::FrameReader& f);             // F3/07
 void OnFightConditional(const wire::FrameReader& f);  // F3/08
 void OnPlayBanner(const wire::FrameReader& f);        // F3/0B
 
+// ---- Sounds (sounds.cpp) ------------------------------------------------------------
+void OnSound(const wire::FrameReader& f);             // F2/04: error, win or lost
+void OnResultSound(const wire::FrameReader& f);       // F2/0E: the round's win or loss (the screen is the account's)
+
 }  // namespace table

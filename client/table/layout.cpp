@@ -1,10 +1,14 @@
 #include "table/layout.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "gfx/button.h"
+#include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/send.h"
+#include "table/actions.h"
 
 namespace table {
 
@@ -63,7 +67,46 @@ void FreeLine(TextLine& line) {
     line.texture = nullptr;
 }
 
-void Report() { net::SendReport(); }
+namespace {
+Sender g_sender = nullptr;   // guarded by NetLock
+}  // namespace
+
+void SetSender(Sender sender) { g_sender = sender; }
+
+bool Send(const net::OutFrame& frame) { return g_sender != nullptr && g_sender(frame); }
+
+void DrawCountBadge(float x, float y, int number, SDL_Color box) {
+    constexpr std::int32_t kBadgeTextSize = 18;
+    constexpr int kPad = 5;
+    TextLine text = RenderLine(std::to_string(number), kBadgeTextSize, SDL_Color{245, 245, 245, 255});
+    const int w = std::max(text.w + 2 * kPad, text.h + kPad);
+    const int h = text.h + kPad;
+    gfx::FillRect(SDL_Rect{static_cast<int>(x) - w / 2, static_cast<int>(y) - h / 2, w, h}, box);
+    DrawLine(text, x, y);
+}
+
+void DrawClickBox(std::int32_t id, const SDL_Rect& box, std::uint8_t action) {
+    gfx::Sprite* s = gfx::FindSprite(id);
+    if (s == nullptr) s = gfx::RegisterSprite(id, std::make_unique<gfx::Sprite>());
+    s->width = static_cast<float>(box.w);
+    s->height = static_cast<float>(box.h);
+    s->visible = true;
+    gfx::MarkDrawnOnTop(gfx::DrawSprite(id, box.x + box.w * 0.5f, box.y + box.h * 0.5f, kTableState,
+                                        gfx::kCursorHand, action, kOpaque));
+    // A Button keeps the size of its first draw: this box's size changes with its content.
+    auto button = gfx::Buttons().find(id);
+    if (button != gfx::Buttons().end()) {
+        button->second.width = s->width;
+        button->second.height = s->height;
+        button->second.action = action;
+    }
+}
+
+void HideClickBox(std::int32_t id) {
+    if (gfx::Sprite* s = gfx::FindSprite(id)) s->visible = false;
+}
+
+void Report() { Send(net::BuildReport()); }
 
 void ClearLocalPick() {
     gfx::Buttons().clear();

@@ -12,6 +12,7 @@
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "table/model.h"
+#include "wire/packets_out.h"
 
 namespace table {
 
@@ -73,6 +74,32 @@ void DrawLine(TextLine& line, float x, float y);
 // Frees a line that will not be drawn.
 void FreeLine(TextLine& line);
 
+// One request through the installed sender (table/actions.h); false when none is
+// installed or it did not go out.
+bool Send(const net::OutFrame& frame);
+
+// A number in a small dark box centred at (x, y): the cards left in the stock, the
+// cards of a folded meld, the seconds of a turn.
+void DrawCountBadge(float x, float y, int number, SDL_Color box);
+inline constexpr SDL_Color kBadgeBox{10, 10, 10, 215};
+inline constexpr SDL_Color kBadgeUrgent{190, 30, 30, 230};
+
+// A box drawn without a picture that takes clicks: sprite id (registered on first use,
+// with no texture) gets the box's size and place and a Button with action, on top of
+// everything drawn before it. HideClickBox takes it away when the box is not drawn.
+void DrawClickBox(std::int32_t id, const SDL_Rect& box, std::uint8_t action);
+void HideClickBox(std::int32_t id);
+
+// The round's end, closed by a click: the result panel, the revealed hands.
+void CloseResultPanel();
+void CloseRevealedHands();
+
+// The result panel's words: how the round ended and who called or went out (empty
+// when the server told no seat's part), and each seat's cards left with their points
+// ("Ana: 4 cards, 23 points", or the counts alone when no points were told).
+std::string RoundEndSummary();
+std::string SeatTotalsLine();
+
 // Common step "report": packet F2/02.
 void Report();
 // Common step "clear the local pick": the ButtonMap and the selection emptied.
@@ -88,10 +115,15 @@ void DrawPeekOverlay();
 void DrawFightButton();
 void DrawFightLabels();
 void DrawFlyingCards();
-void DrawHandAndGroups();
+void DrawHandAndGroups(bool buttons = true);   // buttons: the group and ungroup buttons
+void DrawTurnCue();
 void DrawResultPanel();
 void DrawRevealedHands();
 void DrawBanners();
+
+// Where the hand row and the groups lie: the box around every card the hand drawing
+// places (empty when there is none).
+SDL_Rect HandArea();
 
 // The fight call of packets F3/07 and F3/08.
 void FightCall(std::int32_t seat);

@@ -1,12 +1,19 @@
 // Melds: packets F3/02 (a meld with a taken discard), F3/03 (a meld from the hand)
 // and F3/04 (a lay-off) lay cards out in a seat's area; every frame turns the side
 // seats' cards, slides them to their spread-out places and, 2.5 s after they came to
-// rest, draws each meld as one stack in the seat's compact row.
+// rest, folds each meld into one stack in the seat's compact row. A folded stack
+// shows how many cards it holds, and the stack under the pointer shows its cards
+// spread out beside it. With the "keep melds spread out" setting, a seat whose melds
+// fit its area side by side (each fanned so every card's corner shows) lays them out
+// so instead of folding them.
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "gfx/draw.h"
 #include "gfx/sound.h"
 #include "gfx/sprite_ids.h"
+#include "gfx/video.h"
 #include "wire/packets.h"
 #include "platform/clock.h"
 #include "table/actions.h"
@@ -25,6 +32,13 @@ constexpr float kSideTurn = 90.0f;             // degrees a right seat's card tu
 constexpr float kTurnPerFrame = 2.0f;          // degrees per frame
 constexpr std::uint32_t kCollapseAfterMs = 2500;   // a meld at rest shows spread out this long
 constexpr float kColumnRise = 1.5f;            // a side seat's compact column: nm * cw * 1.1 / 1.5 above the anchor
+constexpr float kFanStep = 0.45f;              // a fanned meld's cards lie this share of a card width apart
+constexpr float kFanGap = 0.3f;                // and fanned melds this share apart
+constexpr float kPeekStep = 0.6f;              // the cards of a folded meld under the pointer, spread beside it
+constexpr float kTurnedFrom = 45.0f;           // a card turned further than this lies across
+constexpr float kPeekGap = 12.0f;              // the spread stands this far from the stack
+constexpr int kPeekPad = 6;
+constexpr SDL_Color kPeekBox{10, 10, 10, 200};
 
 // The layout of card i of a meld of n cards owned by seat s (targets, turn, anchor).
 struct MeldPlace {
@@ -120,6 +134,93 @@ float CompactPlace(float first, float step, float dir, float nm, float fm, float
     const float length = (nm - 1.0f) * squeezed;
     const float low = std::clamp(dir > 0.0f ? first : first - length, lo, hi - length);
     return dir > 0.0f ? low + fm * squeezed : low + length - fm * squeezed;
+}
+
+// The length one fanned meld of n cards takes along its row or column.
+float FanLength(std::size_t n, float cw) {
+    return n == 0 ? 0.0f : cw + static_cast<float>(n - 1) * cw * kFanStep;
+}
+
+// Where each card of a seat's melds lies when they stay spread out: a row along the
+// own edge of the felt, a column down a side seat's edge, each meld fanned; nothing
+// when the seat's melds do not fit there (they fold as usual).
+std::optional<std::vector<std::vector<Point>>> FanLayout(std::int32_t seat, const std::vector<Meld>& melds) {
+    if (melds.empty()) return std::nullopt;
+    const Point t = CentreOf(gfx::kSpriteCardTable);
+    const Size table = DrawnSize(gfx::kSpriteCardTable);
+    const Size card = TableCardSize();
+    const float cw = card.w;
+    const bool local = SideOf(seat) == SeatSide::Local;
+    float total = 0.0f;
+    for (const Meld& meld : melds) total += FanLength(meld.size(), cw);
+    total += static_cast<float>(melds.size() - 1) * cw * kFanGap;
+    // The felt inside the rim: a row keeps a card's height from each end, a column
+    // (turned cards, a card's width long each) half a card's height from each end.
+    const float room = local ? table.w - 2.0f * card.h : table.h - card.h;
+    if (total > room || cw <= 0.0f) return std::nullopt;
+    // A side seat's column stands where its stacks do (every card carries it).
+    const auto held = std::find_if(melds.begin(), melds.end(), [](const Meld& meld) { return !meld.empty(); });
+    if (held == melds.end()) return std::nullopt;
+    const float columnX = held->front().anchorX;
+    const float rowY = Model().tableBottomY - card.h;
+    std::vector<std::vector<Point>> places;
+    float along = -total * 0.5f + cw * 0.5f;   // centre of the next card, from the row's middle
+    for (const Meld& meld : melds) {
+        std::vector<Point> cards;
+        for (std::size_t i = 0; i < meld.size(); ++i) {
+            const float d = along + static_cast<float>(i) * cw * kFanStep;
+            cards.push_back(local ? Point{t.x + d, rowY} : Point{columnX, t.y + d});
+        }
+        along += FanLength(meld.size(), cw) + cw * kFanGap;
+        places.push_back(std::move(cards));
+    }
+    return places;
+}
+
+// A folded meld as drawn this frame: its stack's place, its cards and the box it covers.
+struct FoldedStack {
+    std::int32_t seat = 0;
+    std::size_t meld = 0;
+    Point at;
+    float halfW = 0.0f;
+    float halfH = 0.0f;
+};
+
+bool Under(const FoldedStack& f, Point p) {
+    return p.x >= f.at.x - f.halfW && p.x <= f.at.x + f.halfW && p.y >= f.at.y - f.halfH && p.y <= f.at.y + f.halfH;
+}
+
+// The cards of the folded meld under the pointer, spread out beside its stack on a
+// dark box: above a stack of the own row, towards the table's middle from a side
+// column; kept inside the window.
+void DrawSpreadOf(const FoldedStack& f, const Meld& meld) {
+    const Size card = TableCardSize();
+    const float step = card.w * kPeekStep;
+    const float length = card.w + static_cast<float>(meld.size() - 1) * step;
+    float left = 0.0f;
+    float y = f.at.y;
+    switch (SideOf(f.seat)) {
+        case SeatSide::Left: left = f.at.x + f.halfW + kPeekGap; break;
+        case SeatSide::Right: left = f.at.x - f.halfW - kPeekGap - length; break;
+        default:
+            left = f.at.x - length * 0.5f;
+            y = f.at.y - f.halfH - kPeekGap - card.h * 0.5f;
+            break;
+    }
+    left = std::clamp(left, static_cast<float>(kPeekPad), gfx::kWindowWidth - length - kPeekPad);
+    y = std::clamp(y, card.h * 0.5f + kPeekPad, gfx::kWindowHeight - card.h * 0.5f - kPeekPad);
+    gfx::FillRect(SDL_Rect{static_cast<int>(left) - kPeekPad, static_cast<int>(y - card.h * 0.5f) - kPeekPad,
+                           static_cast<int>(length) + 2 * kPeekPad, static_cast<int>(card.h) + 2 * kPeekPad},
+                  kPeekBox);
+    for (std::size_t i = 0; i < meld.size(); ++i) {
+        const gfx::Sprite* s = gfx::FindSprite(CardSprite(meld[i].card, CardSeries::Table));
+        if (s == nullptr || s->texture == nullptr) continue;
+        // The card's own picture, upright; its sprite (and Button) stays with the stack.
+        const float x = left + card.w * 0.5f + static_cast<float>(i) * step;
+        gfx::DrawTexture(s->texture, nullptr,
+                         SDL_Rect{static_cast<int>(x - card.w * 0.5f), static_cast<int>(y - card.h * 0.5f),
+                                  static_cast<int>(card.w), static_cast<int>(card.h)});
+    }
 }
 
 void FinishLocalPlay(std::int32_t seat, const std::vector<Card>& cards) {
@@ -251,15 +352,20 @@ void OnLayOff(const wire::FrameReader& f) {
 void DrawMelds() {
     TableModel& m = Model();
     if (m.revealActive) return;
-    const float cw = TableCardSize().w;
+    const Size card = TableCardSize();
+    const float cw = card.w;
     const Felt felt = FeltOf();
     const std::uint32_t now = platform::TicksMs();
+    std::vector<FoldedStack> folded;
     for (int seat = 0; seat < kSeatCount; ++seat) {
         std::vector<Meld>& melds = m.seats[seat].melds;
         const float nm = static_cast<float>(melds.size());
+        const std::optional<std::vector<std::vector<Point>>> fan =
+            Prefs().keepMeldsSpread ? FanLayout(seat, melds) : std::nullopt;
         for (std::size_t mi = 0; mi < melds.size(); ++mi) {
             const float fm = static_cast<float>(mi);
-            for (MeldCard& c : melds[mi]) {
+            for (std::size_t ci = 0; ci < melds[mi].size(); ++ci) {
+                MeldCard& c = melds[mi][ci];
                 if (c.pendingRotation < 0.0f) {
                     c.rotation -= kTurnPerFrame;
                     c.pendingRotation += kTurnPerFrame;
@@ -268,7 +374,11 @@ void DrawMelds() {
                     c.pendingRotation -= kTurnPerFrame;
                 }
                 if (c.collapseAt != 0 && now <= c.collapseAt) gfx::RedrawAt(c.collapseAt + 1);
-                if (c.collapseAt != 0 && now > c.collapseAt) {
+                const bool rested = c.collapseAt != 0 && now > c.collapseAt;
+                if (rested && fan) {
+                    c.x = (*fan)[mi][ci].x;
+                    c.y = (*fan)[mi][ci].y;
+                } else if (rested) {
                     if (SideOf(c.owner) == SeatSide::Local) {
                         const float first = c.anchorX - nm * cw * kStep * 0.5f + cw * 0.5f;
                         c.x = CompactPlace(first, cw * kStep, 1.0f, nm, fm, felt.left, felt.right);
@@ -290,12 +400,27 @@ void DrawMelds() {
                     s->card = c.card;
                     if (s->tintOn) s->tintReset = true;
                 }
+                if (rested && !fan && ci + 1 == melds[mi].size()) {
+                    // A turned card covers a card's height across and a card's width down.
+                    const bool turned = std::fabs(c.rotation) > kTurnedFrom;
+                    folded.push_back({seat, mi, Point{c.x, c.y}, (turned ? card.h : cw) * 0.5f,
+                                      (turned ? cw : card.h) * 0.5f});
+                }
                 const bool movedX = SlideAxis(c.x, c.targetX, c.dirX, kSlideStep);
                 const bool movedY = SlideAxis(c.y, c.targetY, c.dirY, kSlideStep);
                 if (!movedX && !movedY && c.collapseAt == 0) c.collapseAt = now + kCollapseAfterMs;
             }
         }
     }
+    // Each stack shows its number of cards on its top right corner; the one under the
+    // pointer (the last drawn, when stacks overlap) shows its cards.
+    const FoldedStack* pointed = nullptr;
+    for (const FoldedStack& f : folded) {
+        DrawCountBadge(f.at.x + f.halfW, f.at.y - f.halfH, static_cast<int>(m.seats[f.seat].melds[f.meld].size()),
+                       kBadgeBox);
+        if (Under(f, m.pointer)) pointed = &f;
+    }
+    if (pointed != nullptr) DrawSpreadOf(*pointed, m.seats[pointed->seat].melds[pointed->meld]);
 }
 
 }  // namespace table

@@ -40,6 +40,11 @@ TableModel& Model() {
     return model;
 }
 
+TablePrefs& Prefs() {
+    static TablePrefs prefs;
+    return prefs;
+}
+
 // ---- Seat mapping ----------------------------------------------------------------------
 
 std::int32_t RightSeat() {
@@ -198,7 +203,43 @@ void ResetTable() {
         banner.order = 0;
     }
     m.dealtCount = 0;
+    m.landingsCounted = 0;
 }
+
+void ResetTableKeepingRevealedHands() {
+    TableModel& m = Model();
+    const bool revealed = m.revealActive;
+    Seat kept[kSeatCount];
+    for (int s = 0; s < kSeatCount; ++s) {
+        kept[s].revealedCards = std::move(m.seats[s].revealedCards);
+        kept[s].revealedGroups = std::move(m.seats[s].revealedGroups);
+    }
+    ResetTable();
+    m.revealActive = revealed;
+    for (int s = 0; s < kSeatCount; ++s) {
+        m.seats[s].revealedCards = std::move(kept[s].revealedCards);
+        m.seats[s].revealedGroups = std::move(kept[s].revealedGroups);
+    }
+}
+
+bool WearsCrown(std::int32_t seat) {
+    const TableModel& m = Model();
+    // A crown seat that names no seated player (none yet, or a seat without a name) is drawn nowhere.
+    return IsSeat(seat) && m.crownSeat == seat && !m.seatInfo[seat].name.empty();
+}
+
+bool IsOwnTurn() {
+    const TableModel& m = Model();
+    return IsSeat(m.localSeat) && m.turnSeat == m.localSeat && m.turnDuration != 0 && !m.revealActive &&
+           m.firstFighter == kNoFighter;
+}
+
+bool RoundInPlay() {
+    const TableModel& m = Model();
+    return IsSeat(m.localSeat) && !m.revealActive && (!m.hand.empty() || !m.groups.empty());
+}
+
+void NotePointer(float x, float y) { Model().pointer = Point{x, y}; }
 
 void LayOutTable() {
     TableModel& m = Model();
@@ -239,6 +280,9 @@ void ClearTableLists() {
     }
 }
 
-void ResetTableModel() { Model() = TableModel{}; }
+void ResetTableModel() {
+    Model() = TableModel{};
+    Prefs() = TablePrefs{};
+}
 
 }  // namespace table

@@ -26,6 +26,7 @@ namespace table {
 inline constexpr int kSeatCount = 3;            // seats 0..2, as the server numbers them
 inline constexpr std::int32_t kNotSeated = -1;  // localSeat before a table set-up
 inline constexpr std::int32_t kNoFighter = -1;  // lastFighter / firstFighter: nobody yet
+inline constexpr std::int32_t kNoCrown = -1;    // crownSeat: nobody has won a round at this table
 inline constexpr std::size_t kMaxHandCards = 14;  // hand positions: 13 dealt and one drawn
 inline constexpr std::int32_t kInitialStock = 54; // cards in the stock before a deal
 inline constexpr std::size_t kTableCardLimit = 54; // one deck: every card on the table and in hands together
@@ -33,6 +34,14 @@ inline constexpr std::size_t kTableCardLimit = 54; // one deck: every card on th
 inline constexpr std::int32_t kNoSprite = 0;     // no avatar chosen yet (sprite IDs: gfx/sprite_ids.h)
 
 // ---- Records -----------------------------------------------------------------------
+
+// A point on the canvas.
+struct Point {
+    float x = 0.0f;
+    float y = 0.0f;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
 
 // The hand card being dragged; all zero when no drag is in progress.
 struct DragState {
@@ -135,6 +144,8 @@ struct FightBanner {
 // One seat's line of the round result (a 20-byte wire record).
 struct SeatResult {
     std::uint8_t cards = 0;         // cards the seat still held
+    std::uint8_t role = 0;          // its part in how the round ended (rx::round_result::kRole...); 0 = not told
+    std::uint16_t points = 0;       // the points of the cards it still held (told with a role)
     std::uint16_t base = 0;         // the score categories, as the server counts them
     std::uint16_t quadra = 0;
     std::uint16_t royal = 0;
@@ -190,8 +201,9 @@ struct TableModel {
     std::uint8_t turnSeat = 0;                  // seat whose turn it is
     std::int32_t turnDuration = 0;              // ms; 0 = no turn bar
     std::uint32_t turnStart = 0;                // tick at which the turn began
+    std::uint32_t turnCueUntil = 0;             // tick until which "Your turn" shows; 0 = not shown
     std::int64_t hits = 0;                      // shown as "Hits %lld"
-    std::int32_t crownSeat = 0;                 // seat that shows the crown
+    std::int32_t crownSeat = kNoCrown;          // seat that won the table's last round; kNoCrown = none yet
     std::uint64_t roundTimerStart = 0;          // tick the countdown began; 0 = no countdown
     std::uint64_t roundTimerDuration = 0;       // ms of the countdown
 
@@ -205,10 +217,14 @@ struct TableModel {
     // Deal
     std::vector<FlyingCard> dealQueue;          // cards in flight, first-in first-out
     std::uint8_t dealtCount = 0;                // initial-deal cards landed since the last report
+    std::uint8_t landingsCounted = 0;           // dealt cards in flight that the last stock count already left out
 
     // Peek overlay
     std::vector<Card> peekCards;                // the cards shown by the peek overlay
     std::uint32_t peekUntil = 0;                // tick until which it shows
+
+    // Pointer (main thread, from every motion): a folded meld under it shows spread out
+    Point pointer{-1.0f, -1.0f};                // last pointer position on the canvas; (-1, -1) before any
 
     // Round result and banners
     std::uint64_t resultsUntil = 0;             // tick until which the result panel shows; 0 = none
@@ -217,9 +233,18 @@ struct TableModel {
     SeatResult seatResults[kSeatCount];         // one result line per seat
     std::vector<Banner> banners;                // queued play banners; only the first is shown
 
+    // Leaving (table/leaving.h)
+    std::uint64_t homeAt = 0;                   // tick at which a go-home held back for the round's end goes; 0 = none
+
     friend bool operator==(const TableModel&, const TableModel&) = default;
 };
 TableModel& Model();
+
+// The player's table settings (from the settings file; not part of a round).
+struct TablePrefs {
+    bool keepMeldsSpread = false;               // melds stay spread out where the seat's area has room
+};
+TablePrefs& Prefs();
 
 // ---- Seat mapping ------------------------------------------------------------------
 // Where a seat sits on screen, seen from the local seat.
@@ -234,12 +259,6 @@ SeatSide SideOf(std::int32_t seat);
 // The seat to the left / right of the local seat; kNotSeated while not seated.
 std::int32_t LeftSeat();
 std::int32_t RightSeat();
-
-struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-    friend bool operator==(const Point&, const Point&) = default;
-};
 
 // Where cards of a seat come from and go to: the local seat at the table's bottom
 // centre (x of sprite 1, tableBottomY), the side seats at the stored centres of
@@ -264,6 +283,21 @@ void ClearRoundPick();
 // fight and group buttons and empties the ButtonMap. Keeps the seat, names, balance,
 // stock count, hits, crown, peek cards, banners and the result panel.
 void ResetTable();
+// The same, but the revealed hands stay on show (the end of the round's countdown:
+// they go when the next deal begins or the player dismisses them).
+void ResetTableKeepingRevealedHands();
+
+// Whether the crown is drawn beside seat: it won the table's last round and sits there.
+bool WearsCrown(std::int32_t seat);
+
+// Whether it is the local player's own turn to play now (not a fight's answer time).
+bool IsOwnTurn();
+
+// Whether a round is being played at the local seat: cards in the hand, not yet revealed.
+bool RoundInPlay();
+
+// The pointer moved (canvas coordinates).
+void NotePointer(float x, float y);
 
 // Cards the model holds: the hand and its groups, and every seat's pile, melds and
 // revealed cards. A real round never holds more than one deck (kTableCardLimit).
@@ -284,7 +318,7 @@ void ClearHand();
 // Empties every other table list (deal queue, groups, each seat's lists) at shutdown.
 void ClearTableLists();
 
-// Puts the whole table model back to its program-start values (tests).
+// Puts the whole table model and the table settings back to their program-start values (tests).
 void ResetTableModel();
 
 }  // namespace table

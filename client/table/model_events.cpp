@@ -22,6 +22,7 @@ namespace rx = net::rx;
 
 constexpr std::uint32_t kBalanceJumpLimit = 10000;   // a rise this large over a known balance is not believed
 constexpr std::uint32_t kResultsShowMs = 7500;       // the round result panel's lifetime
+constexpr std::uint32_t kTurnCueMs = 1500;           // "Your turn" shows this long when the own turn begins
 // No real turn lasts an hour; a longer one (2^31 ms and up would turn negative) shows no bar.
 constexpr std::uint32_t kMaxTurnMs = 60u * 60u * 1000u;
 
@@ -60,7 +61,14 @@ void OnOwnHand(const wire::FrameReader& f) {
 
 void OnStockCount(const wire::FrameReader& f) {
     std::uint8_t count = 0;
-    if (f.U8(rx::stock_count::kCount, count)) Model().stockCount = count;
+    if (!f.U8(rx::stock_count::kCount, count)) return;
+    // A dealt card takes one off the count when it lands; a count that arrives while
+    // dealt cards still fly has left them out already, so their landings take nothing.
+    TableModel& m = Model();
+    const auto inFlight = std::count_if(m.dealQueue.begin(), m.dealQueue.end(),
+                                        [](const FlyingCard& c) { return c.kind == rx::card_from_stock::kInitialDeal; });
+    m.stockCount = count;
+    m.landingsCounted = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(inFlight, 255));
 }
 
 void OnTurn(const wire::FrameReader& f) {
@@ -76,11 +84,14 @@ void OnTurn(const wire::FrameReader& f) {
     m.turnDuration = duration > kMaxTurnMs ? 0 : static_cast<std::int32_t>(duration);
     m.turnStart = platform::TicksMs();
     m.hits = static_cast<std::int64_t>(hits);
-    m.crownSeat = crown;
+    // Anything but a seat (the server's "none yet" among them) wears no crown.
+    m.crownSeat = IsSeat(crown) ? crown : kNoCrown;
     if (static_cast<std::int32_t>(seat) == m.localSeat) {
         gfx::Buttons().clear();
         gfx::PlaySound(gfx::SoundSlot::Turn);
     }
+    // The own turn begins: "Your turn" for a moment (not for a fight's answer time).
+    m.turnCueUntil = IsOwnTurn() ? m.turnStart + kTurnCueMs : 0;
 }
 
 void OnSeatName(const wire::FrameReader& f) {
@@ -188,6 +199,8 @@ void OnRoundResult(const wire::FrameReader& f) {
         const std::size_t at = kSeatResults + static_cast<std::size_t>(s) * kSeatResultSize;
         SeatResult& r = m.seatResults[s];
         f.U8(at + kResCards, r.cards);
+        f.U8(at + kResRole, r.role);
+        f.U16(at + kResPoints, r.points);
         f.U16(at + kResBase, r.base);
         f.U16(at + kResQuadra, r.quadra);
         f.U16(at + kResRoyal, r.royal);

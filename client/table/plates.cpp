@@ -1,6 +1,7 @@
-// The name plates: the local player's under the table with the balance and the stock
-// count, the two opponents' in the top corners with their plate numbers, names
-// coloured by fight, status and crown.
+// The name plates: the local player's under the table with the balance and its own
+// card count, the two opponents' in the top corners with theirs (the number beside
+// the card icon is always that seat's cards), names coloured by fight, status and
+// crown. The crown shows only beside a seated player who won the table's last round.
 #include <cstdio>
 
 #include "gfx/sprite_ids.h"
@@ -34,7 +35,7 @@ SDL_Color NameColour(std::int32_t seat) {
     SDL_Color c = kWhite;
     if (m.fightBanners[seat].active != 0) c = kFightRed;
     if (m.seatInfo[seat].statusByte == 0) c = kGrey;
-    else if (m.crownSeat == seat) c = kGold;
+    else if (WearsCrown(seat)) c = kGold;
     return c;
 }
 
@@ -51,7 +52,7 @@ void DrawOpponent(std::int32_t seat, std::int32_t plateId) {
     const float nameX = plate->centerX - p.w * 0.5f + name.w / kSideNameInset;
     const float h = static_cast<float>(name.h);
     DrawLine(name, nameX, plate->centerY);
-    if (Model().crownSeat == seat) DrawCrown(nameX, plate->centerY - h / kCrownRise);
+    if (WearsCrown(seat)) DrawCrown(nameX, plate->centerY - h / kCrownRise);
     TextLine count = RenderLine(Number("%02d", Model().seatInfo[seat].plateCount), kNumberSize, kWhite);
     DrawLine(count, p.w * 0.5f + plate->centerX - count.w / kCountInset, plate->centerY);
 }
@@ -84,12 +85,13 @@ void DrawPlates() {
     const float nameX = ownPlate->centerX - own.w * 0.5f + static_cast<float>(name.w);
     const float h = static_cast<float>(name.h);
     DrawLine(name, nameX, ownPlate->centerY);
-    if (local == m.crownSeat) DrawCrown(nameX, ownPlate->centerY - h / kCrownRise);
+    if (WearsCrown(local)) DrawCrown(nameX, ownPlate->centerY - h / kCrownRise);
     else if (ownPlate->tintOn) ownPlate->tintReset = true;
     TextLine balance = RenderLine(Number("%d", static_cast<int>(m.seatInfo[local].balance)), kNumberSize, kWhite);
     DrawLine(balance, static_cast<float>(balance.w) / 2 + ownPlate->centerX, ownPlate->centerY);
-    TextLine stock = RenderLine(Number("%02d", m.stockCount), kNumberSize, kWhite);
-    DrawLine(stock, own.w * 0.5f + ownPlate->centerX - static_cast<float>(stock.w), ownPlate->centerY);
+    // The stock's count stands on the stock pile (table_frame.cpp).
+    TextLine cards = RenderLine(Number("%02d", m.seatInfo[local].plateCount), kNumberSize, kWhite);
+    DrawLine(cards, own.w * 0.5f + ownPlate->centerX - static_cast<float>(cards.w), ownPlate->centerY);
 
     if (SeatName(leftSeat).empty()) return;
     DrawOpponent(leftSeat, gfx::kSpritePlateLeft);

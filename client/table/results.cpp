@@ -1,16 +1,21 @@
-// The round's end: the result panel of packet F2/08 (who won, the card counts, the
-// hits awarded and each loser's score line) and, while it is not shown, the
-// opponents' hands as the server revealed them.
+// The round's end: the result panel of packet F2/08 (who won, how the round ended and
+// who called or went out, each seat's cards and points, the hits awarded and each
+// loser's score line) and, below it, the opponents' hands as the server revealed
+// them. The panel shows for 7.5 s; the hands stay until the next deal begins. A click
+// closes either.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "platform/clock.h"
+#include "table/actions.h"
 #include "table/card.h"
 #include "table/layout.h"
+#include "wire/packets.h"
 
 namespace table {
 namespace {
@@ -31,8 +36,19 @@ constexpr std::int32_t kCountsSize = 18;
 constexpr std::int32_t kLostSize = 18;
 constexpr std::int32_t kScoreSize = 16;
 constexpr std::int32_t kRevealSize = 20;
+constexpr std::int32_t kHowSize = 18;
+constexpr std::int32_t kHintSize = 14;
+constexpr SDL_Color kHintGrey{170, 170, 170, 240};
 constexpr float kRevealStep = 1.1f;             // revealed cards lie 1.1 card widths apart (groups: half that)
 constexpr float kGroupOverlap = 0.5f;
+constexpr float kHowSpacing = 1.3f;             // the how line takes 1.3 of its heights
+constexpr int kHandsPad = 8;                    // the hands' box reaches this far past its lines
+constexpr int kCaptionGap = 6;                  // between a caption and its cards
+constexpr int kSeatGap = 8;                     // between one seat's cards and the next caption
+constexpr int kHandsBottom = 24;                // the hands' box ends this far above the bottom (the countdown)
+constexpr char kCloseHint[] = "Click to close";
+
+namespace res = net::rx::round_result;
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -57,10 +73,75 @@ struct PanelEdges {
     }
 };
 
+// Whether the server told every seat's part in the ending (and so its points).
+bool RolesTold(const SeatResult* r) {
+    return std::all_of(r, r + kSeatCount, [](const SeatResult& x) { return x.role != res::kRoleNotTold; });
+}
+
+// Names joined with "and".
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+std::string Plural(int n, const char* one, const char* many) { return Format("%d %s", n, n == 1 ? one : many); }
+
+// How the round ended, from the seats' parts: a Hit (who went out), a fight (who
+// called, answered, let it pass or was burned) or the stock running out.
+std::string HowItEnded(const SeatResult* r) {
+    std::string caller;
+    std::vector<std::string> answered, passed, burned;
+    for (int s = 0; s < kSeatCount; ++s) {
+        const std::string& name = SeatName(s);
+        switch (r[s].role) {
+            case res::kRoleWentOut: return Format("%s went out: a Hit.", name.c_str());
+            case res::kRoleSagasa: return Format("%s went out laying every meld in one turn: a Sagasa.", name.c_str());
+            case res::kRoleCalled: caller = name; break;
+            case res::kRoleAnswered: answered.push_back(name); break;
+            case res::kRoleDeclined: passed.push_back(name); break;
+            case res::kRoleBurned: burned.push_back(name); break;
+            default: break;
+        }
+    }
+    if (caller.empty()) return "The stock ran out: the lowest points won.";
+    std::string line = caller + " called fight; " + (answered.empty() ? "nobody" : Joined(answered)) + " answered";
+    if (!passed.empty()) line += "; " + Joined(passed) + " let it pass";
+    if (!burned.empty()) line += "; " + Joined(burned) + " had no meld (burned)";
+    return line + ".";
+}
+
 }  // namespace
+
+std::string RoundEndSummary() {
+    const SeatResult* r = Model().seatResults;
+    return RolesTold(r) ? HowItEnded(r) : std::string();
+}
+
+std::string SeatTotalsLine() {
+    const SeatResult* r = Model().seatResults;
+    const bool told = RolesTold(r);
+    std::string seats;
+    for (int s = 0; s < kSeatCount; ++s) {
+        if (s > 0) seats += "     ";
+        seats += told ? Format("%s: %s, %s", SeatName(s).c_str(), Plural(r[s].cards, "card", "cards").c_str(),
+                               Plural(r[s].points, "point", "points").c_str())
+                      : Format("%s: %d", SeatName(s).c_str(), r[s].cards);
+    }
+    return seats;
+}
+
+void CloseResultPanel() { Model().resultsUntil = 0; }
+
+// The table comes back as the round left it, until the next deal clears it.
+void CloseRevealedHands() { Model().revealActive = false; }
 
 void DrawResultPanel() {
     TableModel& m = Model();
+    HideClickBox(gfx::kSpriteResultPanel);
     if (m.resultsUntil == 0) return;
     if (static_cast<std::uint64_t>(platform::TicksMs()) > m.resultsUntil) {
         m.resultsUntil = 0;
@@ -84,14 +165,21 @@ void DrawResultPanel() {
     const double top = y1 - kPanelMargin;
     lines.push_back({title, static_cast<float>(y1)});
 
-    TextLine heading = RenderLine("Card Count", kHeadingSize, kHeadingBlue);
-    const double y2 = y1 + title.h;
+    // How it ended, when the server tells each seat's part.
+    const bool told = RolesTold(r);
+    double y2 = y1 + title.h;
+    if (told) {
+        TextLine how = RenderLine(RoundEndSummary(), kHowSize, kLineWhite);
+        e.Update(how);
+        lines.push_back({how, static_cast<float>(y2)});
+        y2 += kHowSpacing * how.h;
+    }
+
+    TextLine heading = RenderLine(told ? "Cards and Points" : "Card Count", kHeadingSize, kHeadingBlue);
     e.Update(heading);
     lines.push_back({heading, static_cast<float>(y2)});
 
-    TextLine counts = RenderLine(Format("%s: %d     %s: %d     %s: %d", SeatName(0).c_str(), r[0].cards,
-                                        SeatName(1).c_str(), r[1].cards, SeatName(2).c_str(), r[2].cards),
-                                 kCountsSize, kLineWhite);
+    TextLine counts = RenderLine(SeatTotalsLine(), kCountsSize, kLineWhite);
     const double y3 = y2 + heading.h;
     e.Update(counts);
     lines.push_back({counts, static_cast<float>(y3)});
@@ -126,35 +214,59 @@ void DrawResultPanel() {
 
     const int left = static_cast<int>(e.Lm - kPanelMargin);
     const int boxTop = static_cast<int>(top - kPanelMargin);
-    gfx::FillRect(SDL_Rect{left, boxTop, static_cast<int>(e.Rm + kPanelMargin - left),
-                      static_cast<int>(Y + kPanelBottom - boxTop)},
-             kPanelBox);
+    const SDL_Rect box{left, boxTop, static_cast<int>(e.Rm + kPanelMargin - left),
+                       static_cast<int>(Y + kPanelBottom - boxTop)};
+    gfx::FillRect(box, kPanelBox);
+    DrawClickBox(gfx::kSpriteResultPanel, box, kActResultPanel);
     for (PanelLine& line : lines) DrawLine(line.text, static_cast<float>(e.X), line.y);
+    TextLine hint = RenderLine(kCloseHint, kHintSize, kHintGrey);
+    DrawLine(hint, static_cast<float>(box.x + box.w - hint.w / 2 - kHandsPad),
+             static_cast<float>(box.y + box.h - hint.h / 2 - kHandsPad));
 }
 
 void DrawRevealedHands() {
     TableModel& m = Model();
-    if (!m.revealActive || m.resultsUntil != 0) return;
+    HideClickBox(gfx::kSpriteRevealedHands);
+    if (!m.revealActive) return;
     const Point t = CentreOf(gfx::kSpriteCardTable);
     const Size table = DrawnSize(gfx::kSpriteCardTable);
     const Size card = TableCardSize();
     const float cw = card.w;
-    gfx::FillRect(SDL_Rect{static_cast<int>(t.x - table.w * 0.5f), 0, static_cast<int>(table.w),
-                      static_cast<int>(table.h * 1.5f)},
-             kPanelBox);
-    float y = 0.0f;
+    const bool told = RolesTold(m.seatResults);
+
+    // Each other seat (all three while not seated): a caption and a row of cards,
+    // stacked upwards from just above the bottom edge, under the result panel.
+    struct Row {
+        int seat;
+        TextLine caption;
+    };
+    std::vector<Row> rows;
+    int height = 2 * kHandsPad;
     for (int s = 0; s < kSeatCount; ++s) {
         if (s == m.localSeat) continue;
-        const Seat& seat = m.seats[s];
+        const std::string caption = told ? Format("%s Cards: %s", SeatName(s).c_str(),
+                                                  Plural(m.seatResults[s].points, "point", "points").c_str())
+                                         : Format("%s Cards", SeatName(s).c_str());
+        rows.push_back({s, RenderLine(caption, kRevealSize, kRevealWhite)});
+        height += rows.back().caption.h + kCaptionGap + static_cast<int>(card.h) + kSeatGap;
+    }
+    const SDL_Rect box{static_cast<int>(t.x - table.w * 0.5f), gfx::kWindowHeight - kHandsBottom - height,
+                       static_cast<int>(table.w), height};
+    gfx::FillRect(box, kPanelBox);
+    DrawClickBox(gfx::kSpriteRevealedHands, box, kActRevealedHands);
+    TextLine hint = RenderLine(kCloseHint, kHintSize, kHintGrey);
+    DrawLine(hint, static_cast<float>(box.x + box.w - hint.w / 2 - kHandsPad),
+             static_cast<float>(box.y + hint.h / 2 + kHandsPad));
+
+    float y = static_cast<float>(box.y + kHandsPad);
+    for (Row& row : rows) {
+        const Seat& seat = m.seats[row.seat];
         std::size_t n = seat.revealedCards.size();
         for (const auto& group : seat.revealedGroups) n += group.size();
-
-        TextLine caption = RenderLine(Format("%s Cards", SeatName(s).c_str()), kRevealSize, kRevealWhite);
-        const int th = caption.h;
-        y += t.y - table.h * 0.5f + 2.0f * static_cast<float>(th);
-        DrawLine(caption, t.x, y);
+        const int th = row.caption.h;
+        DrawLine(row.caption, t.x, y + static_cast<float>(th) * 0.5f);
+        y += static_cast<float>(th + kCaptionGap) + card.h * 0.5f;
         const float E = t.x - cw * kRevealStep * static_cast<float>(n) * 0.5f + cw * 0.5f;
-        y += card.h + static_cast<float>(th / 2);
 
         float j = 0.0f;
         float G = 0.0f;
@@ -175,7 +287,7 @@ void DrawRevealedHands() {
             drawCard(c, j * cw * kRevealStep + E);
             j += 1.0f;
         }
-        if (!seat.revealedCards.empty()) y += card.h * 0.5f;
+        y += card.h * 0.5f + static_cast<float>(kSeatGap);
     }
 }
 

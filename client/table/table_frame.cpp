@@ -11,7 +11,6 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "wire/packets_out.h"
-#include "net/send.h"
 #include "core/screen.h"
 #include "table/actions.h"
 #include "table/layout.h"
@@ -47,6 +46,9 @@ void DrawStockAndVault() {
         const Point t = CentreOf(gfx::kSpriteCardTable);
         gfx::MarkDrawnOnTop(
             gfx::DrawSprite(gfx::kSpriteStockPile, t.x, t.y, kTableState, gfx::kCursorHand, kActStock, kOpaque));
+        // The cards left in the stock, on the pile's top right corner.
+        const Size stock = DrawnSize(gfx::kSpriteStockPile);
+        DrawCountBadge(t.x + stock.w * 0.5f, t.y - stock.h * 0.5f, m.stockCount, kBadgeBox);
     }
     const Size v = DrawnSize(gfx::kSpriteHitVault);
     gfx::DrawSprite(gfx::kSpriteHitVault, v.w, gfx::kWindowHeight / 2 + v.h / 2, kTableState, gfx::kCursorArrow,
@@ -62,7 +64,7 @@ void DrawStockAndVault() {
 void AcknowledgeResume() {
     TableModel& m = Model();
     if (!m.resumeMode || m.resumeAcked) return;
-    net::SendPacket(net::BuildResumeAck(static_cast<std::uint8_t>(m.localSeat)));
+    Send(net::BuildResumeAck(static_cast<std::uint8_t>(m.localSeat)));
     m.resumeAcked = true;
 }
 
@@ -85,10 +87,11 @@ void DrawTableFrame(const TableOverlays& overlays) {
     if (m.roundTimerStart == 0) DrawTurnBar();
     else DrawRoundCountdown();
     DrawPeekOverlay();
-    DrawFightButton();
+    if (overlays.playerButtons) DrawFightButton();
     DrawFightLabels();
     DrawFlyingCards();
-    DrawHandAndGroups();
+    DrawHandAndGroups(overlays.playerButtons);
+    DrawTurnCue();
     DrawResultPanel();
     DrawRevealedHands();
     DrawBanners();

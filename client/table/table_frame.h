@@ -8,6 +8,8 @@ namespace table {
 struct TableOverlays {
     void (*emojiButtons)() = nullptr;   // after the plates, before the timers
     void (*onTop)() = nullptr;          // after the banners: emoji floaters and panel, then the notices
+    bool playerButtons = true;          // the fight, group and ungroup buttons; a replay, where they
+                                        // would do nothing, draws none
 };
 
 // Draws one frame of the table, its own background first and the overlays last.

@@ -14,6 +14,8 @@ constexpr SDL_Color kCountdownGreen{10, 200, 10, 100};
 constexpr SDL_Color kCountdownRed{250, 0, 0, 100};
 constexpr double kRedBelow = 0.3;          // the countdown turns red with 30 per cent left
 constexpr float kCountdownHeight = 20.0f;  // in units of GlobalScale
+constexpr std::int32_t kSecondsShownFromMs = 10000;   // the last ten seconds of a turn show in figures
+constexpr float kSecondsGap = 24.0f;       // the figures stand this far beside the plate
 
 // The plate a seat's turn bar runs across; 0 for a seat that is none of the three.
 std::int32_t PlateOf(std::int32_t seat) {
@@ -44,6 +46,15 @@ void DrawTurnBar() {
     const SDL_Rect r{static_cast<int>(c.x - s.w * 0.5f), static_cast<int>(c.y - s.h * 0.5f),
                      static_cast<int>(s.w * f), static_cast<int>(s.h)};
     gfx::FillRect(r, kTurnBar);
+
+    // The last ten seconds in figures, beside the plate on the side towards the table's
+    // middle (left of the own plate, right of the top-left one, left of the top-right one).
+    const std::int32_t left = m.turnDuration - static_cast<std::int32_t>(elapsed);
+    if (left > kSecondsShownFromMs) return;
+    const int seconds = (left + 999) / 1000;
+    const float x = SideOf(m.turnSeat) == SeatSide::Left ? c.x + s.w * 0.5f + kSecondsGap
+                                                         : c.x - s.w * 0.5f - kSecondsGap;
+    DrawCountBadge(x, c.y, seconds, kBadgeUrgent);
 }
 
 void DrawRoundCountdown() {
@@ -53,7 +64,8 @@ void DrawRoundCountdown() {
     const double v = 1.0 - elapsed / static_cast<double>(m.roundTimerDuration);
     if (v <= 0.0) {
         m.roundTimerDuration = 0;
-        ResetTable();
+        // The revealed hands stay until the next deal begins (or the player dismisses them).
+        ResetTableKeepingRevealedHands();
         return;
     }
     const float s = gfx::Sprites().GlobalScale;

@@ -60,6 +60,23 @@ Frame Run(std::uint8_t sub, int seat, std::span<const Card> cards) {
 
 std::uint16_t U16Of(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
 
+// A seat's part in how the round ended, as the result tells it.
+std::uint8_t RoleOf(const Settlement& s, const RoundState& round, int seat) {
+    namespace res = rx::round_result;
+    if (s.end == EndKind::Hit) {
+        if (seat != s.winner) return res::kRoleNone;
+        return s.sagasa ? res::kRoleSagasa : res::kRoleWentOut;
+    }
+    if (s.end != EndKind::Fight) return res::kRoleNone;
+    switch (round.fight[seat]) {
+        case FightRole::Caller: return res::kRoleCalled;
+        case FightRole::Answered: return res::kRoleAnswered;
+        case FightRole::Declined: return res::kRoleDeclined;
+        case FightRole::Burned: return res::kRoleBurned;
+        default: return res::kRoleNone;
+    }
+}
+
 }  // namespace
 
 Frame OwnHand(std::span<const Card> loose) {
@@ -169,7 +186,7 @@ Frame SetUp(bool reset, int ownSeat, bool resume, std::uint8_t currency) {
     });
 }
 
-Frame Result(const Settlement& s, std::uint32_t hitsAwarded) {
+Frame Result(const Settlement& s, const RoundState& round, std::uint32_t hitsAwarded) {
     using namespace rx::round_result;
     return Fixed(op::kSignal, kSub, kRule, [&](wire::FrameWriter& w) {
         w.U8(kWinner, SeatByte(s.winner));
@@ -179,6 +196,8 @@ Frame Result(const Settlement& s, std::uint32_t hitsAwarded) {
             const SeatScore& sc = s.seats[seat];
             const Categories& c = sc.paid;
             w.U8(at + kResCards, static_cast<std::uint8_t>(std::clamp(sc.cards, 0, 255)));
+            w.U8(at + kResRole, RoleOf(s, round, seat));
+            w.U16(at + kResPoints, U16Of(sc.points));
             w.U16(at + kResBase, U16Of(c.base));
             w.U16(at + kResQuadra, U16Of(c.quadra));
             w.U16(at + kResRoyal, U16Of(c.royal));

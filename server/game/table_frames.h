@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/cards.h"
+#include "game/engine.h"
 #include "game/scoring.h"
 
 namespace game::frames {
@@ -15,6 +16,7 @@ using Frame = std::vector<std::uint8_t>;
 
 Frame OwnHand(std::span<const Card> loose);                       // F1/00: the first 13 loose cards
 Frame Stock(int count);                                           // F1/01
+// crown: the seat that won the table's last round, or rx::turn::kNoCrown before any win.
 Frame Turn(int seat, std::uint32_t ms, int crown, std::uint32_t hits, bool stay);   // F1/02
 Frame GoHome(int crown, std::uint32_t hits);                      // F1/02 with the home phase
 Frame Name(int seat, const std::string& name);                    // F1/03
@@ -28,7 +30,8 @@ Frame RevealedGroup(int seat, std::span<const Card> cards);       // F2/03: at m
 Frame Sound(std::uint8_t which);                                  // F2/04
 Frame SeatBytes(const std::uint8_t status[3]);                    // F2/05
 Frame SetUp(bool reset, int ownSeat, bool resume, std::uint8_t currency);   // F2/06
-Frame Result(const Settlement& s, std::uint32_t hitsAwarded);     // F2/08
+// F2/08: the settlement, with each seat's points and its part in how the round ended.
+Frame Result(const Settlement& s, const RoundState& round, std::uint32_t hitsAwarded);
 Frame Reveal();                                                   // F2/0C
 Frame FromStock(int seat, std::uint8_t kind, Card card);          // F3/00: card suit 0 = hidden
 Frame Discard(int seat, Card card);                               // F3/01

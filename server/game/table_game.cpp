@@ -67,7 +67,7 @@ void TableGame::Start(std::uint64_t nowMs) {
 
 void TableGame::Close() {
     if (stage_ == Stage::Closed) return;
-    SendAll(frames::GoHome(crownSeat_, hits_));
+    SendAll(frames::GoHome(ShownCrown(), hits_));
     stage_ = Stage::Closed;
     actAt_ = {};
 }
@@ -108,6 +108,8 @@ void TableGame::SendAll(const std::vector<std::uint8_t>& frame) {
 // A resumed client keeps placing cards without motion, and keeps grouped cards in
 // its hand, until a set-up without the resume flag: sent before the first frame
 // that follows the replay.
+int TableGame::ShownCrown() const { return roundsPlayed_ > 0 ? crownSeat_ : rx::turn::kNoCrown; }
+
 void TableGame::CloseResume(int seat) {
     if (!resumeOpen_[seat]) return;
     resumeOpen_[seat] = false;
@@ -149,7 +151,7 @@ void TableGame::StartRound(std::uint64_t nowMs) {
         SendBalance(seat);
         Send(seat, frames::SeatBytes(status));
         Send(seat, frames::Stock(kPackSize));
-        Send(seat, frames::Turn(first, 0, crownSeat_, hits_, false));
+        Send(seat, frames::Turn(first, 0, ShownCrown(), hits_, false));
     }
     for (const Event& e : dealt) {
         if (e.kind == EventKind::Dealt) Emit(e, nowMs);
@@ -213,11 +215,11 @@ void TableGame::EndRound(std::uint64_t nowMs) {
             SendAll(frames::RevealedCards(s, std::span<const Card>(h.loose).subspan(at, n)));
         }
     }
-    SendAll(frames::Result(settlement, hitsAwarded));
+    SendAll(frames::Result(settlement, round_, hitsAwarded));
     for (int s = 0; s < kSeats; ++s) {
         Send(s, frames::Sound(s == winner ? rx::sound::kWinFirst : rx::sound::kLost));
         SendBalance(s);
-        Send(s, frames::Turn(winner, 0, crownSeat_, hits_, true));
+        Send(s, frames::Turn(winner, 0, ShownCrown(), hits_, true));
     }
     SendAll(frames::Countdown(kNextRoundMs));
     stage_ = Stage::Results;
@@ -231,7 +233,7 @@ bool TableGame::CanCallFight(int seat) const {
 }
 
 void TableGame::SendTurn(int toSeat, int turnSeat, std::uint32_t ms, bool stay) {
-    Send(toSeat, frames::Turn(turnSeat, ms, crownSeat_, hits_, stay));
+    Send(toSeat, frames::Turn(turnSeat, ms, ShownCrown(), hits_, stay));
 }
 
 void TableGame::SendBalance(int seat) {
@@ -276,12 +278,14 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
         case EventKind::HandReordered: Send(e.seat, frames::OwnHand(round_.hands[e.seat].loose)); break;
         case EventKind::TurnStarted:
             turnStart_ = nowMs;
+            ++turnSerial_;
             idleStepAt_ = {};
             for (int s = 0; s < kSeats; ++s) SendTurn(s, e.seat, config_.turnMs, true);
             Send(e.seat, frames::FightButton(CanCallFight(e.seat)));
             break;
         case EventKind::FightCalled:
             fightStart_ = nowMs;
+            ++turnSerial_;
             SendAll(frames::Fight(e.seat));
             for (int s = 0; s < kSeats; ++s) Send(s, frames::FightButton(FightPending(round_, s)));
             for (int s = 0; s < kSeats; ++s) SendTurn(s, e.seat, kAnswerMs, true);
@@ -420,13 +424,21 @@ void TableGame::Schedule(std::uint64_t nowMs) {
                 const std::optional<Play> next = BotPlay(round_, s, config_.botLevel);
                 actAt_[s] = nowMs + BotThinkMs(botRng_, next ? next->kind : PlayKind::Draw);
             }
-        } else if (!connected_[s] || playedFor_[s]) {
-            if (actAt_[s] == 0) actAt_[s] = nowMs + kAwayMs;
+        } else if (!connected_[s] || playedFor_[s] || (awayTurn_[s] != 0 && awayTurn_[s] == turnSerial_)) {
+            // Played for soon; never after the turn's own deadline (a drawn card still lands first).
+            if (actAt_[s] == 0) {
+                actAt_[s] = std::min<std::uint64_t>(nowMs + kAwayMs, std::max(TurnDeadline(), nowMs));
+                actAt_[s] = std::max(actAt_[s], idleStepAt_[s]);
+            }
         } else {
-            actAt_[s] = round_.phase == Phase::FightAnswer ? fightStart_ + kAnswerMs : turnStart_ + config_.turnMs;
-            actAt_[s] = std::max(actAt_[s], idleStepAt_[s]);
+            actAt_[s] = std::max(TurnDeadline(), idleStepAt_[s]);
         }
     }
+}
+
+// When the seat that owes the play now is played for at the latest.
+std::uint64_t TableGame::TurnDeadline() const {
+    return round_.phase == Phase::FightAnswer ? fightStart_ + kAnswerMs : turnStart_ + config_.turnMs;
 }
 
 std::uint64_t TableGame::NextDeadline() const {
@@ -487,6 +499,7 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
     if (seat < 0 || seat >= kSeats || !Human(seat)) return replay;
     // Frames already queued for others stay queued; this seat's replay is returned alone.
     std::vector<Outgoing> others = TakeOutgoing();
+    const bool wasAway = !connected_[seat];
     connected_[seat] = true;
     resumeOpen_[seat] = false;
     std::uint8_t status[kSeats];
@@ -520,29 +533,41 @@ std::vector<Outgoing> TableGame::Resume(int seat, std::uint64_t nowMs) {
             }
             const std::uint64_t end = fightStart_ + kAnswerMs;
             add(frames::Turn(round_.fightCaller, end > nowMs ? static_cast<std::uint32_t>(end - nowMs) : 0,
-                             crownSeat_, hits_, false));
+                             ShownCrown(), hits_, false));
             add(frames::FightButton(FightPending(round_, seat)));
         } else {
             const std::uint64_t end = turnStart_ + config_.turnMs;
             const std::uint32_t left =
                 stage_ == Stage::Playing && end > nowMs ? static_cast<std::uint32_t>(end - nowMs) : 0;
-            add(frames::Turn(round_.turn, left, crownSeat_, hits_, false));
+            add(frames::Turn(round_.turn, left, ShownCrown(), hits_, false));
             add(frames::FightButton(stage_ == Stage::Playing && CanCallFight(seat)));
         }
         resumeOpen_[seat] = true;
         dealShown_[seat] = true;
     } else {
-        add(frames::Turn(crownSeat_, 0, crownSeat_, hits_, false));
+        add(frames::Turn(crownSeat_, 0, ShownCrown(), hits_, false));
         if (stage_ == Stage::Results && nextRoundAt_ > nowMs) {
             add(frames::Countdown(static_cast<std::uint32_t>(nextRoundAt_ - nowMs)));
         }
     }
     outgoing_ = std::move(others);
     // The others see the seat's name in white again.
-    for (int s = 0; s < kSeats; ++s) {
-        if (s != seat) Send(s, frames::SeatBytes(status));
+    if (wasAway) {
+        for (int s = 0; s < kSeats; ++s) {
+            if (s != seat) Send(s, frames::SeatBytes(status));
+        }
     }
-    actAt_[seat] = 0;
+    // A player back from away takes the seat back for the rest of the turn, once a
+    // turn: returning again (or having asked to leave) changes nothing, so no
+    // sequence of returns holds the round up.
+    if (wasAway && !playedFor_[seat]) {
+        if (tookBackAt_[seat] != turnSerial_) {
+            tookBackAt_[seat] = turnSerial_;
+            actAt_[seat] = 0;
+        } else {
+            awayTurn_[seat] = turnSerial_;
+        }
+    }
     Schedule(nowMs);
     return replay;
 }

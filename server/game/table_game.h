@@ -122,10 +122,13 @@ private:
     void SendBalance(int seat);
     void SendTurn(int toSeat, int turnSeat, std::uint32_t ms, bool stay);
     void Schedule(std::uint64_t nowMs);
+    std::uint64_t TurnDeadline() const;
     bool CanCallFight(int seat) const;
     std::optional<Play> Decode(int seat, std::span<const std::uint8_t> frame, std::uint64_t nowMs);
     void Refuse(int seat, const std::string& why);
     void CloseResume(int seat);
+    // The crown the plates show: the last round's winner, none before the first win.
+    int ShownCrown() const;
 
     TableConfig config_;
     std::int64_t stake_ = 0;
@@ -140,6 +143,8 @@ private:
     std::array<std::uint64_t, kSeats> actAt_{};   // when the server plays for the seat; 0 = not scheduled
     std::array<std::uint64_t, kSeats> idleStepAt_{};   // the seat drew: no discard made for it before this
     std::array<bool, kSeats> playedFor_{};        // leaving at the round's end: played for as if away
+    std::array<std::uint32_t, kSeats> tookBackAt_{};   // the turn (turnSerial_) the seat last took back; 0 = none
+    std::array<std::uint32_t, kSeats> awayTurn_{};     // back a second time in this turn: still played for
 
     Stage stage_ = Stage::Waiting;
     RoundState round_;
@@ -147,8 +152,9 @@ private:
     std::uint64_t dealUntil_ = 0;
     std::uint64_t turnStart_ = 0;                 // when the current turn began
     std::uint64_t fightStart_ = 0;                // when the current fight call was made
+    std::uint32_t turnSerial_ = 0;                // counts turns and fight calls: a return takes a seat back once in each
     std::uint64_t nextRoundAt_ = 0;
-    int crownSeat_ = 0;
+    int crownSeat_ = 0;                           // the last round's winner; opens the next round
     std::uint32_t hits_ = 0;                      // the crown holder's wins in a row
     int roundsPlayed_ = 0;
     int refusedRequests_ = 0;

@@ -44,6 +44,24 @@ inline void FillStock(game::RoundState& s, const game::Cards& stockTop = {}) {
     for (auto it = stockTop.rbegin(); it != stockTop.rend(); ++it) s.stock.push_back(*it);
 }
 
+// A round at seat 0's turn in the given phase, laid out by hand: seat 0 holds `own`
+// and has a meld of the jack, queen and king of spades (id 1); seat 1 has a meld of
+// sevens (id 2) and holds K Q 9 4 (33 points); seat 2 has no meld and holds A 5 6 8
+// (20 points); every other card is in the stock.
+inline game::RoundState LaidRound(const std::string& own, game::Phase phase) {
+    game::RoundState s;
+    s.turn = 0;
+    s.phase = phase;
+    s.hands[0].loose = Cs(own);
+    s.hands[1].loose = Cs("KH QH 9S 4D");
+    s.hands[2].loose = Cs("AH 5S 6D 8C");
+    s.melds.push_back({1, 0, Cs("JS QS KS")});
+    s.melds.push_back({2, 1, Cs("7C 7D 7H")});
+    s.nextMeldId = 3;
+    FillStock(s);
+    return s;
+}
+
 inline game::Play P(game::PlayKind kind, int seat, const std::string& cards = "") {
     game::Play p;
     p.kind = kind;

@@ -4,6 +4,7 @@
 // with the server's round.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "core/screen.h"
@@ -218,13 +219,29 @@ TEST_F(TableGameTest, TheClientsRequestsArePlayedOrRefusedWithANotice) {
 
 TEST_F(TableGameTest, ARoundEndsWithRevealResultSoundsBalancesAndTheNextDeal) {
     SitDown();
+    // Before anyone has won at this table, every turn packet names no crown.
+    std::vector<Outgoing> first = Take();
     Send(net::BuildDealDone());
     RunUntil(Stage::Results);   // the idle human is played for when its turn time runs out
     EXPECT_EQ(table->RefusedServerPlays(), 0);
     const std::vector<Outgoing> frames = Take();
+    const auto crownOf = [](const Outgoing& o) {
+        std::int32_t crown = 0;
+        std::memcpy(&crown, o.frame.data() + rx::turn::kCrownSeat, sizeof crown);
+        return crown;
+    };
     const auto settlements = table->TakeSettlements();
     ASSERT_EQ(settlements.size(), 1u);
     const game::Settlement& st = settlements[0];
+    first.insert(first.end(), frames.begin(), frames.end());
+    const auto turns = Only(first, op::kLobby, rx::turn::kSub);
+    ASSERT_GE(turns.size(), 2u);
+    bool resultSeen = false;
+    for (const Outgoing& o : first) {
+        if (Is(o, op::kSignal, rx::round_result::kSub)) resultSeen = true;
+        if (!Is(o, op::kLobby, rx::turn::kSub)) continue;
+        EXPECT_EQ(crownOf(o), resultSeen ? st.winner : rx::turn::kNoCrown) << "the crown appears with the first result";
+    }
     EXPECT_EQ(st.Sum(), 0);
 
     ASSERT_EQ(Only(frames, op::kSignal, rx::reveal::kSub).size(), 1u);
@@ -234,7 +251,7 @@ TEST_F(TableGameTest, ARoundEndsWithRevealResultSoundsBalancesAndTheNextDeal) {
     EXPECT_EQ(sounds[0].frame[rx::sound::kWhich], st.winner == 0 ? rx::sound::kWinFirst : rx::sound::kLost);
     ASSERT_EQ(Only(frames, op::kLobby, rx::round_countdown::kSub).size(), 1u);
 
-    Deliver(frames);
+    Deliver(first);   // the set-up and the deal, then the round to its result
     const table::TableModel& m = table::Model();
     EXPECT_TRUE(m.revealActive);
     EXPECT_EQ(m.winnerSeat, st.winner);
@@ -258,6 +275,11 @@ TEST_F(TableGameTest, ARoundEndsWithRevealResultSoundsBalancesAndTheNextDeal) {
     EXPECT_EQ(table->Seat(0).balance, 5000 + st.seats[0].delta);
     EXPECT_EQ(m.crownSeat, st.winner);
     EXPECT_GT(m.roundTimerDuration, 0u);
+    // Every seat's points come with the result, and its part in the ending.
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(m.seatResults[s].points, st.seats[s].points) << "seat " << s;
+        EXPECT_NE(m.seatResults[s].role, rx::round_result::kRoleNotTold) << "seat " << s;
+    }
 
     // After the countdown the next round is dealt, opened by the winner.
     RunUntil(Stage::Dealing);
@@ -267,19 +289,7 @@ TEST_F(TableGameTest, ARoundEndsWithRevealResultSoundsBalancesAndTheNextDeal) {
 
 // A round laid out by hand: seat 0 (human) holds a meld and few points; seat 1
 // (bot) has a meld and many points; seat 2 (bot) has none.
-game::RoundState FightTable() {
-    game::RoundState s;
-    s.turn = 0;
-    s.phase = game::Phase::Draw;
-    s.hands[0].loose = Cs("2C 3D");
-    s.hands[1].loose = Cs("KH QH 9S 4D");
-    s.hands[2].loose = Cs("AH 5S 6D 8C");
-    s.melds.push_back({1, 0, Cs("JS QS KS")});
-    s.melds.push_back({2, 1, Cs("7C 7D 7H")});
-    s.nextMeldId = 3;
-    gametest::FillStock(s);
-    return s;
-}
+game::RoundState FightTable() { return gametest::LaidRound("2C 3D", game::Phase::Draw); }
 
 TEST_F(TableGameTest, FightButtonCallAnswerWindowAndFightResult) {
     SitDown();
@@ -309,6 +319,12 @@ TEST_F(TableGameTest, FightButtonCallAnswerWindowAndFightResult) {
     Deliver(Take());
     EXPECT_EQ(m.seatResults[2].burned, game::kBurnedStakes * table->Stake());
     EXPECT_EQ(m.winnerSeat, 0);
+    // Who called, who let it pass and who had no meld: the result tells each.
+    EXPECT_EQ(m.seatResults[0].role, rx::round_result::kRoleCalled);
+    EXPECT_EQ(m.seatResults[1].role, rx::round_result::kRoleDeclined);
+    EXPECT_EQ(m.seatResults[2].role, rx::round_result::kRoleBurned);
+    EXPECT_EQ(m.seatResults[0].points, 5);   // 2 and 3
+    EXPECT_EQ(m.seatResults[1].points, 33);  // K Q 9 4
 }
 
 TEST_F(TableGameTest, AHumanAnswersABotsFightCallAndWins) {
@@ -343,6 +359,15 @@ TEST_F(TableGameTest, AHumanAnswersABotsFightCallAndWins) {
     const auto st = table->TakeSettlements().at(0);
     EXPECT_EQ(st.winner, 0);
     EXPECT_EQ(st.seats[1].paid.fight, game::kFightStakes * table->Stake());   // the caller lost
+    const auto results = Only(frames, op::kSignal, rx::round_result::kSub);
+    ASSERT_EQ(results.size(), 1u);
+    const auto role = [&](int seat) {
+        return results[0].frame[rx::round_result::kSeatResults + seat * rx::round_result::kSeatResultSize +
+                                rx::round_result::kResRole];
+    };
+    EXPECT_EQ(role(0), rx::round_result::kRoleAnswered);
+    EXPECT_EQ(role(1), rx::round_result::kRoleCalled);
+    EXPECT_EQ(role(2), rx::round_result::kRoleBurned);
 }
 
 TEST_F(TableGameTest, ClosingTheTableSendsThePlayerHome) {
@@ -457,10 +482,18 @@ TEST_F(TableGameTest, ALayOffThatEmptiesTheHandShowsTheHitAlone) {
     Take();
     const table::Card seven[1] = {TC(C("7S"))};
     Send(net::BuildLayOff(1, 2, std::span<const table::Card>(seven, 1)));
-    const auto banners = Only(Take(), op::kPlay, rx::play_banner::kSub);
+    const std::vector<Outgoing> frames = Take();
+    const auto banners = Only(frames, op::kPlay, rx::play_banner::kSub);
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_EQ(banners[0].frame[rx::play_banner::kKind], rx::play_banner::kHit);
     EXPECT_EQ(table->CurrentStage(), Stage::Results);
+    // The result names who went out; the others took no part in the ending.
+    Deliver(frames);
+    const table::TableModel& m = table::Model();
+    EXPECT_EQ(m.seatResults[0].role, rx::round_result::kRoleWentOut);
+    EXPECT_EQ(m.seatResults[1].role, rx::round_result::kRoleNone);
+    EXPECT_EQ(m.seatResults[2].role, rx::round_result::kRoleNone);
+    EXPECT_EQ(m.seatResults[0].points, 0);
 }
 
 // Play starts as soon as every present player has shown the deal: with nobody to

@@ -128,7 +128,7 @@ TEST_F(HandlerTest, NoticePacketKeepsKindStyleAndTextToTheFrameEnd) {
     FrameBuilder(op::kSignal, rx::notice::kSub, 20).U8(7, 3).U8(8, 2).Raw(9, "Welcome\0x").Dispatch();
     FrameBuilder(op::kSignal, rx::notice::kSub, 13).U8(7, 0).U8(8, 7).Raw(9, "Cut!").Dispatch();
     ASSERT_EQ(Queue().size(), 2u);
-    EXPECT_EQ(Queue()[0], (screens::Notice{3, "Welcome", 2, 1000000u, false}));
+    EXPECT_EQ(Queue()[0], (screens::Notice{3, "Welcome", 2, 1000000u, false, core::Screen().CurrentState}));
     EXPECT_EQ(Queue()[1].text, "Cut!");
     EXPECT_EQ(Queue()[1].style, 7);
 }
@@ -245,7 +245,7 @@ TEST_P(WalletTest, ReplyShowsItsNotice) {
         return;
     }
     ASSERT_EQ(Queue().size(), 1u);
-    EXPECT_EQ(Queue()[0], (screens::Notice{0, c.notice, 8, 1000000u, false}));
+    EXPECT_EQ(Queue()[0], (screens::Notice{0, c.notice, 8, 1000000u, false, core::Screen().CurrentState}));
 }
 
 void PrintTo(const WalletCase& c, std::ostream* os) { *os << c.name; }

@@ -12,7 +12,9 @@
 #include "net/connection.h"
 #include "wire/packets.h"
 #include "account/sign_in.h"
+#include "screens/notices.h"
 #include "shell/screen_state.h"
+#include "table/model.h"
 
 namespace {
 
@@ -132,8 +134,10 @@ TEST_F(TokenTest, NewTokenIsKeptInMemoryAndWrittenOwnerOnlyWithNothingLeftBeside
     EXPECT_EQ(entries, 1u);
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenStartup);
     EXPECT_TRUE(TakeSentFrames().empty());
+    // The assignment is logged, the token never: a log is no place for the account's key.
     const auto& lines = LogLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "settokeninfo, set new token " + kToken), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "settokeninfo, a new token is kept"), lines.end());
+    for (const std::string& line : lines) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
 }
 
 TEST_F(TokenTest, NewTokenReplacesAnOlderFileWhole) {
@@ -200,7 +204,7 @@ TEST_P(LoginResultTest, ResultSetsScreenDeadlineAndProgress) {
     const bool balancesRead = c.result == rx::login_result::kHome;
     EXPECT_FLOAT_EQ(net::Account().eCoins, balancesRead ? 12.5f : 0.0f);
     EXPECT_FLOAT_EQ(net::Account().jewels, balancesRead ? 3.25f : 0.0f);
-    EXPECT_EQ(StillConnected(), c.result != rx::login_result::kDrop);
+    EXPECT_EQ(StillConnected(), c.result != rx::login_result::kDrop && c.result != rx::login_result::kReplaced);
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, LoginResultTest,
@@ -211,8 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Results, LoginResultTest,
                                            LoginCase{5, core::kScreenBlank5, true},
                                            LoginCase{6, core::kScreenWaiting, false},
                                            LoginCase{7, core::kScreenBlank0, true},
+                                           LoginCase{8, core::kScreenSignedInElsewhere, true},
                                            LoginCase{0, core::kScreenStartup, false},
-                                           LoginCase{8, core::kScreenStartup, false}),
+                                           LoginCase{9, core::kScreenStartup, false}),
                          [](const auto& info) { return "result" + std::to_string(info.param.result); });
 
 TEST_F(HandlerTest, LoginResultTwoKeepsTheInputLockOfATableReset) {
@@ -221,6 +226,51 @@ TEST_F(HandlerTest, LoginResultTwoKeepsTheInputLockOfATableReset) {
     f.U8(rx::login_result::kResult, rx::login_result::kTable).Dispatch();
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenTable);
     EXPECT_TRUE(core::Screen().InputLock);
+}
+
+// Replaced by a sign-in elsewhere, the connection stays down: no attempt is made
+// until the player takes the session back.
+TEST_F(HandlerTest, LoginResultEightDropsTheConnectionUntilTheSessionIsTakenBack) {
+    FrameBuilder f(net::op::kSignal, rx::login_result::kSub, rx::login_result::kRule.fixed);
+    f.U8(rx::login_result::kResult, rx::login_result::kReplaced).Dispatch();
+    EXPECT_FALSE(StillConnected());
+    EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::Replaced);
+    net::RequestAttempt();
+    EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::Replaced) << "nothing asks for an attempt meanwhile";
+    net::TakeSessionBack();
+    EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::Idle);
+}
+
+// A connection lost mid-round, and the login that follows finds no table: the round
+// was lost (a server restart). The client says so and clears the table it held; a
+// login with no round in hand says nothing.
+TEST_F(HandlerTest, ALoginHomeWithARoundStillInHandTellsTheRoundWasLost) {
+    struct Case {
+        const char* name;
+        bool inHand;
+        bool revealed;
+        bool told;
+    };
+    const Case cases[] = {
+        {"round in play", true, false, true},
+        {"round ended (hands revealed)", true, true, false},
+        {"no round", false, false, false},
+    };
+    for (const Case& c : cases) {
+        screens::ResetNotices();
+        table::ResetTableModel();
+        table::Model().localSeat = 1;
+        if (c.inHand) table::Model().hand = {{1, 5}, {2, 9}};
+        table::Model().revealActive = c.revealed;
+        FrameBuilder f(net::op::kSignal, rx::login_result::kSub, rx::login_result::kRule.fixed);
+        f.U8(rx::login_result::kResult, rx::login_result::kHome).Dispatch();
+        EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome) << c.name;
+        const auto& notices = screens::Notices().notices;
+        ASSERT_EQ(notices.size(), c.told ? 1u : 0u) << c.name;
+        if (!c.told) continue;
+        EXPECT_EQ(notices[0].text, "The round you were playing was lost: the server restarted or closed your table.");
+        EXPECT_TRUE(table::Model().hand.empty()) << "the lost round's cards are cleared";
+    }
 }
 
 // ---- Code prompt and go home ------------------------------------------------------------------

@@ -345,11 +345,15 @@ TEST_F(HandlerTest, RoundCountdownAndResultTakeTheirTimesFromNow) {
     r.U8(7, 2).U32(8, 30);
     // Seat 1's record starts at 12 + 20.
     r.U8(32, 4).U16(36, 11).U16(38, 12).U16(40, 13).U16(42, 14).U16(44, 15).U16(46, 16).U16(48, 17).U16(50, 18);
+    // Seat 2's part in the ending and its points, in bytes 1 and 2..3 of its record.
+    r.U8(52 + 1, rx::round_result::kRoleWentOut).U16(52 + 2, 0);
+    r.U8(12 + 1, rx::round_result::kRoleNone).U16(12 + 2, 27);
     r.Dispatch();
     EXPECT_EQ(M().winnerSeat, 2);
     EXPECT_EQ(M().hitsAwarded, 30u);
-    EXPECT_EQ(M().seatResults[1], (table::SeatResult{4, 11, 12, 13, 14, 15, 16, 17, 18}));
-    EXPECT_EQ(M().seatResults[0], table::SeatResult{});
+    EXPECT_EQ(M().seatResults[1], (table::SeatResult{4, 0, 0, 11, 12, 13, 14, 15, 16, 17, 18}));
+    EXPECT_EQ(M().seatResults[0], (table::SeatResult{0, rx::round_result::kRoleNone, 27}));
+    EXPECT_EQ(M().seatResults[2].role, rx::round_result::kRoleWentOut);
     EXPECT_EQ(M().resultsUntil, 1000000u + 7500u);
 }
 

@@ -35,16 +35,23 @@ for f in bin/korvane bin/korvane-server share/korvane/res/Arial.ttf share/korvan
          share/korvane/res/sounds/turn.wav share/applications/korvane.desktop \
          share/icons/hicolor/16x16/apps/korvane.png share/icons/hicolor/256x256/apps/korvane.png \
          share/man/man6/korvane.6 share/man/man6/korvane-server.6 \
-         share/doc/korvane/font/LICENSE-LiberationSans share/doc/korvane/font/font-NOTICE; do
+         share/doc/korvane/font/LICENSE-LiberationSans share/doc/korvane/font/font-NOTICE \
+         share/doc/korvane/rules.html; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 if desktop-file-validate "$prefix/share/applications/korvane.desktop"; then pass "desktop entry valid"; else fail "desktop-file-validate"; fi
+grep -q "<h1>Korvane: the rules of the practice server</h1>" "$prefix/share/doc/korvane/rules.html" 2>/dev/null \
+  && pass "the rules page the help button opens" || fail "no rules page"
 if man -l "$prefix/share/man/man6/korvane.6" 2>/dev/null | grep -q -- "--data-dir"; then pass "manual page"; else
   grep -q -- 'data\\-dir' "$prefix/share/man/man6/korvane.6" || fail "manual page lacks --data-dir"; fi
 
 # ---- the command line -------------------------------------------------------------------------
 version=$("$prefix/bin/korvane" --version)
 [[ "$version" =~ ^korvane\ [0-9]+\.[0-9]+\.[0-9]+$ ]] && pass "--version: $version" || fail "--version printed '$version'"
+# One version for both programs and the package.
+server_version=$("$prefix/bin/korvane-server" --version)
+[ "$server_version" = "korvane-server ${version#korvane }" ] && pass "the server's version is the client's" \
+  || fail "versions differ: '$version' and '$server_version'"
 "$prefix/bin/korvane" --frobnicate >"$work/out" 2>"$work/err"
 rc=$?
 [ "$rc" -eq 2 ] || fail "a bad option exited $rc, not 2"
@@ -113,6 +120,8 @@ if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack
     dpkg-deb --info "$deb" | tee "$work/info" | grep -E "^ (Package|Version|Depends|Section):"
     grep -q "^ Depends:.*libsdl2-2.0-0" "$work/info" && grep -q "libevent" "$work/info" && grep -q "libsqlite3" "$work/info" \
       && pass "package dependencies from the linked libraries" || fail "package dependencies"
+    grep -q "^ Version: ${version#korvane }$" "$work/info" && pass "the package's version is the programs'" \
+      || fail "the package's version is not ${version#korvane }"
     dpkg-deb --contents "$deb" >"$work/contents"
     grep -q "./usr/bin/korvane$" "$work/contents" || fail "package lacks usr/bin/korvane"
     grep -q "./usr/share/korvane/res/Arial.ttf" "$work/contents" || fail "package lacks res/"

@@ -2,12 +2,23 @@
 // connections, reconnection, keepalives, and starting and stopping the thread.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "net/connection.h"
 #include "net/send.h"
 #include "net_fixture.h"
+#include "platform/address.h"
+#include "platform/clock.h"
+#include "platform/lookup.h"
 #include "shell/screen_state.h"
 
 namespace nettest {
@@ -19,20 +30,73 @@ constexpr std::uint8_t kOpSignal = 0xF2;       // keepalive's opcode
 constexpr std::uint8_t kSubKeepalive = 0x01;   // keepalive's sub-code
 
 std::uint64_t Attempts() { return Locked([] { return net::Net().ConnectAttempts; }); }
+net::LinkStatus Link() { return Locked([] { return net::Net().Link; }); }
 
-TEST_F(NetworkTest, NoConnectionBeforeTheFirstTickThenOneOnIt) {
+// The first attempt is made as the loop starts: the token login followed the
+// timer's first tick, a second later, before.
+TEST_F(NetworkTest, TheFirstAttemptComesAsTheLoopStartsNotAtTheFirstTick) {
     StartThread();
     EXPECT_TRUE(Locked([] { return net::Net().NetworkStarted; }));
-    EXPECT_FLOAT_EQ(shell::Shell().LoadProgress.load(), 0.1f);   // the loop's start
-    EXPECT_FALSE(HasConnection());
-    EXPECT_EQ(Attempts(), 0u);
-    Connect();
-    EXPECT_EQ(server->Accepted(), 1u);
-    EXPECT_TRUE(HasConnection());
-    EXPECT_GE(shell::Shell().LoadProgress.load(), 0.2f - 1e-6f);   // and the connect
+    ASSERT_TRUE(server->WaitForConnections(1)) << "no attempt without a tick";
+    ASSERT_TRUE(WaitFor([] { return Link().phase == net::LinkPhase::Connected; }));
+    EXPECT_EQ(net::CompletedTicks(), 0u) << "no tick was needed";
+    EXPECT_EQ(Attempts(), 1u);
+    EXPECT_EQ(clock.nowNs.load(), 0u) << "and no time passed";
+    EXPECT_GE(shell::Shell().LoadProgress.load(), 0.2f - 1e-6f);   // the loop's start and the connect
 }
 
-TEST_F(NetworkTest, ServerCloseShowsScreenOneAndTheNextTickReconnects) {
+// A lost connection is tried again as soon as the loss is seen, then every
+// kFastRetryMs while the server stays away, then once a second (the retry pacing
+// for a server that stays away); the clock alone decides, ticks only look.
+TEST_F(NetworkTest, ALostConnectionIsTriedAgainAtOnceThenQuicklyThenOnceASecond) {
+    Connect();
+    // Up for a while: its loss starts a new outage.
+    clock.AdvanceMs(net::kFastRetryWindowMs);
+    ASSERT_TRUE(server->Refuse());
+    ASSERT_TRUE(server->CloseConnection());
+    ASSERT_TRUE(WaitFor([] { return Attempts() == 2 && Link().failedAttempts == 1; }))
+        << "the loss was not followed by an attempt at once";
+    EXPECT_EQ(Screen(), core::kScreenConnecting);
+    EXPECT_EQ(Link().lastFailure, net::Failure::Refused);
+    std::uint64_t attempts = 2;
+    std::uint64_t sinceLoss = 0;
+    while (sinceLoss < net::kFastRetryWindowMs + 3 * net::kTickPeriodMs) {
+        const std::uint64_t gap = net::RetryDelayMs(sinceLoss);
+        SCOPED_TRACE("at " + std::to_string(sinceLoss) + " ms after the loss");
+        clock.AdvanceMs(gap - 1);
+        Tick();
+        EXPECT_EQ(Attempts(), attempts) << "an attempt came early";
+        clock.AdvanceMs(1);
+        Tick();
+        ++attempts;
+        ASSERT_TRUE(WaitFor([&] { return Attempts() == attempts && Link().phase == net::LinkPhase::Idle; }))
+            << "no attempt when one was due";
+        sinceLoss += gap;
+    }
+    EXPECT_EQ(net::RetryDelayMs(0), net::kFastRetryMs);
+    EXPECT_EQ(net::RetryDelayMs(net::kFastRetryWindowMs), net::kTickPeriodMs);
+    // The server is back: the next attempt connects.
+    ASSERT_TRUE(server->Listen());
+    Connect();
+    EXPECT_EQ(server->Accepted(), 2u);
+    EXPECT_EQ(Link().failedAttempts, 0u);
+}
+
+// A connection that falls as soon as it is up does not start the quick retries
+// again: a server that accepts and closes cannot make the client spin.
+TEST_F(NetworkTest, AConnectionThatFallsAtOnceKeepsThePacingItCameWith) {
+    clock.AdvanceMs(10 * net::kTickPeriodMs);
+    Connect();
+    const std::uint64_t attemptAt = Link().lastAttemptAt;
+    ASSERT_TRUE(server->CloseConnection());
+    ASSERT_TRUE(WaitFor([] { return Link().phase == net::LinkPhase::Idle; }));
+    EXPECT_EQ(Link().nextAttemptAt, attemptAt + net::kFastRetryMs)
+        << "a connection that fell as soon as it was up is not tried again at once";
+    Tick();
+    EXPECT_EQ(Attempts(), 1u) << "no attempt before it was due";
+}
+
+TEST_F(NetworkTest, ServerCloseShowsScreenOneAndTheNextAttemptReconnects) {
     Connect();
     Locked([] {
         shell::ChangeScreen(core::kScreenHome);
@@ -52,9 +116,11 @@ TEST_F(NetworkTest, RefusedConnectShowsScreenOneEvenWhenItIsShownAlready) {
     ASSERT_TRUE(server->Refuse());
     StartThread();
     for (std::uint64_t attempt = 1; attempt <= 2; ++attempt) {
-        Tick();
-        EXPECT_EQ(Attempts(), attempt);
-        WaitDisconnected();
+        if (attempt > 1) {
+            clock.AdvanceMs(net::kFastRetryMs);
+            Tick();
+        }
+        ASSERT_TRUE(WaitFor([&] { return Attempts() == attempt && Link().failedAttempts == attempt; }));
         ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenConnecting; }));
     }
     // The second refusal changed screen 1 to screen 1.
@@ -64,44 +130,156 @@ TEST_F(NetworkTest, RefusedConnectShowsScreenOneEvenWhenItIsShownAlready) {
     EXPECT_EQ(server->Accepted(), 1u);
 }
 
-TEST_F(NetworkTest, AnUnreachableServerIsTriedOnEveryTickWithoutEnd) {
+TEST_F(NetworkTest, AnUnreachableServerIsTriedOncePerDueTimeWithoutEnd) {
     ASSERT_TRUE(server->Refuse());
+    clock.AdvanceMs(net::kFastRetryWindowMs);   // past the start's quick retries: once a second
     StartThread();
     for (std::uint64_t attempt = 1; attempt <= 8; ++attempt) {
-        Tick();
+        if (attempt > 1) {
+            clock.AdvanceMs(net::kTickPeriodMs);
+            Tick();
+        }
+        ASSERT_TRUE(WaitFor([&] { return Link().failedAttempts == attempt; })) << "attempt " << attempt;
         EXPECT_EQ(Attempts(), attempt);
-        WaitDisconnected();
     }
     EXPECT_EQ(Screen(), core::kScreenConnecting);
     EXPECT_EQ(server->Accepted(), 0u);
 }
 
-TEST_F(NetworkTest, WithTheDefaultPeriodAttemptsComeAboutOnceASecond) {
-    net::SetTickPeriodMs(net::kTickPeriodMs);
-    ASSERT_TRUE(server->Refuse());
-    const auto start = std::chrono::steady_clock::now();
+// A name is looked up off the network loop, which goes on ticking meanwhile; each of
+// its addresses is tried in turn until one answers.
+TEST_F(NetworkTest, ANameIsLookedUpOffTheLoopAndEachAddressIsTriedInTurn) {
+    const std::uint16_t port = server->Port();
+    static std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<int> lookups{0};
+    platform::SetLookupFunction([&, port](const std::string& host, std::uint16_t p) {
+        std::lock_guard<std::mutex> wait(gate);   // answers once the test lets it
+        ++lookups;
+        EXPECT_EQ(host, "cards.test");
+        EXPECT_EQ(p, port);
+        platform::LookupResult r;
+        platform::SocketAddress a;
+        // 127.0.0.2 has nothing listening on the port: refused, then 127.0.0.1 answers.
+        EXPECT_TRUE(platform::LiteralAddress("127.0.0.2", port, a));
+        r.addresses.push_back(a);
+        EXPECT_TRUE(platform::LiteralAddress("127.0.0.1", port, a));
+        r.addresses.push_back(a);
+        return r;
+    });
+    Locked([port] {
+        net::ConfiguredServer() = net::ServerAddress{"cards.test", port};
+        return 0;
+    });
     StartThread();
-    // Only bounds a busy machine cannot break: a timer never fires early, so three
-    // attempts take two periods at least, and never more than one attempt per tick
-    // has passed. How late the ticks come is load, not a fault.
-    ASSERT_TRUE(WaitFor([&] { return Attempts() >= 3; }));
-    const std::uint64_t attempts = Attempts();
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    const auto period = static_cast<long long>(net::kTickPeriodMs);
-    constexpr long long kClockSlackMs = 50;
-    EXPECT_GE(elapsed + kClockSlackMs, 2 * period) << "attempts came faster than the tick";
-    EXPECT_LE(attempts, static_cast<std::uint64_t>(elapsed / period) + 1) << "more than one attempt per tick";
+    ASSERT_TRUE(WaitFor([] { return Link().phase == net::LinkPhase::LookingUp; }));
+    Tick();   // the loop is not held up by the lookup
+    EXPECT_EQ(Attempts(), 0u);
+    held.unlock();
+    ASSERT_TRUE(WaitFor([] { return Link().phase == net::LinkPhase::Connected; }));
+    EXPECT_EQ(lookups.load(), 1);
+    EXPECT_EQ(Attempts(), 2u) << "127.0.0.2, then 127.0.0.1";
+    EXPECT_EQ(Link().lastTried, "127.0.0.1:" + std::to_string(port));
+    EXPECT_TRUE(server->WaitForConnections(1));
+    platform::SetLookupFunction(nullptr);
 }
 
-TEST_F(NetworkTest, AnAddressThatIsNotIPv4MakesNoConnectionAttempt) {
-    // 0.0.0.0 would reach the fake server listening on this machine.
-    net::ConfiguredServer().host = "game.invalid";
+// A name that does not resolve makes no connection attempt at all (0.0.0.0 would
+// reach whatever listens on this machine) and says why.
+TEST_F(NetworkTest, AnUnknownNameMakesNoConnectAndSaysNoSuchHost) {
+    platform::SetLookupFunction([](const std::string&, std::uint16_t) {
+        platform::LookupResult r;
+        r.error = platform::LookupError::NoSuchHost;
+        r.detail = "Name or service not known";
+        return r;
+    });
+    Locked([] {
+        net::ConfiguredServer().host = "game.invalid";
+        return 0;
+    });
     StartThread();
+    ASSERT_TRUE(WaitFor([] { return Link().failedAttempts == 1; }));
+    clock.AdvanceMs(net::kFastRetryMs);
     Tick();
-    Tick();
-    EXPECT_FALSE(HasConnection());
+    ASSERT_TRUE(WaitFor([] { return Link().failedAttempts == 2; }));
+    EXPECT_EQ(Link().lastFailure, net::Failure::NoSuchHost);
     EXPECT_EQ(Attempts(), 0u);
+    EXPECT_EQ(server->Accepted(), 0u);
+    EXPECT_EQ(Screen(), core::kScreenConnecting);
+    platform::SetLookupFunction(nullptr);
+}
+
+// Names and literals of both families reach a server, through the system's own
+// resolver for "localhost" (loopback only: no network is asked).
+TEST_F(NetworkTest, LocalhostAndTheIPv6LoopbackReachTheServer) {
+    Locked([&] {
+        net::ConfiguredServer() = net::ServerAddress{"localhost", server->Port()};
+        return 0;
+    });
+    Connect();
+    EXPECT_EQ(server->Accepted(), 1u);
+    ASSERT_TRUE(net::StopAndJoinNetworkThread() == 0);
+
+    testsupport::FakeServer v6(testsupport::FakeServer::Family::IPv6);
+    const bool parsed = Locked([&] {
+        return platform::ParseServerAddress("[::1]:" + std::to_string(v6.Port()), net::ConfiguredServer());
+    });
+    ASSERT_TRUE(parsed);
+    Connect();
+    ASSERT_TRUE(v6.WaitForConnections(1));
+    EXPECT_EQ(Link().lastTried, "[::1]:" + std::to_string(v6.Port()));
+}
+
+// A connect that gets no answer fails after the connect time-out. A listener whose
+// queue is full and that never accepts drops the handshake, as an unreachable
+// host would.
+TEST_F(NetworkTest, AConnectWithoutAnAnswerTimesOut) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 0), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    // Fill the queue: these handshakes complete and are never accepted.
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(c);
+    }
+    net::SetConnectTimeoutMs(200);
+    Locked([&] {
+        net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", ntohs(addr.sin_port)};
+        return 0;
+    });
+    StartThread();
+    ASSERT_TRUE(WaitFor([] { return Link().failedAttempts >= 1; }));
+    EXPECT_EQ(Link().lastFailure, net::Failure::TimedOut);
+    EXPECT_EQ(Screen(), core::kScreenConnecting);
+    for (int c : fillers) close(c);
+    close(fd);
+}
+
+// A frame that brings another screen ends the main loop's sleep, so the screen is drawn
+// at once and not a frame later; a frame that leaves the screen lets it sleep.
+TEST_F(NetworkTest, AScreenChangeFromTheServerEndsTheMainLoopsSleep) {
+    net::SetDispatchHook(nullptr);   // the client's own handlers
+    Connect();
+    ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenMobile; }));   // no token: the number's screen
+    platform::SleepMs(1);   // the wake of that change
+    ASSERT_TRUE(platform::SleepMs(1)) << "a wake nobody asked for";
+
+    const auto notice = ShortFrame(0xF2, 0x00, 16, {0, 8, 'h', 'e', 'l', 'l', 'o'});
+    const auto home = ShortFrame(0xF1, 0x0B, 8, {1});
+    // A notice and then a go-home: the first changes no screen, the second does.
+    ASSERT_TRUE(server->Send(notice));
+    ASSERT_TRUE(server->Send(home));
+    ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenHome; }));
+    EXPECT_FALSE(platform::SleepMs(1000)) << "the new screen waited for the frame's sleep";
+    EXPECT_TRUE(platform::SleepMs(1));
 }
 
 // ---- Keepalive -------------------------------------------------------------------------------

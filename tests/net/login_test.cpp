@@ -64,12 +64,11 @@ TEST_F(LoginTest, WithoutATokenTheConnectShowsTheMobileScreenAndSendsNothing) {
         net::ResetSignIn();
         return 0;
     });
-    StartThread();
     const float before = shell::Shell().LoadProgress.load();
     Connect();
     ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenMobile; }));
-    // 0.1 for the connect and 0.1 for having no token.
-    EXPECT_NEAR(shell::Shell().LoadProgress.load(), before + 0.2f, 1e-5f);
+    // 0.1 for the loop's start, 0.1 for the connect and 0.1 for having no token.
+    EXPECT_NEAR(shell::Shell().LoadProgress.load(), before + 0.3f, 1e-5f);
     // A report sent now is the first frame the server sees.
     ASSERT_TRUE(net::SendReport());
     ASSERT_TRUE(server->WaitForFrame(IsPacket(0xF2, 0x02)));

@@ -102,12 +102,35 @@ void NetworkTest::Tick() {
 
 void NetworkTest::Connect() {
     if (net::NetworkThreadPhase() != net::ThreadPhase::Running) StartThread();
-    const float before = shell::Shell().LoadProgress.load();
-    const std::size_t accepted = server->Accepted();
-    Tick();
-    ASSERT_TRUE(server->WaitForConnections(accepted + 1)) << "the client did not connect";
-    ASSERT_TRUE(WaitFor([&] { return shell::Shell().LoadProgress.load() >= before + 0.099f; }))
-        << "the connected event did not run";
+    // The first attempt comes as the loop starts and a lost connection is tried again
+    // by itself; when the next attempt is not due yet, the clock is stepped to exactly
+    // when it is, and the timer looks.
+    const bool connected = WaitFor([&] {
+        struct View {
+            bool connected, idle;
+            std::uint64_t due;
+        };
+        const View v = Locked([] {
+            const net::NetState& n = net::Net();
+            return View{n.Link.phase == net::LinkPhase::Connected,
+                        n.Link.phase == net::LinkPhase::Idle && n.ServerConnection == nullptr, n.Link.nextAttemptAt};
+        });
+        if (v.connected) return true;
+        if (v.idle) {
+            const std::uint64_t now = platform::Ticks64();
+            if (now < v.due) clock.AdvanceMs(v.due - now);
+            net::RunTickNow();
+        }
+        return false;
+    });
+    ASSERT_TRUE(connected) << "the client did not connect";
+    // The fake server sees it too (its own thread accepts a moment later).
+    const auto [port, connects] = Locked([] {
+        return std::make_pair(net::ConfiguredServer().port, net::Net().Link.connects);
+    });
+    if (port == server->Port()) {
+        ASSERT_TRUE(server->WaitForConnections(connects)) << "the server saw no connection";
+    }
 }
 
 void NetworkTest::WaitDisconnected() {

@@ -79,12 +79,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the network thread and waits until its loop runs.
+    // Starts the network thread and waits until its loop runs (its first connection
+    // attempt is on its way then).
     void StartThread();
     // Makes one tick run on the network thread and waits for it to finish.
     void Tick();
-    // Starts the thread if needed, ticks, and waits until the client has seen its
-    // connection come up (the connected event has run).
+    // Starts the thread if needed and waits until the client has seen its connection
+    // come up (the connected event has run), stepping the clock to the next attempt
+    // when one is due later.
     void Connect();
     // Waits until the client has no connection object.
     void WaitDisconnected();
@@ -94,7 +96,6 @@ protected:
     std::int32_t Screen() { return Locked([] { return core::Screen().CurrentState; }); }
 
     std::unique_ptr<testsupport::FakeServer> server;
-    float progressAtConnect = 0.0f;   // LoadProgress the next Connect waits for
 };
 
 }  // namespace nettest

@@ -4,19 +4,67 @@
 #include <arpa/inet.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/address.h"
 #include "shell/options.h"
 
 namespace {
 
-TEST(AddressTest, LiteralsParseAndAnythingElseIsZero) {
-    EXPECT_EQ(platform::ParseIPv4("127.0.0.1"), htonl(0x7F000001));
-    EXPECT_EQ(platform::ParseIPv4("10.1.2.3"), htonl(0x0A010203));
-    for (const char* bad : {"", "localhost", "1.2.3", "256.1.1.1", "1.2.3.4 ", "::1"}) {
-        EXPECT_EQ(platform::ParseIPv4(bad), 0u) << '"' << bad << '"';
+// What --server, KORVANE_SERVER and the settings file take: names, IPv4 literals and
+// bracketed IPv6 literals, each with or without a port.
+TEST(AddressTest, NamesAndLiteralsOfBothFamiliesParse) {
+    struct Case {
+        const char* text;
+        const char* host;
+        std::uint16_t port;
+        const char* formatted;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1", 34300, "127.0.0.1:34300"},
+        {"10.1.2.3:4000", "10.1.2.3", 4000, "10.1.2.3:4000"},
+        {"localhost", "localhost", 34300, "localhost:34300"},
+        {"cards.example.org:34300", "cards.example.org", 34300, "cards.example.org:34300"},
+        {"my-pc_2.local:1", "my-pc_2.local", 1, "my-pc_2.local:1"},
+        {"abc", "abc", 34300, "abc:34300"},
+        {"[::1]:34300", "::1", 34300, "[::1]:34300"},
+        {"[::1]", "::1", 34300, "[::1]:34300"},
+        {"[2001:db8::7]:65535", "2001:db8::7", 65535, "[2001:db8::7]:65535"},
+        {"::1", "::1", 34300, "[::1]:34300"},
+        {"tcp://localhost:4100", "localhost", 4100, "localhost:4100"},
+    };
+    for (const Case& c : cases) {
+        platform::ServerAddress a;
+        ASSERT_TRUE(platform::ParseServerAddress(c.text, a)) << c.text;
+        EXPECT_EQ(a.host, c.host) << c.text;
+        EXPECT_EQ(a.port, c.port) << c.text;
+        EXPECT_EQ(a.transport, platform::Transport::Tcp) << c.text;
+        EXPECT_EQ(platform::FormatServerAddress(a), c.formatted) << c.text;
+        // What is written is read back the same.
+        platform::ServerAddress back;
+        ASSERT_TRUE(platform::ParseServerAddress(platform::FormatServerAddress(a), back)) << c.text;
+        EXPECT_EQ(back, a) << c.text;
     }
-    EXPECT_EQ(platform::ParseIPv4(nullptr), 0u);
+}
+
+TEST(AddressTest, TextThatIsNoAddressIsRefusedAndLeavesTheAddressAlone) {
+    for (const char* bad : {"", ":80", "127.0.0.1:0", "127.0.0.1:70000", "host:", "host:x", "1.2.3.4:80:1",
+                            "[::1", "::1]", "[::1]x", "[::1]:", "[localhost]:80", "[1.2.3.4]:80", "::g",
+                            "a b", "a..b", ".a", "host/x", "tls://localhost", "http://x:80", "a@b"}) {
+        platform::ServerAddress a;
+        a.host = "kept";
+        a.port = 7;
+        EXPECT_FALSE(platform::ParseServerAddress(bad, a)) << '"' << bad << '"';
+        EXPECT_EQ(a.host, "kept") << bad;
+        EXPECT_EQ(a.port, 7) << bad;
+    }
+    platform::ServerAddress a;
+    EXPECT_FALSE(platform::ParseServerAddress(std::string(254, 'a'), a)) << "longer than a name can be";
+    EXPECT_FALSE(platform::ParseServerAddress(std::string(64, 'a') + ".org", a)) << "a label of 64";
+    EXPECT_TRUE(platform::ParseServerAddress(std::string(63, 'a') + ".org", a));
 }
 
 struct Env {
@@ -42,8 +90,8 @@ TEST(OptionsTest, DefaultsWithoutArgumentsOrEnvironment) {
     Env env(nullptr, nullptr);
     shell::Options o;
     ASSERT_TRUE(Parse({}, o));
-    EXPECT_EQ(o.serverHost, "127.0.0.1");
-    EXPECT_EQ(o.serverPort, 34300);
+    EXPECT_EQ(o.server.host, "127.0.0.1");
+    EXPECT_EQ(o.server.port, 34300);
     EXPECT_EQ(o.logLevel, 2);
     EXPECT_FALSE(o.help);
 }
@@ -52,14 +100,14 @@ TEST(OptionsTest, CommandLineWinsOverEnvironment) {
     Env env("10.0.0.5:4000", "3");
     shell::Options o;
     ASSERT_TRUE(Parse({"--server", "127.0.0.2:5555", "--log-level", "4"}, o));
-    EXPECT_EQ(o.serverHost, "127.0.0.2");
-    EXPECT_EQ(o.serverPort, 5555);
+    EXPECT_EQ(o.server.host, "127.0.0.2");
+    EXPECT_EQ(o.server.port, 5555);
     EXPECT_EQ(o.logLevel, 4);
 
     shell::Options fromEnv;
     ASSERT_TRUE(Parse({}, fromEnv));
-    EXPECT_EQ(fromEnv.serverHost, "10.0.0.5");
-    EXPECT_EQ(fromEnv.serverPort, 4000);
+    EXPECT_EQ(fromEnv.server.host, "10.0.0.5");
+    EXPECT_EQ(fromEnv.server.port, 4000);
     EXPECT_EQ(fromEnv.logLevel, 3);
 }
 
@@ -67,8 +115,8 @@ TEST(OptionsTest, HostWithoutPortKeepsTheDefaultPort) {
     Env env(nullptr, nullptr);
     shell::Options o;
     ASSERT_TRUE(Parse({"--server", "127.0.0.9"}, o));
-    EXPECT_EQ(o.serverHost, "127.0.0.9");
-    EXPECT_EQ(o.serverPort, 34300);
+    EXPECT_EQ(o.server.host, "127.0.0.9");
+    EXPECT_EQ(o.server.port, 34300);
 }
 
 // Every option in both spellings (--opt value and --opt=value), the ones without a
@@ -81,13 +129,21 @@ TEST(OptionsTest, EveryOptionInBothSpellings) {
     };
     const Case cases[] = {
         {{"--server", "127.0.0.3:4001"}, [](const shell::Options& o) {
-             EXPECT_EQ(o.serverHost, "127.0.0.3");
-             EXPECT_EQ(o.serverPort, 4001);
+             EXPECT_EQ(o.server.host, "127.0.0.3");
+             EXPECT_EQ(o.server.port, 4001);
              EXPECT_TRUE(o.serverGiven);
          }},
         {{"--server=127.0.0.3:4001"}, [](const shell::Options& o) {
-             EXPECT_EQ(o.serverHost, "127.0.0.3");
-             EXPECT_EQ(o.serverPort, 4001);
+             EXPECT_EQ(o.server.host, "127.0.0.3");
+             EXPECT_EQ(o.server.port, 4001);
+         }},
+        {{"--server", "localhost:4002"}, [](const shell::Options& o) {
+             EXPECT_EQ(o.server.host, "localhost");
+             EXPECT_EQ(o.server.port, 4002);
+         }},
+        {{"--server=[::1]:4003"}, [](const shell::Options& o) {
+             EXPECT_EQ(o.server.host, "::1");
+             EXPECT_EQ(o.server.port, 4003);
          }},
         {{"--log-level", "4"}, [](const shell::Options& o) { EXPECT_EQ(o.logLevel, 4); }},
         {{"--log-level=3"}, [](const shell::Options& o) { EXPECT_EQ(o.logLevel, 3); }},
@@ -139,6 +195,8 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
         {{"--server=127.0.0.1:70000"}, "bad --server: 127.0.0.1:70000"},
         {{"--server", ":80"}, "bad --server: :80"},
         {{"--server", "1.2.3.4:x"}, "bad --server: 1.2.3.4:x"},
+        {{"--server", "a b"}, "bad --server: a b"},
+        {{"--server", "[::1"}, "bad --server: [::1"},
         {{"--log-level", "many"}, "bad --log-level: many"},
         {{"--log-level=100"}, "bad --log-level: 100"},
         {{"--volume", "101"}, "bad --volume: 101"},
@@ -182,10 +240,40 @@ TEST(OptionsTest, HelpIsRecognised) {
     shell::Options o;
     ASSERT_TRUE(Parse({"--help"}, o));
     EXPECT_TRUE(o.help);
-    for (const char* option : {"--server HOST[:PORT]", "--log-level N", "--data-dir DIR", "--fullscreen", "--volume N",
-                               "--mute", "--help", "--version"}) {
-        EXPECT_NE(std::string(shell::UsageText()).find(option), std::string::npos) << option;
+}
+
+// --help and the manual page list every option the client takes (the manual page
+// once lacked --replay).
+TEST(OptionsTest, HelpAndTheManualPageListEveryOption) {
+    std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/packaging/korvane.6");
+    ASSERT_TRUE(in) << "no manual page";
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string usage = shell::UsageText();
+    const std::vector<std::string> names = shell::OptionNames();
+    for (const std::string& name : names) {
+        EXPECT_NE(usage.find("--" + name), std::string::npos) << "--help lacks --" << name;
+        // Roff writes a dash as "\-".
+        std::string roff;
+        for (const char c : "--" + name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(page.find(roff), std::string::npos) << "the manual page lacks --" << name;
     }
+}
+
+// The address nothing else chose: the practice room's, whose port tests move.
+TEST(OptionsTest, ThePracticePortMovesTheDefaultAddressOnly) {
+    Env env(nullptr, nullptr);
+    setenv("KORVANE_PRACTICE_PORT", "40123", 1);
+    shell::Options o;
+    ASSERT_TRUE(Parse({}, o));
+    EXPECT_EQ(o.server.host, "127.0.0.1");
+    EXPECT_EQ(o.server.port, 40123);
+    EXPECT_EQ(shell::DefaultServer().port, 40123);
+    shell::Options given;
+    ASSERT_TRUE(Parse({"--server", "127.0.0.1"}, given));
+    EXPECT_EQ(given.server.port, 34300) << "a written address keeps the game's port";
+    setenv("KORVANE_PRACTICE_PORT", "0", 1);
+    EXPECT_EQ(shell::DefaultServer().port, 34300) << "a bad value is ignored";
+    unsetenv("KORVANE_PRACTICE_PORT");
 }
 
 }  // namespace

@@ -91,6 +91,24 @@ TEST(PathsTest, FilesAndAssetsFollowTheLocationsInForce) {
     files::ResetLocations();
 }
 
+// The help button's page: the installed copy of the rules beside the other documents,
+// or the one the build made beside a build tree's executable.
+TEST(PathsTest, TheRulesPageIsTheInstalledOrTheBuiltCopy) {
+    const fs::path installed = MakePrefix("installed rules", true);
+    const fs::path buildTree = MakePrefix("build", false);
+    FakeEnv nothing;
+    files::SetLocations(files::ResolveLocations((installed / "bin/korvane").string(), "", nothing.Reader()));
+    std::string escaped = installed.string();
+    const std::string::size_type space = escaped.find(' ');
+    ASSERT_NE(space, std::string::npos);
+    escaped.replace(space, 1, "%20");
+    EXPECT_EQ(files::RulesPageUrl(), "file://" + escaped + "/share/doc/korvane/rules.html");
+    files::SetLocations(files::ResolveLocations((buildTree / "bin/korvane").string(), "", nothing.Reader()));
+    EXPECT_EQ(files::RulesPageUrl(), "file://" + buildTree.string() + "/bin/doc/rules.html");
+    files::ResetLocations();
+    EXPECT_EQ(files::RulesPageUrl(), "") << "no executable, no page";
+}
+
 TEST(PathsTest, EnsureDirCreatesMissingFoldersOwnerOnly) {
     const fs::path base = fs::absolute("ensure");
     fs::remove_all(base);

@@ -36,6 +36,8 @@
 #include "net/send.h"
 #include "net/receive.h"
 #include "platform/clock.h"
+#include "replay/format.h"
+#include "replay/recorder.h"
 #include "sdl_fixture.h"
 #include "server_process.h"
 #include "shell/frame.h"
@@ -167,6 +169,30 @@ protected:
         ++clickedTurns;
     }
 
+    // Signs a new account in (the one-time code from the server's notice, as the practice
+    // server shows it), names it, and creates a Club table; returns at the table screen.
+    void SignInAndCreateTable(const char* nickname, const char* mobile = kMobile) {
+        // Signing in and creating the table go by the client's own request builders.
+        ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenMobile; }, kStepWait)) << "screen " << Screen();
+        net::SendPacket(net::BuildMobileSignIn(mobile));
+        int code = -1;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const std::string& text : Locked([] { return Watch().notices; })) {
+                    const std::size_t at = text.find(kCodeMarker);
+                    if (at != std::string::npos) code = std::atoi(text.c_str() + at + sizeof kCodeMarker - 1);
+                }
+                return code >= 0;
+            },
+            kStepWait));
+        net::SendPacket(net::BuildOneTimeCode(code));
+        ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenNickname; }, kStepWait));
+        net::SendPacket(net::BuildSetNickname(nickname));
+        ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenHome; }, kStepWait));
+        net::SendPacket(net::BuildTableRequest(kCreate, kClubKey, kChosen, 0));
+        ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenTable; }, kStepWait));
+    }
+
     bool assets = false;
     int clickedTurns = 0;
     bool shotMeld = false, shotFight = false;   // stage pictures already kept
@@ -179,25 +205,8 @@ protected:
 TEST_F(ClickRoundTest, PlaysARoundAgainstTwoBotsByClickingTheStockTheHandAndTheTable) {
     REQUIRE_GENERATED_RES(assets);
 
-    // Signing in and creating the table go by the client's own request builders.
-    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenMobile; }, kStepWait)) << "screen " << Screen();
-    net::SendPacket(net::BuildMobileSignIn(kMobile));
-    int code = -1;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const std::string& text : Locked([] { return Watch().notices; })) {
-                const std::size_t at = text.find(kCodeMarker);
-                if (at != std::string::npos) code = std::atoi(text.c_str() + at + sizeof kCodeMarker - 1);
-            }
-            return code >= 0;
-        },
-        kStepWait));
-    net::SendPacket(net::BuildOneTimeCode(code));
-    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenNickname; }, kStepWait));
-    net::SendPacket(net::BuildSetNickname(kNickname));
-    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenHome; }, kStepWait));
-    net::SendPacket(net::BuildTableRequest(kCreate, kClubKey, kChosen, 0));
-    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenTable; }, kStepWait));
+    SignInAndCreateTable(kNickname);
+    if (HasFatalFailure()) return;
 
     // The deal lands in the hand by the table's own slides.
     ASSERT_TRUE(WaitUntil([] { return Locked([] { return table::Model().hand.size() >= game::kDealPerSeat; }); },
@@ -244,6 +253,56 @@ TEST_F(ClickRoundTest, PlaysARoundAgainstTwoBotsByClickingTheStockTheHandAndTheT
         return false;
     });
     if (revealed) testsupport::SaveScreenshot("e2e_click_revealed");
+}
+
+// A player who presses the way out in the middle of a round is told when they will leave,
+// sees the round's result and the revealed hands (the server plays the seat to the end
+// and sends them home right after the result), and goes home after; the session's
+// recording holds the result.
+TEST_F(ClickRoundTest, LeavingMidRoundShowsTheRoundsEndBeforeHome) {
+    REQUIRE_GENERATED_RES(assets);
+    replay::SetRecordingEnabled(true);
+    SignInAndCreateTable("Leaver");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([] { return Locked([] { return Watch().turnMs > 0 && table::Model().hand.size() >= game::kDealPerSeat; }); },
+                          kStepWait))
+        << "the round did not start";
+    Frame();
+    // The sign-in's own trip home is behind us; the next one is the table's.
+    const std::size_t homesBefore = Locked([] { return Watch().Count(net::op::kLobby, rx::go_home::kSub); });
+    ASSERT_TRUE(ClickSprite(gfx::kSpriteLeaveTable));
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            for (const std::string& n : Locked([] { return Watch().notices; }))
+                if (n == "You leave the table when this round ends.") return true;
+            return false;
+        },
+        kStepWait))
+        << "no word on when the player leaves";
+    EXPECT_EQ(Screen(), core::kScreenTable);
+
+    // The seat is played for to the round's end; the result arrives, then the trip home,
+    // which the table holds while the result is on show.
+    ASSERT_TRUE(WaitUntil(
+                    [&] { return Locked([] { return Watch().Count(net::op::kLobby, rx::go_home::kSub); }) > homesBefore; },
+                    kRoundWait))
+        << "never sent home";
+    EXPECT_GT(Locked([] { return Watch().results; }), 0) << "sent home without a result";
+    EXPECT_EQ(Screen(), core::kScreenTable) << "went home before the result was shown";
+    EXPECT_NE(Locked([] { return table::Model().resultsUntil; }), 0u);
+    for (int i = 0; i < 30; ++i) Frame();
+    testsupport::SaveScreenshot("e2e_leave_result");
+    ASSERT_TRUE(WaitUntil([&] { return Screen() == core::kScreenHome; }, kStepWait)) << "never went home";
+
+    // The recording ended with the trip home and holds the round's result.
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(replay::ReplaysFolder())) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    const replay::ReplayFile f = replay::ReadReplayFile(files[0]);
+    EXPECT_EQ(f.problem, replay::ReadProblem::None) << f.message;
+    bool result = false;
+    for (const auto& frame : f.frames) result = result || replay::CodeOf(frame).Is(net::op::kSignal, rx::round_result::kSub);
+    EXPECT_TRUE(result) << "the recording has no round result";
 }
 
 }  // namespace

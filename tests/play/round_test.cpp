@@ -282,9 +282,14 @@ TEST_F(RoundTest, SignsInPlaysARoundAgainstBotsDropsAndComesBackToTheSameSeat) {
     EXPECT_EQ(Locked([] { return Watch().droppedInTurnOf; }), seat);
     EXPECT_EQ(Screen(), core::kScreenConnecting);
 
-    // Stay away long enough to be played for, then let the timer reconnect.
+    // Stay away long enough to be played for, then let the client reconnect.
     std::this_thread::sleep_for(kAwayFor);
     awayServed = true;
+    Locked([] {
+        net::ConfiguredServer().port = Watch().serverPort;
+        return 0;
+    });
+    net::RequestAttempt();
     ASSERT_TRUE(WaitUntil(
         [&] {
             return Locked([] {

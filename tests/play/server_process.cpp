@@ -85,8 +85,12 @@ int ServerProcess::Stop() {
     if (pid_ <= 0) return -1;
     int status = 0;
     int result = -1;
+    // A round in play may finish after the first SIGTERM; the second stops the server
+    // at once (the round void).
     kill(pid_, SIGTERM);
-    if (WaitExit(pid_, kServerStopWait, status)) {
+    const bool quick = WaitExit(pid_, kServerSecondSignal, status);
+    if (!quick) kill(pid_, SIGTERM);
+    if (quick || WaitExit(pid_, kServerStopWait, status)) {
         result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     } else {
         kill(pid_, SIGKILL);

@@ -1,7 +1,8 @@
 // The real practice server as a child process for end-to-end tests: listening on
 // 127.0.0.1 at a port the system picks, with its database in the test's own
 // directory. Start waits (bounded) for the line that tells the port; Stop sends
-// SIGTERM and waits (bounded) for a clean exit, killing it only when it hangs.
+// SIGTERM (twice when a round in play holds it up) and waits (bounded) for a clean
+// exit, killing it only when it hangs.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +16,7 @@ namespace playtest {
 
 inline constexpr std::chrono::milliseconds kServerStartWait{20000};   // an ASan build starts slowly
 inline constexpr std::chrono::milliseconds kServerStopWait{10000};
+inline constexpr std::chrono::milliseconds kServerSecondSignal{1000};   // then SIGTERM again: stop now
 
 class ServerProcess {
 public:

@@ -125,6 +125,10 @@ void WatchAndDispatch(std::uint8_t opcode, const std::uint8_t* frame, std::size_
         w.droppedInTurnOf = w.turnSeat;
         w.stockAtDrop = w.stock;
         ++w.connection;
+        // Away means away: the client tries a lost connection again at once, so until
+        // the test brings it back it tries a port where nothing listens.
+        w.serverPort = net::ConfiguredServer().port;
+        net::ConfiguredServer().port = kNobodyListens;
         net::LoseConnection();
     }
 }

@@ -15,6 +15,8 @@
 
 namespace playtest {
 
+inline constexpr std::uint16_t kNobodyListens = 9;   // a loopback port with no server: attempts are refused
+
 struct SeenFrame {
     std::uint8_t opcode = 0;
     std::uint8_t subCode = 0;
@@ -38,6 +40,7 @@ struct TableWatch {
     std::vector<std::string> notices;    // every F2/00 text
 
     bool dropAtOwnTurn = false;          // lose the connection when the own turn next begins
+    std::uint16_t serverPort = 0;        // the server's port while the client is kept away
     bool dropped = false;                // it was lost that way
     int droppedInTurnOf = -1;            // the seat whose turn it was (ours)
     int stockAtDrop = -1;                // stock then

@@ -1,30 +1,43 @@
-// Playback of a recorded session with the build's pictures: the last frame equals
-// the live client's, seeking to any turn gives the model that playing up to it
-// gives, and the bar's controls act.
+// Playback of a recorded session with the build's pictures, in a window as tall as the
+// replay program's: the last frame equals the live client's (apart from the controls a
+// replay does not draw), the game shows with no client wiring installed, seeking to any
+// turn gives the model that playing up to it gives, the bar and keys act, the bar covers
+// nothing of the table, a window event redraws the whole frame, and a seek keeps the
+// player's volume.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <filesystem>
 #include <random>
 #include <vector>
 
+#include "core/random.h"
 #include "core/screen.h"
+#include "gfx/button.h"
 #include "gfx/catalogue.h"
+#include "gfx/sound.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "net/receive.h"
 #include "replay/bar.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
-#include "shell/replay_run.h"
+#include "screens/emojis.h"
+#include "replay_fixture.h"
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
-#include "replay_fixture.h"
 #include "session.h"
 #include "shell/frame.h"
+#include "shell/replay_run.h"
 #include "shell/screen_state.h"
+#include "shell/settings_panel.h"
 #include "shell/startup.h"
+#include "shell/window.h"
+#include "table/actions.h"
 #include "table/model.h"
 
 namespace {
@@ -34,12 +47,15 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kFrameMs = 16;            // one live frame at about 60 per second
 constexpr std::uint64_t kAnimateAfterMs = 300;    // the live client draws at least this long after each arrival
 constexpr std::uint8_t kPinnedPulse = 255;        // the pulse counts frames drawn, which no file records
+constexpr int kGearBox = 40;                      // half the side of a box around the settings gear
 
 using Pixels = std::vector<std::uint32_t>;
 
-Pixels ReadFrame() {
+// The table's picture: the top 1280 x 760 of the window, without the bar's strip.
+Pixels ReadTable() {
     Pixels px(static_cast<std::size_t>(gfx::kWindowWidth) * gfx::kWindowHeight);
-    SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(),
+    const SDL_Rect table{0, 0, gfx::kWindowWidth, gfx::kWindowHeight};
+    SDL_RenderReadPixels(gfx::Renderer(), &table, SDL_PIXELFORMAT_ARGB8888, px.data(),
                          gfx::kWindowWidth * static_cast<int>(sizeof(std::uint32_t)));
     return px;
 }
@@ -91,9 +107,59 @@ std::string Explain(const table::TableModel& a, const table::TableModel& b) {
     return out;
 }
 
-class PlaybackTest : public replaytest::ClientPicturesTest {
-protected:
+// Where the live table draws the controls a replay leaves out: the way out, the emoji
+// chooser and its send button (from the Buttons of the live frame), the settings gear.
+std::vector<SDL_Rect> LiveControls() {
+    std::vector<SDL_Rect> out;
+    for (const auto& [id, b] : gfx::Buttons()) {
+        const bool control = id == gfx::kSpriteLeaveTable || id == gfx::kSpriteEmojiSend ||
+                             (id >= gfx::kSpriteEmojiSmall && id < gfx::kSpriteEmojiSmall + gfx::kEmojiCount);
+        if (!control) continue;
+        out.push_back(SDL_Rect{static_cast<int>(b.centerX - b.width / 2) - 1, static_cast<int>(b.centerY - b.height / 2) - 1,
+                               static_cast<int>(b.width) + 2, static_cast<int>(b.height) + 2});
+    }
+    const SDL_Point gear = shell::GearCentre(core::kScreenTable);
+    out.push_back(SDL_Rect{gear.x - kGearBox, gear.y - kGearBox, 2 * kGearBox, 2 * kGearBox});
+    return out;
+}
 
+std::string Where(const Pixels& a, const Pixels& b) {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    std::size_t n = 0;
+    for (int y = 0; y < gfx::kWindowHeight; ++y)
+        for (int x = 0; x < gfx::kWindowWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * gfx::kWindowWidth + static_cast<std::size_t>(x);
+            if (a[i] == b[i]) continue;
+            ++n;
+            x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y);
+        }
+    return std::to_string(n) + " pixels in " + std::to_string(x0) + "," + std::to_string(y0) + " .. " +
+           std::to_string(x1) + "," + std::to_string(y1);
+}
+
+bool Inside(const std::vector<SDL_Rect>& rects, int x, int y) {
+    const SDL_Point p{x, y};
+    for (const SDL_Rect& r : rects)
+        if (SDL_PointInRect(&p, &r)) return true;
+    return false;
+}
+
+// What one drawn frame moves on by itself (banner jitter, a growing fight label, emoji
+// wobble, the pulse): kept, so a frame can be drawn again from the same state.
+struct FrameState {
+    table::TableModel table = table::Model();
+    screens::EmojiState emojis = screens::Emojis();
+    core::SessionRandom random = core::TableRandom();
+    void Restore() const {
+        table::Model() = table;
+        screens::Emojis() = emojis;
+        core::TableRandom() = random;
+        shell::Shell().PulseAlpha = kPinnedPulse;
+    }
+};
+
+class PlaybackTest : public replaytest::ReplayWindowTest {
+protected:
     void TearDown() override {
         replay::EndPlayback();
         platform::InstallFakeClock(&clock);
@@ -102,8 +168,8 @@ protected:
 
     // Plays the session as a live client would: frames arrive at their times, and the
     // window draws about 60 frames a second while anything may still move. Returns the
-    // last frame drawn before the client went home.
-    Pixels PlayLive(const std::vector<replaytest::TimedFrame>& session) {
+    // last frame drawn before the client went home, and where its controls were.
+    Pixels PlayLive(const std::vector<replaytest::TimedFrame>& session, std::vector<SDL_Rect>& controls) {
         replay::SetRecordingEnabled(true);
         core::Screen().CurrentState = core::kScreenTablePicker;
         Pixels last;
@@ -123,12 +189,26 @@ protected:
                 // What the player saw just before this frame arrived.
                 shell::Shell().PulseAlpha = kPinnedPulse;
                 shell::DrawFrame();
-                last = ReadFrame();
+                last = ReadTable();
+                controls = LiveControls();
             }
             net::ReceiveBytes(session[i].bytes.data(), session[i].bytes.size());
             lastArrival = at;
         }
         return last;
+    }
+
+    // Records a session through the live read loop and reads its file back.
+    replay::ReplayFile Record(const std::vector<replaytest::TimedFrame>& session) {
+        replay::SetRecordingEnabled(true);
+        for (const auto& tf : session) {
+            clock.SetMs(1000 + tf.atMs);
+            net::ReceiveBytes(tf.bytes.data(), tf.bytes.size());
+        }
+        replay::SetRecordingEnabled(false);
+        const fs::path file = OnlyFile();
+        EXPECT_FALSE(file.empty());
+        return replay::ReadReplayFile(file);
     }
 
     std::uint64_t NowMs() const { return clock.nowNs / 1000000ull; }
@@ -155,13 +235,24 @@ protected:
         for (const auto& e : fs::directory_iterator(replay::ReplaysFolder())) out.push_back(e.path());
         return out.size() == 1 ? out[0] : fs::path();
     }
+
+    // A turn mark in the middle of the file: the deal is done and the game is on.
+    static std::uint32_t MidRoundTurn() {
+        const auto& marks = replay::Play().marks;
+        std::vector<std::uint32_t> turns;
+        for (const auto& m : marks)
+            if (!m.round) turns.push_back(m.atMs);
+        return turns.empty() ? 0 : turns[turns.size() / 2];
+    }
 };
 
 TEST_F(PlaybackTest, At8xTheLastFrameIsTheLiveClientsLastFrame) {
     const auto session = replaytest::MakeSession(1);
-    const Pixels live = PlayLive(session);
+    std::vector<SDL_Rect> controls;
+    const Pixels live = PlayLive(session, controls);
     testsupport::SaveScreenshot("replay_live_last");
     ASSERT_FALSE(live.empty());
+    ASSERT_GE(controls.size(), 4u) << "the live frame drew its way out, the emoji chooser, send and the gear";
     const fs::path file = OnlyFile();
     ASSERT_FALSE(file.empty());
     replay::ReplayFile f = replay::ReadReplayFile(file);
@@ -171,40 +262,63 @@ TEST_F(PlaybackTest, At8xTheLastFrameIsTheLiveClientsLastFrame) {
     replay::Play().speed = replay::kSpeeds.size() - 1;   // 8x
     ASSERT_EQ(replay::kSpeeds[replay::Play().speed], 8.0f);
     bool midRoundShot = false;
-    while (replay::Play().positionMs < replay::Play().file.endMs) {
+    while (!replay::Play().ended) {
         replay::Advance(static_cast<double>(kFrameMs));
         const bool shot = !midRoundShot && replay::Play().positionMs > replay::Play().file.endMs / 2;
-        shell::DrawReplayFrame("", shot);
+        shell::DrawReplayFrame("", true);
         if (shot) {
             testsupport::SaveScreenshot("replay_mid_round");
             midRoundShot = true;
         }
     }
+    EXPECT_TRUE(replay::Play().paused) << "the end pauses";
+    shell::DrawReplayFrame("", true);
+    testsupport::SaveScreenshot("replay_end");
     shell::Shell().PulseAlpha = kPinnedPulse;
     shell::DrawReplayFrame("", false);
-    const Pixels replayed = ReadFrame();
-    testsupport::SaveScreenshot("replay_last");
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < live.size(); ++i) differ += live[i] != replayed[i];
+    const Pixels replayed = ReadTable();
+    std::size_t differ = 0, compared = 0;
+    for (int y = 0; y < gfx::kWindowHeight; ++y) {
+        for (int x = 0; x < gfx::kWindowWidth; ++x) {
+            if (Inside(controls, x, y)) continue;
+            const std::size_t i = static_cast<std::size_t>(y) * gfx::kWindowWidth + static_cast<std::size_t>(x);
+            ++compared;
+            differ += live[i] != replayed[i];
+        }
+    }
+    EXPECT_GT(compared, 900000u);
     EXPECT_EQ(differ, 0u);
 }
 
+// The replay program installs none of the live client's wiring: its frames go through
+// the replay's own packet table, and the table, its seats and the hand show.
+TEST_F(PlaybackTest, TheGameShowsWithoutTheClientsWiring) {
+    replay::ReplayFile f = Record(replaytest::MakeSession(1));
+    ASSERT_EQ(f.problem, replay::ReadProblem::None) << f.message;
+    net::SetDispatcher(nullptr);   // as in `korvane --replay`: no live packet table at all
+    replay::BeginPlayback(std::move(f));
+    replay::SeekTo(MidRoundTurn());
+    shell::DrawReplayFrame("", true);
+    testsupport::SaveScreenshot("replay_without_wiring");
+    const table::TableModel& m = table::Model();
+    EXPECT_EQ(m.localSeat, 0);
+    EXPECT_GE(m.hand.size(), 10u);
+    EXPECT_EQ(m.seatInfo[1].name, "Bot Ben");
+    EXPECT_EQ(m.seatInfo[2].name, "Bot Cy");
+    // Drawn: a hand card's Button and both opponents' avatars.
+    std::size_t handButtons = 0;
+    for (const auto& [id, b] : gfx::Buttons()) handButtons += b.action >= table::kActHandCard0 && b.action <= table::kActHandCardLast;
+    EXPECT_EQ(handButtons, m.hand.size());
+}
+
 TEST_F(PlaybackTest, SeekingToAnyTurnFromAnywhereGivesTheModelPlayingThereGives) {
-    const auto session = replaytest::MakeSession(1);
-    replay::SetRecordingEnabled(true);
-    for (const auto& tf : session) {
-        clock.SetMs(1000 + tf.atMs);
-        net::ReceiveBytes(tf.bytes.data(), tf.bytes.size());
-    }
-    replay::SetRecordingEnabled(false);
-    const fs::path file = OnlyFile();
-    ASSERT_FALSE(file.empty());
-    replay::BeginPlayback(replay::ReadReplayFile(file));
+    replay::BeginPlayback(Record(replaytest::MakeSession(2)));
     const std::vector<replay::Mark> marks = replay::Play().marks;
-    ASSERT_GT(marks.size(), 10u);
+    ASSERT_GT(marks.size(), 20u);
     std::size_t rounds = 0;
     for (const auto& m : marks) rounds += m.round;
-    EXPECT_EQ(rounds, 1u);
+    EXPECT_EQ(rounds, 2u);
+    EXPECT_GT(replay::Play().snapshots.size(), 3u) << "a session this long keeps several snapshots";
 
     // Played from the start at 8x with frames drawn, stopping at each mark.
     replay::SeekTo(0);
@@ -234,15 +348,10 @@ TEST_F(PlaybackTest, SeekingToAnyTurnFromAnywhereGivesTheModelPlayingThereGives)
 }
 
 TEST_F(PlaybackTest, TheKeysAndTheBarControlThePlayback) {
-    const auto session = replaytest::MakeSession(1);
-    replay::SetRecordingEnabled(true);
-    for (const auto& tf : session) {
-        clock.SetMs(1000 + tf.atMs);
-        net::ReceiveBytes(tf.bytes.data(), tf.bytes.size());
-    }
-    replay::BeginPlayback(replay::ReadReplayFile(OnlyFile()));
+    replay::BeginPlayback(Record(replaytest::MakeSession(2)));
     replay::Playback& p = replay::Play();
     auto key = [](SDL_Keycode k) { return shell::HandleReplayEvent(testsupport::KeyEvent(k)); };
+    EXPECT_GT(p.helpLeftMs, 0.0) << "the line of keys shows at the start";
     key(SDLK_RIGHTBRACKET);
     key(SDLK_RIGHTBRACKET);
     EXPECT_EQ(replay::kSpeeds[p.speed], 4.0f);
@@ -252,22 +361,129 @@ TEST_F(PlaybackTest, TheKeysAndTheBarControlThePlayback) {
     EXPECT_TRUE(p.paused);
     replay::Advance(1000.0);
     EXPECT_EQ(p.positionMs, 0.0);
-    key(SDLK_RIGHT);
-    std::vector<std::uint32_t> later;
-    for (const auto& m : p.marks)
+    replay::Advance(replay::kHelpShowMs);
+    EXPECT_EQ(p.helpLeftMs, 0.0) << "and goes after a while";
+    key(SDLK_F1);
+    EXPECT_GT(p.helpLeftMs, 0.0) << "F1 shows it again";
+    key(SDLK_SLASH);
+    EXPECT_EQ(p.helpLeftMs, 0.0) << "? hides it";
+
+    std::vector<std::uint32_t> later, rounds;
+    for (const auto& m : p.marks) {
         if (m.atMs > 0 && (later.empty() || m.atMs > later.back())) later.push_back(m.atMs);
+        if (m.round) rounds.push_back(m.atMs);
+    }
     ASSERT_GE(later.size(), 2u);
+    ASSERT_EQ(rounds.size(), 2u);
+    key(SDLK_RIGHT);
     EXPECT_EQ(p.positionMs, later[0]);
     key(SDLK_RIGHT);
     EXPECT_EQ(p.positionMs, later[1]);
     key(SDLK_LEFT);
     EXPECT_EQ(p.positionMs, later[0]);
+    key(SDLK_PAGEDOWN);
+    EXPECT_EQ(p.positionMs, rounds[1]) << "the next round";
+    key(SDLK_PAGEUP);
+    EXPECT_EQ(p.positionMs, rounds[0]) << "the round before";
+    key(SDLK_END);
+    EXPECT_EQ(p.positionMs, p.file.endMs);
+    EXPECT_TRUE(p.ended && p.paused) << "the end says so and waits";
+    key(SDLK_SPACE);
+    EXPECT_EQ(p.positionMs, 0.0) << "Space at the end plays again from the start";
+    EXPECT_FALSE(p.paused || p.ended);
+    key(SDLK_END);
+    key(SDLK_HOME);
+    EXPECT_EQ(p.positionMs, 0.0);
     // A click on the timeline's middle jumps there; the table's buttons never see it.
     const int mid = replay::TimelineX(p.file.endMs / 2.0);
-    shell::HandleReplayEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONDOWN, mid, gfx::kWindowHeight - 10));
-    shell::HandleReplayEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONUP, mid, gfx::kWindowHeight - 10));
+    shell::HandleReplayEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONDOWN, mid, replay::kTimelineY));
+    shell::HandleReplayEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONUP, mid, replay::kTimelineY));
     EXPECT_NEAR(p.positionMs, p.file.endMs / 2.0, p.file.endMs / 100.0);
+    // Played to its end, the replay stops there and says so.
+    key(SDLK_SPACE);
+    EXPECT_FALSE(p.paused);
+    replay::Advance(static_cast<double>(p.file.endMs));
+    EXPECT_TRUE(p.ended && p.paused);
+    EXPECT_EQ(p.positionMs, p.file.endMs);
     EXPECT_FALSE(key(SDLK_ESCAPE));
+}
+
+// The buttons that would do nothing in a replay are not drawn, and the bar lies in its
+// own strip: the table's picture is the same with and without it.
+TEST_F(PlaybackTest, NoDeadButtonsAndNothingUnderTheBar) {
+    replay::BeginPlayback(Record(replaytest::MakeSession(1)));
+    std::vector<std::uint32_t> points = {MidRoundTurn(), replay::Play().file.endMs};
+    for (std::uint32_t at : points) {
+        SCOPED_TRACE(at);
+        replay::SeekTo(at);
+        // As the server and the player's picks would show them: the fight, group and ungroup buttons.
+        for (std::int32_t id : {gfx::kSpriteFightButton, gfx::kSpriteGroupButton, gfx::kSpriteUngroupButton}) {
+            if (gfx::Sprite* s = gfx::FindSprite(id)) s->visible = true;
+        }
+        const FrameState state;
+        state.Restore();
+        shell::DrawReplayFrame("", false);
+        const Pixels without = ReadTable();
+        for (std::int32_t id : {gfx::kSpriteLeaveTable, gfx::kSpriteEmojiSend, gfx::kSpriteFightButton,
+                                gfx::kSpriteGroupButton, gfx::kSpriteUngroupButton}) {
+            EXPECT_EQ(gfx::Buttons().count(id), 0u) << "sprite " << id << " was drawn";
+        }
+        for (int e = 0; e < gfx::kEmojiCount; ++e) EXPECT_EQ(gfx::Buttons().count(gfx::kSpriteEmojiSmall + e), 0u);
+        state.Restore();
+        shell::DrawReplayFrame("a damaged file says so here", true);
+        const Pixels with = ReadTable();
+        EXPECT_TRUE(with == without) << "the bar covers part of the table: " << Where(with, without);
+    }
+    testsupport::SaveScreenshot("replay_end_with_bar");
+}
+
+// A window event (expose, resize, restore) while paused draws the next frame whole: the
+// window's pixels may be gone, and a paused table changes nothing that would redraw them.
+TEST_F(PlaybackTest, AWindowEventRedrawsTheWholeNextFrame) {
+    replay::BeginPlayback(Record(replaytest::MakeSession(1)));
+    replay::SeekTo(MidRoundTurn());
+    replay::TogglePause();
+    shell::DrawReplayFrame("", true);
+    const FrameState state;
+    state.Restore();
+    shell::DrawReplayFrame("", true);
+    const Pixels drawn = ReadTable();
+    // The window loses its pixels behind the client's back, as an expose or a resize does.
+    SDL_SetRenderDrawColor(gfx::Renderer(), 0, 0, 0, 255);
+    SDL_RenderClear(gfx::Renderer());
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    EXPECT_TRUE(shell::HandleReplayEvent(exposed));
+    state.Restore();
+    shell::DrawReplayFrame("", true);
+    const Pixels after = ReadTable();
+    EXPECT_TRUE(after == drawn) << "the table stayed black after the window event: " << Where(after, drawn);
+}
+
+// A seek plays no sound on its way and leaves the player's volume and mute as chosen.
+TEST_F(PlaybackTest, SeekingKeepsTheChosenVolumeAndMute) {
+    gfx::LoadSounds();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "no audio device (SDL_AUDIODRIVER=dummy)";
+    replay::BeginPlayback(Record(replaytest::MakeSession(1)));
+    gfx::SetVolumePercent(40);
+    const int chosen = Mix_Volume(-1, -1);
+    ASSERT_LT(chosen, MIX_MAX_VOLUME);
+    std::vector<gfx::SoundSlot> heard;
+    static std::vector<gfx::SoundSlot>* sink = nullptr;
+    sink = &heard;
+    gfx::SetSoundObserver([](gfx::SoundSlot s) { sink->push_back(s); });
+    replay::SeekTo(MidRoundTurn());
+    EXPECT_TRUE(heard.empty()) << "a seek played the skipped frames' sounds";
+    EXPECT_EQ(Mix_Volume(-1, -1), chosen);
+    EXPECT_FALSE(gfx::IsMuted());
+    // M mutes this window's sound; a seek keeps it so.
+    EXPECT_TRUE(shell::HandleReplayEvent(testsupport::KeyEvent(SDLK_m)));
+    EXPECT_TRUE(gfx::IsMuted());
+    replay::StepTurn(+1);
+    EXPECT_TRUE(gfx::IsMuted());
+    EXPECT_EQ(Mix_Volume(-1, -1), chosen);
+    gfx::SetSoundObserver(nullptr);
 }
 
 }  // namespace

@@ -57,6 +57,23 @@ protected:
         return out;
     }
 
+    // Feeds the session while no file may grow past limit bytes (writes beyond fail with
+    // EFBIG, as on a full disk); returns what was logged meanwhile.
+    std::string FeedWithFileLimit(const std::vector<replaytest::TimedFrame>& session, rlim_t limit) {
+        std::string logged;
+        platform::SetLogHook([&](int, const std::string& text) { logged += text + "\n"; });
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        Feed(session);
+        setrlimit(RLIMIT_FSIZE, &old);
+        platform::SetLogHook(nullptr);
+        return logged;
+    }
+
     static std::string Slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -113,19 +130,9 @@ TEST_F(RecorderTest, ASessionIsRecordedWholeAndKeepsNoTokenOrCode) {
 }
 
 TEST_F(RecorderTest, AFailingDiskStopsTheRecordingAndNotTheGame) {
-    std::string logged;
-    platform::SetLogHook([&](int, const std::string& text) { logged += text + "\n"; });
-    // The file may not grow past a few hundred bytes: writes beyond fail with EFBIG.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 600;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    // The file may not grow past a few hundred bytes.
     const auto session = replaytest::MakeSession(1);
-    Feed(session);
-    setrlimit(RLIMIT_FSIZE, &old);
-    platform::SetLogHook(nullptr);
+    const std::string logged = FeedWithFileLimit(session, 600);
 
     EXPECT_NE(logged.find("recording stops"), std::string::npos) << logged;
     const table::TableModel recorded = table::Model();
@@ -138,6 +145,16 @@ TEST_F(RecorderTest, AFailingDiskStopsTheRecordingAndNotTheGame) {
     EXPECT_EQ(table::Model().seatInfo[0], recorded.seatInfo[0]);
     const replay::ReplayFile f = replay::ReadReplayFile(Files().at(0));
     EXPECT_LT(f.frames.size(), session.size());
+}
+
+// A disk that takes nothing at all: the session's file is created but its first bytes
+// cannot be written. Nothing is left behind: no empty file shows up in the list.
+TEST_F(RecorderTest, ARecordingThatCannotBeWrittenLeavesNoFile) {
+    const std::string logged = FeedWithFileLimit(replaytest::MakeSession(1), 0);
+
+    EXPECT_NE(logged.find("recording stops"), std::string::npos) << logged;
+    EXPECT_FALSE(replay::IsRecording());
+    EXPECT_TRUE(Files().empty()) << Files().front();
 }
 
 TEST_F(RecorderTest, TheFolderKeepsTheNewestSessionsWithinItsBounds) {

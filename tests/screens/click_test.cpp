@@ -3,10 +3,15 @@
 // release actions of the menus' codes with what they send.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "gfx/button.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "account/account.h"
+#include "files/paths.h"
 #include "net/connection.h"
 #include "screens/actions.h"
 #include "screens/panels.h"
@@ -222,12 +227,24 @@ TEST_F(ClickTest, RequestsAndScreensOfTheOtherMenuCodes) {
     EXPECT_EQ(shell::Shell().WaitingBarWidth, 0.0f);
 }
 
-TEST_F(ClickTest, HelpOpensTheOneHelpAddress) {
+// The help button opens the rules page that comes with the client (it once opened a
+// placeholder web address): here the copy the build made beside build/korvane.
+TEST_F(ClickTest, HelpOpensTheRulesPageThatCameWithTheClient) {
+    const std::string exe = std::string(KORVANE_BUILD_DIR) + "/korvane";
+    files::SetLocations(files::ResolveLocations(exe, "", [](const char*) -> const char* { return nullptr; }));
     Put(gfx::kSpriteHelp, screens::kActHelp);
     Click(640, 380);
     ASSERT_EQ(OpenedUrls().size(), 1u);
-    EXPECT_EQ(OpenedUrls()[0], net::kHelpPageUrl);
-    EXPECT_TRUE(OpenedUrls()[0].ends_with("/help/"));
+    const std::string& url = OpenedUrls()[0];
+    ASSERT_EQ(url.rfind("file://", 0), 0u) << url;
+    const std::string path = url.substr(std::string("file://").size());
+    EXPECT_EQ(path, std::string(KORVANE_BUILD_DIR) + "/doc/rules.html");
+    std::ifstream page(path);
+    ASSERT_TRUE(page) << "the build made no rules page at " << path;
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h1>Korvane: the rules of the practice server</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<table>"), std::string::npos) << "the tables of the rules are tables";
+    files::ResetLocations();
 }
 
 TEST_F(ClickTest, AReleaseOnAButtonEndsTheDragAndOneOverNothingKeepsIt) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "busy_table.h"
 #include "frame_builder.h"
 #include "gfx/draw.h"
@@ -297,7 +298,8 @@ TEST_P(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
         shell::Shell().PulseAlpha = 255;
         shell::Shell().PulseRising = false;
         shell::WakePulse();
-        // The wobble, the jitter and the wheel's start draw from rand().
+        // The wobble and the jitter draw from the table's generator, the wheel's start from rand().
+        core::TableRandom().Seed(kSeed);
         std::srand(kSeed);
         Played p;
         for (const Step& step : Stretch()) {

@@ -12,6 +12,7 @@
 #include "screens/notices.h"
 #include "screens/text_field.h"
 #include "screens_fixture.h"
+#include "shell/settings_panel.h"
 #include "shell/screen_state.h"
 
 namespace screenstest {
@@ -24,17 +25,6 @@ protected:
         REQUIRE_GENERATED_RES(LoadRealAssets());
     }
 
-    void Enter(std::int32_t state) {
-        shell::ChangeScreen(state);
-        DrawFrames();
-    }
-    static screens::TextField& Field(std::int32_t screen, std::uint8_t focus) {
-        for (auto& f : screens::Fields().TextFields) {
-            if (f->screen == screen && f->focusId == focus) return *f;
-        }
-        ADD_FAILURE() << "no field " << int(focus) << " on screen " << screen;
-        return *screens::Fields().TextFields.front();
-    }
     void ClickField(std::int32_t screen, std::uint8_t focus) {
         const screens::TextField& f = Field(screen, focus);
         Click(f.centerX, f.centerY);
@@ -45,10 +35,6 @@ protected:
         if (!SDL_IsTextInputActive()) return false;
         Type(text);
         return true;
-    }
-    // Types each character as its own event.
-    void TypeEach(const std::string& text) {
-        for (char c : text) Type(std::string(1, c).c_str());
     }
 };
 
@@ -98,8 +84,13 @@ TEST_F(FieldsTest, MobileNeedsElevenDigitsAndTakesAtMostTwelve) {
     TypeEach("0917123456");
     Key(SDLK_RETURN);
     EXPECT_TRUE(Sent().empty()) << "ten digits send nothing";
-    TypeEach("789");
+    EXPECT_EQ(Field(3, 0).hint, "A mobile number has 11 or 12 digits.") << "and the field says why";
+    EXPECT_EQ(Field(3, 0).text, "0917123456");
+    TypeEach("78");
+    EXPECT_TRUE(Field(3, 0).hint.empty()) << "an accepted character takes the reason away";
+    TypeEach("9");
     EXPECT_EQ(Field(3, 0).text, "091712345678") << "the thirteenth character is not accepted";
+    EXPECT_EQ(Field(3, 0).hint, "At most 12 digits.");
     Key(SDLK_RETURN);
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -111,7 +102,7 @@ TEST_F(FieldsTest, MobileNeedsElevenDigitsAndTakesAtMostTwelve) {
     const std::string number = "091712345678";
     std::copy(number.begin(), number.end(), want.begin() + 7);
     EXPECT_EQ(sent[0], want);
-    EXPECT_TRUE(Field(3, 0).text.empty());
+    EXPECT_EQ(Field(3, 0).text, number) << "kept: a number the server refuses can be mended";
 }
 
 TEST_F(FieldsTest, OneTimeCodeGoesOutAsItsLeadingNumber) {
@@ -127,11 +118,14 @@ TEST_F(FieldsTest, OneTimeCodeGoesOutAsItsLeadingNumber) {
         Key(SDLK_RETURN);
         const auto sent = Sent();
         ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.typed;
-        if (!c.sends) continue;
+        EXPECT_EQ(Field(6, 0).text, c.typed) << "the code stays, sent or not";
+        if (!c.sends) {
+            EXPECT_EQ(Field(6, 0).hint, "The code has 4 digits.");
+            continue;
+        }
         EXPECT_TRUE(IsPacket(sent[0], 0xF1, 0x06));
         EXPECT_EQ(sent[0].size(), 12u);
         EXPECT_EQ(I32At(sent[0], 8), c.code) << c.typed;
-        EXPECT_TRUE(Field(6, 0).text.empty());
     }
 }
 
@@ -162,7 +156,7 @@ TEST_F(FieldsTest, EveryFormSendsItsExactBytes) {
         bool emptied;
     };
     const Case cases[] = {
-        {"referral", 7, {"10042"}, 0xF1, 0x07, 12, {{8, 10042}}, true},
+        {"referral", 7, {"10042"}, 0xF1, 0x07, 12, {{8, 10042}}, false},
         {"friend code", 15, {"4711"}, 0xF1, 0x03, 16, {{12, 4711}}, false},
         {"cash-in", 8, {"1234", "500"}, 0xF4, 0x04, 20, {{8, 1234}, {12, 500}, {16, 0}}, true},
         {"add eCoins", 23, {"9876", "250"}, 0xF4, 0x01, 20, {{8, 9876}, {12, 250}, {16, 0}}, true},
@@ -280,36 +274,37 @@ TEST_F(FieldsTest, TypingStopsAtTheLimitBetweenCharactersAndTheFrameCarriesItWho
 
 TEST_F(FieldsTest, NumberFieldsTakeDigitsOnlyWithinRange) {
     // User IDs and amounts: anything but a number from 1 to 2^31 - 1 sends nothing,
-    // says why in a notice and keeps the text for correction.
+    // says why beside the field that holds it and keeps the text for correction.
+    constexpr int kSends = -1;
     struct Case {
         std::int32_t screen;
         const char* first;
         const char* second;
-        bool sends;
-        std::size_t firstAt;    // where the frame carries each number (0: not a number)
+        int bad;   // the field that says why, or kSends
+        std::size_t firstAt;
         std::size_t secondAt;
         std::int32_t firstValue;
         std::int32_t secondValue;
     };
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     const Case cases[] = {
-        {core::kScreenCashIn, "10042", "250", true, 8, 12, 10042, 250},
-        {core::kScreenCashIn, "10O42", "250", false, 0, 0, 0, 0},   // a letter O, not a zero
-        {core::kScreenCashIn, "10042", "25O", false, 0, 0, 0, 0},
-        {core::kScreenCashIn, "10042", "0", false, 0, 0, 0, 0},
-        {core::kScreenCashIn, "0000", "5", false, 0, 0, 0, 0},
-        {core::kScreenCashIn, "10042", "-5", false, 0, 0, 0, 0},
-        {core::kScreenCashIn, "10042", "+5", false, 0, 0, 0, 0},
-        {core::kScreenCashIn, "10042", " 42", false, 0, 0, 0, 0},
-        {core::kScreenCashIn, "10042", "2147483647", true, 8, 12, 10042, kMax},
-        {core::kScreenCashIn, "10042", "2147483648", false, 0, 0, 0, 0},
-        {core::kScreenAddECoins, "10042", "500", true, 8, 12, 10042, 500},
-        {core::kScreenAddECoins, "1004x", "500", false, 0, 0, 0, 0},
-        {core::kScreenAddECoins, "10042", "1e3", false, 0, 0, 0, 0},
-        {core::kScreenAddECoins, "99999999999", "5", false, 0, 0, 0, 0},
-        {core::kScreenAddECoins, "2147483647", "9999999999999999", false, 0, 0, 0, 0},
-        {core::kScreenCashOut, "09171234567", "75", true, 0, 28, 0, 75},
-        {core::kScreenCashOut, "09171234567", "7.5", false, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "250", kSends, 8, 12, 10042, 250},
+        {core::kScreenCashIn, "10O42", "250", 0, 0, 0, 0, 0},   // a letter O, not a zero
+        {core::kScreenCashIn, "10042", "25O", 1, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "0", 1, 0, 0, 0, 0},
+        {core::kScreenCashIn, "0000", "5", 0, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "-5", 1, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "+5", 1, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", " 42", 1, 0, 0, 0, 0},
+        {core::kScreenCashIn, "10042", "2147483647", kSends, 8, 12, 10042, kMax},
+        {core::kScreenCashIn, "10042", "2147483648", 1, 0, 0, 0, 0},
+        {core::kScreenAddECoins, "10042", "500", kSends, 8, 12, 10042, 500},
+        {core::kScreenAddECoins, "1004x", "500", 0, 0, 0, 0, 0},
+        {core::kScreenAddECoins, "10042", "1e3", 1, 0, 0, 0, 0},
+        {core::kScreenAddECoins, "99999999999", "5", 0, 0, 0, 0, 0},
+        {core::kScreenAddECoins, "2147483647", "9999999999999999", 1, 0, 0, 0, 0},
+        {core::kScreenCashOut, "09171234567", "75", kSends, 0, 28, 0, 75},
+        {core::kScreenCashOut, "09171234567", "7.5", 1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const std::string label = std::string(c.first) + " / " + c.second;
@@ -321,16 +316,19 @@ TEST_F(FieldsTest, NumberFieldsTakeDigitsOnlyWithinRange) {
         TypeEach(c.second);
         Key(SDLK_RETURN);
         const auto sent = Sent();
-        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << label;
-        if (c.sends) {
+        ASSERT_EQ(sent.size(), c.bad == kSends ? 1u : 0u) << label;
+        EXPECT_TRUE(screens::Notices().notices.empty()) << label << ": nothing over the form";
+        if (c.bad == kSends) {
             if (c.firstAt != 0) {
                 EXPECT_EQ(I32At(sent[0], c.firstAt), c.firstValue) << label;
             }
             EXPECT_EQ(I32At(sent[0], c.secondAt), c.secondValue) << label;
-            EXPECT_TRUE(screens::Notices().notices.empty()) << label;
             continue;
         }
-        EXPECT_EQ(screens::Notices().notices.size(), 1u) << label << ": one notice says why";
+        for (std::uint8_t f = 0; f < 2; ++f) {
+            EXPECT_EQ(Field(c.screen, f).hint, f == c.bad ? "Digits only, from 1 to 2147483647." : "")
+                << label << ", field " << int{f};
+        }
         EXPECT_EQ(core::Screen().CurrentState, c.screen) << label << ": the form stays for correction";
         EXPECT_EQ(Field(c.screen, 0).text, c.first) << label;
         EXPECT_EQ(Field(c.screen, 1).text, c.second) << label;
@@ -361,8 +359,10 @@ TEST_F(FieldsTest, AddECoinsAlwaysLeavesAndSwapsWithThePreviousScreen) {
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
     EXPECT_EQ(core::Screen().PreviousState, core::kScreenAddECoins);
+    // Home is where Escape stops: it opens the settings, never a screen behind home.
     Key(SDLK_ESCAPE);
-    EXPECT_EQ(core::Screen().CurrentState, core::kScreenAddECoins) << "Escape goes back to 23";
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+    EXPECT_TRUE(shell::SettingsPanel().open);
 }
 
 TEST_F(FieldsTest, TabTogglesOnlyOnTheTwoFieldScreens) {
@@ -418,17 +418,16 @@ TEST_F(FieldsTest, TheFocusedFieldTakesTypingAfterASubmitClickThatSentNothing) {
 }
 
 TEST_F(FieldsTest, EscapeBackIntoAFormTakesTypingAgain) {
-    Enter(core::kScreenCashOut);
-    ClickField(24, 1);
-    TypeEach("77");
-    ClickSprite(gfx::kSpriteCloseCashOut);
-    ASSERT_EQ(core::Screen().CurrentState, core::kScreenHome);
-    EXPECT_FALSE(SDL_IsTextInputActive());
+    // The code screen goes back to the number (mistyped), which keeps its text and takes typing.
+    Enter(core::kScreenMobile);
+    TypeEach("0917");
+    Enter(core::kScreenOtp);
+    SDL_StopTextInput();
     Key(SDLK_ESCAPE);
-    ASSERT_EQ(core::Screen().CurrentState, core::kScreenCashOut);
+    ASSERT_EQ(core::Screen().CurrentState, core::kScreenMobile);
     EXPECT_TRUE(SDL_IsTextInputActive());
     EXPECT_TRUE(TypeAsTheWindowDoes("5"));
-    EXPECT_EQ(Field(24, 1).text, "775") << "Escape keeps the texts and the focus";
+    EXPECT_EQ(Field(core::kScreenMobile, 0).text, "09175") << "Escape keeps the texts and the focus";
 }
 
 TEST_F(FieldsTest, EnteringAFormEmptiesEveryField) {

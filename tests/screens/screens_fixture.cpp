@@ -9,6 +9,7 @@
 #include "screens/text_field.h"
 #include "shell/frame.h"
 #include "shell/main_loop.h"
+#include "shell/screen_state.h"
 #include "shell/startup.h"
 #include "wire/frame.h"
 
@@ -66,6 +67,23 @@ void ScreensTest::Key(int sym) { shell::HandleEvent(testsupport::KeyEvent(sym));
 void ScreensTest::ClickSprite(std::int32_t spriteId) {
     const Point p = ButtonCentre(spriteId);
     Click(p.x, p.y);
+}
+
+void ScreensTest::Enter(std::int32_t state) {
+    shell::ChangeScreen(state);
+    DrawFrames();
+}
+
+screens::TextField& ScreensTest::Field(std::int32_t screen, std::uint8_t focus) {
+    for (auto& f : screens::Fields().TextFields) {
+        if (f->screen == screen && f->focusId == focus) return *f;
+    }
+    ADD_FAILURE() << "no field " << int(focus) << " on screen " << screen;
+    return *screens::Fields().TextFields.front();
+}
+
+void ScreensTest::TypeEach(const std::string& text) {
+    for (char c : text) Type(std::string(1, c).c_str());
 }
 
 Point ButtonCentre(std::int32_t spriteId) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/text_field.h"
 #include "sdl_fixture.h"
 #include "send_capture.h"
 
@@ -26,6 +27,13 @@ protected:
 
     // One frame as the main loop draws it once start-up is done.
     void DrawFrames(int count = 1);
+
+    // Enters a screen through the screen change, then draws a frame.
+    void Enter(std::int32_t state);
+    // A form's field by its screen and focus number (a failure, and the first field, when none).
+    static screens::TextField& Field(std::int32_t screen, std::uint8_t focus);
+    // Types each character of text as its own event.
+    void TypeEach(const std::string& text);
 
     // Synthetic input through shell::HandleEvent.
     void Press(int x, int y);

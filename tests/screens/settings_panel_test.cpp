@@ -16,6 +16,7 @@
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/settings_panel.h"
+#include "table/model.h"
 
 namespace screenstest {
 namespace {
@@ -86,6 +87,16 @@ TEST_F(SettingsPanelTest, ControlsChangeAndSaveTheSettings) {
     ClickControl(shell::PanelControl::Mute);
     EXPECT_TRUE(gfx::IsMuted());
     EXPECT_NE(SavedFile().find("mute = yes"), std::string::npos);
+    // Melds kept spread out at the table, where there is room: on, saved, and off again.
+    EXPECT_FALSE(table::Prefs().keepMeldsSpread);
+    ClickControl(shell::PanelControl::KeepMeldsSpread);
+    EXPECT_TRUE(table::Prefs().keepMeldsSpread);
+    EXPECT_NE(SavedFile().find("keep_melds_spread = yes"), std::string::npos);
+    DrawFrames();
+    testsupport::SaveScreenshot("settings_panel_melds_spread");
+    ClickControl(shell::PanelControl::KeepMeldsSpread);
+    EXPECT_FALSE(table::Prefs().keepMeldsSpread);
+    EXPECT_NE(SavedFile().find("keep_melds_spread = no"), std::string::npos);
 
     // The address: typed, kept on Return, refused when it does not parse. M is a letter here.
     ClickControl(shell::PanelControl::Server);
@@ -94,14 +105,14 @@ TEST_F(SettingsPanelTest, ControlsChangeAndSaveTheSettings) {
     Key(SDLK_m);
     EXPECT_TRUE(gfx::IsMuted()) << "M while typing the address does not toggle mute";
     Key(SDLK_RETURN);
-    EXPECT_EQ(shell::SavedSettings().serverHost, "127.0.0.9");
-    EXPECT_EQ(shell::SavedSettings().serverPort, 4100);
+    EXPECT_EQ(shell::SavedSettings().server.host, "127.0.0.9");
+    EXPECT_EQ(shell::SavedSettings().server.port, 4100);
     EXPECT_NE(SavedFile().find("server = 127.0.0.9:4100"), std::string::npos);
     ClickControl(shell::PanelControl::Server);
     Type(":x");
     Key(SDLK_RETURN);
     EXPECT_TRUE(shell::SettingsPanel().messageIsError);
-    EXPECT_EQ(shell::SavedSettings().serverPort, 4100);
+    EXPECT_EQ(shell::SavedSettings().server.port, 4100);
     DrawFrames();
     testsupport::SaveScreenshot("settings_panel_refused_address");
 
@@ -110,14 +121,19 @@ TEST_F(SettingsPanelTest, ControlsChangeAndSaveTheSettings) {
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome) << "Escape closed the panel, nothing more";
 }
 
-TEST_F(SettingsPanelTest, EscapeOpensThePanelOnlyWhereItHadNothingToDo) {
-    // Home reached from another screen: Escape goes back, as ever.
+TEST_F(SettingsPanelTest, EscapeOpensThePanelWhereThereIsNoScreenToGoBackTo) {
+    // A screen opened from home goes back there.
     shell::ChangeScreen(core::kScreenJoinMenu);
-    shell::ChangeScreen(core::kScreenHome);
     Key(SDLK_ESCAPE);
-    EXPECT_EQ(core::Screen().CurrentState, core::kScreenJoinMenu);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
     EXPECT_FALSE(shell::SettingsPanel().open);
-    // The first screen of a run has nowhere to go back to.
+    // Home has no screen before it, whatever was shown last: the panel opens.
+    Key(SDLK_ESCAPE);
+    EXPECT_TRUE(shell::SettingsPanel().open);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(shell::SettingsPanel().open);
+    // The first screen of a run has nowhere to go back to either.
     core::Screen().PreviousState = 0;
     core::Screen().CurrentState = core::kScreenMobile;
     Key(SDLK_ESCAPE);

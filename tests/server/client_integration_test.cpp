@@ -14,12 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "account_store.h"
 #include "core/screen.h"
 #include "account/account.h"
 #include "net/connection.h"
+#include "platform/log.h"
 #include "shell/dispatch.h"
 #include "net/net_lock.h"
 #include "wire/packets.h"
@@ -124,7 +126,9 @@ void Submit(Form form, const std::string& text, std::int32_t amount = 0) {
     }
     ASSERT_EQ(Locked([screen] { return screens::FirstFieldOf(screen)->text; }), text) << "the field took other text";
     shell::HandleEvent(testsupport::KeyEvent(SDLK_RETURN));
-    EXPECT_TRUE(Locked([screen] { return screens::FirstFieldOf(screen)->text.empty(); })) << "Return sent nothing";
+    // A submit the client refuses says why beside the field; the sign-in forms keep their
+    // text after sending, so the reason is what tells a refusal.
+    EXPECT_TRUE(Locked([screen] { return screens::FirstFieldOf(screen)->hint; }).empty()) << "Return sent nothing";
 }
 
 class ClientAgainstServer : public ::testing::Test {
@@ -167,6 +171,13 @@ protected:
 };
 
 TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSignedInByItsTokenAfterARestart) {
+    // Every log line of the client, at every level.
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+    platform::SetLogHook([&](int, const std::string& text) {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logLines.emplace_back(text);
+    });
     StartServer();
     StartClient();
     // Without a token the client shows the mobile number screen once connected.
@@ -222,6 +233,17 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     EXPECT_EQ(Locked([] { return std::string(net::SignIn().SessionToken); }), token) << "the token changed";
     EXPECT_EQ(Locked([] { return net::Account().eCoins; }), 700.0f);
     EXPECT_EQ(Locked([] { return net::Account().mobile; }), kMobile);
+
+    // No log line at any level holds the session token or the one-time code.
+    StopClient();
+    platform::SetLogHook(nullptr);
+    const std::regex codeWord(std::string("\\b") + shown + "\\b");
+    std::lock_guard<std::mutex> lock(logMutex);
+    EXPECT_FALSE(logLines.empty());
+    for (const std::string& line : logLines) {
+        EXPECT_EQ(line.find(token), std::string::npos) << "the token in: " << line;
+        EXPECT_FALSE(std::regex_search(line, codeWord)) << "the one-time code in: " << line;
+    }
 }
 
 }  // namespace

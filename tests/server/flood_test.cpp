@@ -144,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionFlood,
 
 class ConnectionCap : public ServerTest {
 protected:
-    std::vector<std::string> ExtraArgs() const override { return {"--max-connections", "3"}; }
+    std::vector<std::string> ExtraArgs() const override {
+        return {"--max-connections", "3", "--max-connections-per-address", "3"};
+    }
 };
 
 TEST_F(ConnectionCap, HoldsAndFreesASlotWhenAClientGoes) {
@@ -202,14 +204,22 @@ protected:
 // reads stalls the same way, and also has that long at most (Listener::Reap).
 TEST_F(ClosingDeadline, AConnectionWhosePeerNeverReadsIsFreedAfterItsDeadline) {
     Player p = SignIn("09170000005", "Stuck");
-    const int small = 4096;
-    setsockopt(p.conn->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    // The player comes back on a connection whose receive window is small from the
+    // start, then stops reading and asks for the profile-carrying token login again
+    // and again (a window shrunk later still takes what it advertised: the replies
+    // would trickle on and never stall).
+    p.conn = std::make_unique<ProtoClient>();
+    p.conn->receiveBuffer = 4096;
+    ASSERT_TRUE(p.conn->Connect(server.Port()));
+    // A few requests at a time, slower than the slowest build answers them: what
+    // stalls is the peer, never the server's reading.
     const Frame login = loadtest::TokenLogin(p.token);
     Frame burst;
-    for (int i = 0; i < 100; ++i) burst.insert(burst.end(), login.begin(), login.end());
+    for (int i = 0; i < 10; ++i) burst.insert(burst.end(), login.begin(), login.end());
     const std::uint64_t deadline = loadtest::NowMs() + 4 * kWaitMs;
     bool refused = false;
-    while (!refused && loadtest::NowMs() < deadline) {
+    while (!refused && loadtest::NowMs() < deadline &&
+           ReadFile(kClosingLog).find("replies not read") == std::string::npos) {
         refused = !p.conn->SendBytes(burst.data(), burst.size());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

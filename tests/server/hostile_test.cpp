@@ -47,15 +47,17 @@ TEST_P(BadStreamTest, DropsTheSenderAndServesTheOthers) {
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*good));
     ASSERT_TRUE(code.has_value());
     ASSERT_TRUE(bad->SendBytes(GetParam().bytes.data(), GetParam().bytes.size()));
+    ASSERT_TRUE(good->Send(loadtest::OneTimeCode(*code)));
+    const std::optional<Frame> token = good->WaitFor(op::kSignal, rx::token_assignment::kSub, kWaitMs);
+    ASSERT_TRUE(token.has_value()) << "the good client was not served";
+    EXPECT_EQ(loadtest::TokenOf(*token).size(), 32u);
     // Dropped at once, or at the latest when the idle timeout notices the stall;
     // the good client keeps its own connection alive meanwhile, as the real one does.
     const std::uint64_t deadline = loadtest::NowMs() + kIdleMs + kWaitMs;
     while (!bad->WaitClosed(200) && loadtest::NowMs() < deadline) ASSERT_TRUE(good->Send(loadtest::Keepalive()));
     EXPECT_TRUE(bad->PeerClosed()) << "the bad client was kept";
-    ASSERT_TRUE(good->Send(loadtest::OneTimeCode(*code)));
-    const std::optional<Frame> token = good->WaitFor(op::kSignal, rx::token_assignment::kSub, kWaitMs);
-    ASSERT_TRUE(token.has_value()) << "the good client was not served";
-    EXPECT_EQ(loadtest::TokenOf(*token).size(), 32u);
+    ASSERT_TRUE(good->Send(loadtest::SetNickname("Good")));
+    EXPECT_TRUE(Arrives(*good, op::kLobby, rx::go_home::kSub, kWaitMs)) << "the good client was dropped";
 }
 
 std::vector<std::uint8_t> Garbage() {
@@ -100,7 +102,7 @@ TEST_F(HostileTest, AFloodingClientIsDroppedWhileAnotherSignsInNormally) {
     EXPECT_TRUE(flood->WaitClosed(kWaitMs)) << "the flooding client was kept";
 }
 
-TEST_F(HostileTest, AFrameSplitIntoPiecesIsServedAndASilentClientIsDroppedWhileKeepalivesKeepOneOpen) {
+TEST_F(HostileTest, AFrameSplitIntoPiecesIsServedAndASilentClientIsDroppedWhileKeepalivesKeepASignedInOneOpen) {
     auto split = Connect();
     const Frame f = loadtest::MobileSignIn("09170000003");
     for (std::size_t i = 0; i < f.size(); ++i) {
@@ -109,8 +111,10 @@ TEST_F(HostileTest, AFrameSplitIntoPiecesIsServedAndASilentClientIsDroppedWhileK
     }
     EXPECT_TRUE(loadtest::CodeInNotice(NextNotice(*split)).has_value());
 
+    // Keepalives keep a signed-in client open; before sign-in only a request counts.
     auto silent = Connect();
-    auto chatty = Connect();
+    Player signedIn = SignIn("09170000004");
+    auto& chatty = signedIn.conn;
     const std::uint64_t start = loadtest::NowMs();
     while (loadtest::NowMs() - start < static_cast<std::uint64_t>(kIdleMs) * 2) {
         ASSERT_TRUE(chatty->Send(loadtest::Keepalive()));
@@ -138,10 +142,13 @@ protected:
 
 TEST_F(SlowReaderTest, AClientThatNeverReadsIsDroppedPastTheOutputBound) {
     Player p = SignIn("09170000005", "Hoarder");
-    // Shrink what the kernel may hold for this client, then stop reading and ask
-    // for the profile-carrying token login again and again.
-    const int small = 4096;
-    setsockopt(p.conn->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    // The player comes back on a connection whose receive window is small from the
+    // start, then stops reading and asks for the profile-carrying token login again
+    // and again (a window shrunk later still takes what it advertised: the replies
+    // would trickle on and never stall).
+    p.conn = std::make_unique<ProtoClient>();
+    p.conn->receiveBuffer = 4096;
+    ASSERT_TRUE(p.conn->Connect(server.Port()));
     const Frame login = loadtest::TokenLogin(p.token);
     Frame burst;
     for (int i = 0; i < 256; ++i) burst.insert(burst.end(), login.begin(), login.end());

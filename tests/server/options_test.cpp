@@ -2,12 +2,18 @@
 // --opt=value), its defaults, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "options.h"
+#include "server_fixture.h"
 
 namespace server {
 namespace {
@@ -21,6 +27,13 @@ struct OptionsCase {
 };
 
 void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
+
+// A word of capitals (and colons): the name of an option's value in --help.
+std::string arg_upper(const std::string& word) {
+    for (char c : word)
+        if (!(std::isupper(static_cast<unsigned char>(c)) || c == ':')) return "";
+    return word;
+}
 
 bool Parse(std::vector<std::string> args, Options& o, std::string& error) {
     args.insert(args.begin(), "korvane-server");
@@ -69,6 +82,12 @@ const std::vector<ValueOption>& ValueOptions() {
         {"rate-window-ms", "3000", [](const Options& o) { return o.rateWindowMs == 3000; }},
         {"turn-seconds", "45", [](const Options& o) { return o.turnSeconds == 45; }},
         {"bot-level", "easy", [](const Options& o) { return o.botLevel == "easy"; }},
+        {"max-connections-per-address", "4", [](const Options& o) { return o.maxConnectionsPerAddress == 4; }},
+        {"sign-in-timeout-ms", "1500", [](const Options& o) { return o.signInTimeoutMs == 1500; }},
+        {"wrong-codes-per-hour", "8", [](const Options& o) { return o.wrongCodesPerHour == 8; }},
+        {"new-accounts-per-window", "1000", [](const Options& o) { return o.newAccountsPerWindow == 1000; }},
+        {"token-idle-ms", "86400000", [](const Options& o) { return o.tokenIdleMs == 86400000; }},
+        {"shutdown-grace-ms", "0", [](const Options& o) { return o.shutdownGraceMs == 0; }},
     };
     return all;
 }
@@ -81,7 +100,10 @@ std::vector<OptionsCase> Cases() {
                     o.idleTimeoutMs == 60000 && o.maxOutputBytes == 262144 && o.maxFramesPerSecond == 200 &&
                     o.botWaitMs == 5000 && o.botTables == 0 && !o.showCodes && o.maxConnections == 0 &&
                     o.closeTimeoutMs == kDefaultCloseTimeoutMs && o.lockoutMs == kDefaultLockoutMs &&
-                    o.rateWindowMs == kDefaultRateWindowMs && !o.help && !o.version;
+                    o.rateWindowMs == kDefaultRateWindowMs && o.maxConnectionsPerAddress == 0 &&
+                    o.signInTimeoutMs == 120000 && o.wrongCodesPerHour == 20 &&
+                    o.tokenIdleMs == 30ULL * 24 * 3600 * 1000 && o.shutdownGraceMs == 120000 && !o.help &&
+                    !o.version;
          }},
         {"AnyFreePort", {"--listen", "127.0.0.1:0"}, true, [](const Options& o) { return o.port == 0; }},
         {"HostOnlyKeepsThePort", {"--listen", "0.0.0.0"}, true,
@@ -102,6 +124,8 @@ std::vector<OptionsCase> Cases() {
         {"BadLogLevel", {"--log-level", "high"}, false, {}, "bad --log-level: high"},
         {"BotTablesAboveTheMost", {"--bot-tables=5001"}, false, {}, "bad --bot-tables: 5001"},
         {"NoConnections", {"--max-connections", "0"}, false, {}, "bad --max-connections: 0"},
+        {"TokenIdleBelowASecond", {"--token-idle-ms", "999"}, false, {}, "bad --token-idle-ms: 999"},
+        {"BotLevelUnknown", {"--bot-level", "fighter"}, false, {}, "bad --bot-level: fighter"},
         {"ShowCodesAwayFromLoopback", {"--show-codes", "--listen", "0.0.0.0:34300"}, false, {}, "--show-codes"},
         {"ShowCodesOnALanAddress", {"--listen=192.168.1.5", "--show-codes"}, false, {}, "--show-codes"},
     };
@@ -121,6 +145,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsTest, ::testing::ValuesIn(Cases()),
                                                  info.param.args[0].find('=') != std::string::npos;
                              return name + (joined ? "Joined" : "") + "_" + std::to_string(info.index);
                          });
+
+// ---- One table: the parser, --help and the manual page ------------------------------------
+std::set<std::string> TableNames() {
+    std::set<std::string> names;
+    for (const OptionSpec& o : OptionTable()) names.insert(o.name);
+    return names;
+}
+
+TEST(OptionTable, EveryOptionOfTheTableParses) {
+    std::set<std::string> tested = {"show-codes", "help", "version"};   // the flags: cases above
+    for (const ValueOption& v : ValueOptions()) tested.insert(v.name);
+    EXPECT_EQ(tested, TableNames());
+}
+
+// The binary's --help, each option's name and the word naming its value.
+TEST(OptionTable, HelpListsEveryOptionOfTheTableAndNoOther) {
+    FILE* p = popen((servertest::ServerBinary() + " --help").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::map<std::string, std::string> listed;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::istringstream line(buf);
+        std::string name, arg;
+        line >> name >> arg;
+        if (std::string(buf).rfind("  --", 0) != 0) continue;   // an option's own line, not a wrapped one
+        listed[name.substr(2)] = arg == arg_upper(arg) ? arg : "";
+    }
+    EXPECT_EQ(pclose(p), 0);
+    std::set<std::string> names;
+    for (const auto& [name, arg] : listed) names.insert(name);
+    EXPECT_EQ(names, TableNames());
+    for (const OptionSpec& o : OptionTable()) EXPECT_EQ(listed[o.name], o.arg) << o.name;
+    EXPECT_TRUE(listed.contains("turn-seconds") && listed.contains("bot-level"));
+}
+
+// The manual page's OPTIONS: ".BI \-\-name " ARG"" or ".B \-\-name" for each.
+TEST(OptionTable, TheManualPageListsEveryOptionOfTheTableAndNoOther) {
+    std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/packaging/korvane-server.6");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, std::string> listed;
+    std::string line;
+    bool options = false;
+    while (std::getline(in, line)) {
+        if (line.rfind(".SH", 0) == 0) options = line == ".SH OPTIONS";
+        if (!options || (line.rfind(".BI \\-\\-", 0) != 0 && line.rfind(".B \\-\\-", 0) != 0)) continue;
+        std::string rest = line.substr(line.find("\\-\\-") + 4);
+        std::string name = rest.substr(0, rest.find(' '));
+        for (std::size_t at; (at = name.find("\\-")) != std::string::npos;) name.replace(at, 2, "-");
+        std::string arg;
+        const std::size_t quote = rest.find('"');
+        if (quote != std::string::npos) arg = rest.substr(quote + 2, rest.rfind('"') - quote - 2);
+        listed[name] = arg;
+    }
+    std::set<std::string> names;
+    for (const auto& [name, arg] : listed) names.insert(name);
+    EXPECT_EQ(names, TableNames());
+    for (const OptionSpec& o : OptionTable()) EXPECT_EQ(listed[o.name], o.arg) << o.name;
+}
 
 TEST(Options, ParsingTwiceInOneProcessStartsAfresh) {
     Options first, second;

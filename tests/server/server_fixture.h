@@ -5,22 +5,42 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "proto_client.h"
+#include "service.h"
 
 namespace servertest {
 
 using loadtest::Frame;
 using loadtest::ProtoClient;
 
+// For the Service run in process: an outbox that keeps every frame and every close.
+class RecordingOutbox : public server::Outbox {
+public:
+    void Send(server::ConnId conn, const server::Frame& frame) override { frames[conn].push_back(frame); }
+    void Close(server::ConnId conn) override { closed.insert(conn); }
+    std::map<server::ConnId, std::vector<server::Frame>> frames;
+    std::set<server::ConnId> closed;
+};
+
 inline constexpr int kWaitMs = 20000;         // the longest any single reply may take (polled: a loaded sanitizer run)
 inline constexpr char kDbFile[] = "server_test.db";
 
+// The server under test: the build's, or the one KORVANE_TEST_SERVER names (to run
+// these tests against another build, e.g. of main).
 std::string ServerBinary();
 void RemoveDatabase(const std::string& path);
+std::string ReadFile(const std::string& path);
+// Whether the file holds the text within the time (polled).
+bool FileSays(const std::string& path, const std::string& text, int timeoutMs = kWaitMs);
+// A database as the first release wrote it (schema version 1), with an account
+// (1000 eCoins) per number, made before the server opens it.
+void CreateAccounts(const std::string& db, const std::vector<std::string>& mobiles);
 
 struct Player {
     std::unique_ptr<ProtoClient> conn;
@@ -43,9 +63,11 @@ protected:
     virtual void Prepare(loadtest::ServerProcess&) const {}
 
     std::unique_ptr<ProtoClient> Connect();
+    // A client from another loopback address ("127.0.0.2"): another source to the server.
+    std::unique_ptr<ProtoClient> ConnectFrom(const std::string& source);
     // A new client signs in from nothing: mobile number, the code from the notice,
-    // and the nickname when one is given.
-    Player SignIn(const std::string& mobile, const std::string& nickname = "");
+    // and the nickname when one is given (from the source, when one is given).
+    Player SignIn(const std::string& mobile, const std::string& nickname = "", const std::string& from = "");
     // The next notice's text (other frames are skipped); "" on timeout.
     static std::string NextNotice(ProtoClient& c, int timeoutMs = kWaitMs);
     // Whether any frame of the packet arrives within the time.

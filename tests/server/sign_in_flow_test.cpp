@@ -55,15 +55,22 @@ TEST_F(SignInFlow, ANewNumberGetsACodeNoticeThenATokenTheHomeResultAndAProfileWi
     const int n = loadtest::U8At(*types, rx::table_type_names::kCount);
     EXPECT_GE(n, 1);
     EXPECT_LE(n, 5);
-    ASSERT_EQ(types->size(), rx::table_type_names::kEntries + static_cast<std::size_t>(n) * 11);
-    for (int i = 0; i < n; ++i) {
-        const std::size_t at = rx::table_type_names::kEntries + static_cast<std::size_t>(i) * 11;
+    // The names, then one price record per type: the entry and a stake of a tenth of it.
+    namespace names = rx::table_type_names;
+    const std::size_t count = static_cast<std::size_t>(n);
+    ASSERT_EQ(types->size(), names::kEntries + count * 11 + count * names::kPriceSize);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = names::kEntries + i * 11;
         EXPECT_LE(loadtest::U8At(*types, at), 9);
         EXPECT_LE(loadtest::TextAt(*types, at + 1, 10).size(), 6u);
+        const std::size_t price = names::PricesAt(count) + i * names::kPriceSize;
+        const std::int32_t entry = loadtest::I32At(*types, price + names::kPriceEntry);
+        EXPECT_GE(entry, 10);
+        EXPECT_EQ(loadtest::I32At(*types, price + names::kPriceStake), entry / 10);
     }
 }
 
-TEST_F(SignInFlow, AWrongCodeGetsANoticeAndNoTokenAndTheThirdSendsThePlayerBackForANewCode) {
+TEST_F(SignInFlow, AWrongCodeGetsANoticeAndNoTokenAndTheThirdLocksTheAddressAndSendsThePlayerBack) {
     auto c = Connect();
     ASSERT_TRUE(c->Send(loadtest::MobileSignIn("09170000002")));
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*c));
@@ -75,7 +82,7 @@ TEST_F(SignInFlow, AWrongCodeGetsANoticeAndNoTokenAndTheThirdSendsThePlayerBackF
     EXPECT_EQ(NextNotice(*c), "Wrong code. Try again.");
     for (const Frame& f : c->Skipped()) EXPECT_FALSE(loadtest::IsPacket(f, op::kSignal, rx::token_assignment::kSub));
     ASSERT_TRUE(c->Send(loadtest::OneTimeCode(wrong)));
-    EXPECT_EQ(NextNotice(*c), "Too many wrong codes. Enter your mobile number again.");
+    EXPECT_EQ(NextNotice(*c), "Too many wrong codes from your address: it is locked for 1 min.");
     // Mode 0 takes the client back to the mobile number screen.
     const std::optional<Frame> clear = c->WaitFor(op::kSignal, rx::token_assignment::kSub, kWaitMs);
     ASSERT_TRUE(clear.has_value());
@@ -127,11 +134,18 @@ TEST_F(SignInFlow, AStoredTokenSignsInAndAnUnknownOneIsCleared) {
     EXPECT_EQ(loadtest::U8At(*clear, rx::token_assignment::kMode), rx::token_assignment::kModeClear);
 }
 
-TEST_F(SignInFlow, ASecondSignInOfTheSameAccountTakesOverAndTheFirstConnectionCloses) {
+// The replaced connection is told why before it closes (login result 8), so its client
+// stays aside instead of signing in again and taking the account back.
+TEST_F(SignInFlow, ASecondSignInOfTheSameAccountTakesOverAndTheFirstConnectionIsToldWhyAndCloses) {
     Player p = SignIn("09170000004", "Twice");
     auto c = Connect();
     ASSERT_TRUE(c->Send(loadtest::TokenLogin(p.token)));
-    ASSERT_TRUE(c->WaitFor(op::kSignal, rx::login_result::kSub, kWaitMs).has_value());
+    const auto result = c->WaitFor(op::kSignal, rx::login_result::kSub, kWaitMs);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(loadtest::U8At(*result, rx::login_result::kResult), rx::login_result::kHome);
+    const auto told = p.conn->WaitFor(op::kSignal, rx::login_result::kSub, kWaitMs);
+    ASSERT_TRUE(told.has_value()) << "the first connection closed without a word";
+    EXPECT_EQ(loadtest::U8At(*told, rx::login_result::kResult), rx::login_result::kReplaced);
     EXPECT_TRUE(p.conn->WaitClosed(kWaitMs));
 }
 

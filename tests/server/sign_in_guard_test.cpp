@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <memory>
 #include <thread>
 
 #include "wire/packets.h"
@@ -21,13 +22,6 @@ namespace rx = net::rx;
 namespace op = net::op;
 
 constexpr char kLogFile[] = "sign_in_guard_server.log";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The code the server's console shows for the number; polls the log (bounded).
 std::optional<std::int32_t> CodeInLog(const std::string& mobile) {
@@ -79,27 +73,38 @@ TEST_F(ConsoleCodes, TheCodeGoesToTheServersConsoleAndInNoFrameToAnyClient) {
     EXPECT_EQ(loadtest::TokenOf(*token).size(), 32u);
 }
 
-// Three wrong tries, over as many codes as the attacker likes, lock the number; the
-// right code does not open it while locked, and asking for another code is refused.
-TEST_F(ConsoleCodes, WrongTriesSpreadOverReissuedCodesLockTheNumber) {
+// Three wrong tries, over as many requests as the attacker likes, lock the address
+// they came from: no code is compared or sent there any more, and the number's
+// owner, elsewhere, signs in with the code sent first (a request never cancels it).
+TEST_F(ConsoleCodes, WrongTriesSpreadOverRequestsLockTheAddressNotTheNumber) {
     const std::string mobile = "09170000002";
-    auto attacker = Connect();
+    auto attacker = std::make_unique<ProtoClient>();
+    ASSERT_TRUE(attacker->Connect(server.Port(), 2000, "127.0.0.2"));
+    std::optional<std::int32_t> first;
     for (int t = 0; t < 3; ++t) {
         ASSERT_TRUE(attacker->Send(loadtest::MobileSignIn(mobile)));
         ASSERT_TRUE(Arrives(*attacker, op::kLobby, rx::code_prompt::kSub, kWaitMs)) << "code request " << t;
         ASSERT_EQ(NextNotice(*attacker), "Ask whoever runs the practice server for your one-time code.");
         const std::optional<std::int32_t> code = CodeInLog(mobile);
         ASSERT_TRUE(code.has_value());
-        // One wrong try per fresh code: before, every new code brought three fresh tries.
-        ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode(*code == 9999 ? 1000 : *code + 1)));
+        if (!first) first = code;
+        EXPECT_EQ(*code, *first) << "asking again shows the code already sent";
+        ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + 1) % 10000)));
         const std::string notice = NextNotice(*attacker);
-        EXPECT_EQ(notice, t < 2 ? "Wrong code. Try again." : "Too many wrong codes. Enter your mobile number again.");
+        EXPECT_EQ(notice, t < 2 ? "Wrong code. Try again." : "Too many wrong codes from your address: it is locked for 1 min.");
     }
-    // Locked: no new code, on this connection or any other.
-    auto other = Connect();
-    ASSERT_TRUE(other->Send(loadtest::MobileSignIn(mobile)));
-    EXPECT_EQ(NextNotice(*other), "Too many wrong codes for this number: it is locked for 1 min.");
-    for (const Frame& f : other->Skipped()) EXPECT_FALSE(loadtest::IsPacket(f, op::kLobby, rx::code_prompt::kSub));
+    // Locked: no new code to the address, on this connection or any other.
+    auto again = std::make_unique<ProtoClient>();
+    ASSERT_TRUE(again->Connect(server.Port(), 2000, "127.0.0.2"));
+    ASSERT_TRUE(again->Send(loadtest::MobileSignIn("09170000003")));
+    EXPECT_EQ(NextNotice(*again), "Your address is locked after wrong codes: try again in 1 min.");
+    for (const Frame& f : again->Skipped()) EXPECT_FALSE(loadtest::IsPacket(f, op::kLobby, rx::code_prompt::kSub));
+    // The owner, from home: the same code, which signs in.
+    auto owner = Connect();
+    ASSERT_TRUE(owner->Send(loadtest::MobileSignIn(mobile)));
+    ASSERT_TRUE(Arrives(*owner, op::kLobby, rx::code_prompt::kSub, kWaitMs));
+    ASSERT_TRUE(owner->Send(loadtest::OneTimeCode(*first)));
+    EXPECT_TRUE(Arrives(*owner, op::kSignal, rx::token_assignment::kSub, kWaitMs));
 }
 
 TEST_F(ConsoleCodes, OneConnectionCannotAskCodesWithoutLimitNorMakeAccountsInBulk) {
@@ -112,7 +117,7 @@ TEST_F(ConsoleCodes, OneConnectionCannotAskCodesWithoutLimitNorMakeAccountsInBul
         if (last == "Ask whoever runs the practice server for your one-time code.") ++prompts;
     }
     EXPECT_EQ(prompts, 5) << "the per-connection limit";
-    EXPECT_EQ(last, "Too many codes asked for. Wait a minute, then try again.");
+    EXPECT_EQ(last, "Too many codes asked for. Try again in 1 min.");
 
     // New accounts: two per connection, then refused (each is paid from the house).
     auto maker = Connect();

@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
 #include <chrono>
 
 #include "account_store.h"
+#include "server_fixture.h"
 
 namespace server {
 namespace {
@@ -279,6 +281,46 @@ TEST_F(StoreTest, AProcessKilledMidWorkLosesNoCommittedChange) {
     std::int64_t cashIns = 0;
     for (const TransferLine& l : store.History(master->userId, 100000)) cashIns += l.kind == "cash-in" ? l.amount : 0;
     EXPECT_EQ(cashIns, moved);
+}
+
+}  // namespace
+}  // namespace server
+
+namespace server {
+namespace {
+
+// A file of the first release is migrated when opened: its accounts, tokens and
+// balances kept, each token counted as used at the upgrade (none ends at it), and
+// writes that change nothing take no lock.
+TEST(StoreMigration, AVersionOneFileIsMigratedWithEveryAccountKept) {
+    constexpr char kOld[] = "version_one.db";
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(std::string(kOld) + suffix);
+    servertest::CreateAccounts(kOld, {"09170000001", "09170000002"});
+    const std::int64_t before = WallClockMs();
+    AccountStore store;
+    ASSERT_TRUE(store.Open(kOld));
+    EXPECT_EQ(store.SchemaVersion(), kSchemaVersion);
+    EXPECT_EQ(store.AccountCount(), 2);
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
+    const std::optional<Account> a = store.ByMobile("09170000002");
+    ASSERT_TRUE(a.has_value());
+    EXPECT_FALSE(a->locked);
+    EXPECT_GE(a->tokenUsedMs, before);
+    EXPECT_EQ(store.ByToken(a->token)->userId, a->userId);
+    // Locked and unlocked by the operator; the actions recorded for a running server.
+    EXPECT_TRUE(store.SetLocked("09170000002", true));
+    EXPECT_TRUE(store.ByMobile("09170000002")->locked);
+    EXPECT_TRUE(store.SetLocked("09170000002", false));
+    EXPECT_FALSE(store.SetLocked("09179999999", true)) << "no such account";
+    const std::vector<AdminAction> actions = store.AdminActionsAfter(0, 10);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].action, "lock");
+    EXPECT_EQ(actions[1].mobile, "09170000002");
+    EXPECT_EQ(store.LastAdminAction(), actions[1].id);
+    store.Close();
+    // Opened again, nothing is migrated twice.
+    ASSERT_TRUE(store.Open(kOld));
+    EXPECT_EQ(store.AccountCount(), 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "wire/packets.h"
 #include "wire/packets_out.h"
 #include "proto_client.h"
+#include "server_fixture.h"
 #include "service.h"
 #include "wire/frame.h"
 
@@ -26,13 +27,7 @@ namespace op = net::op;
 
 constexpr char kDb[] = "seam_test.db";
 
-class RecordingOutbox : public Outbox {
-public:
-    void Send(ConnId conn, const Frame& frame) override { frames[conn].push_back(frame); }
-    void Close(ConnId conn) override { closed.insert(conn); }
-    std::map<ConnId, std::vector<Frame>> frames;
-    std::set<ConnId> closed;
-};
+using servertest::RecordingOutbox;
 
 // A host that records what it hears; a draw request (F3/00) makes the drawing seat
 // win 10 from each of the others.
@@ -53,10 +48,13 @@ struct RecordingHost : TableHost {
         if (f.Opcode(opcode) && f.SubCode(sub) && opcode == op::kPlay && sub == net::tx::draw::kSub) {
             std::array<std::int64_t, kSeats> deltas{-10, -10, -10};
             deltas[seat] = 20;
-            lastSettle = ctx.Settle(deltas, "round");
+            lastSettle = false;
+            ctx.Settle(deltas, "round");
         }
     }
     void OnDisconnect(TableContext&, int seat) override { disconnected.push_back(seat); }
+    // The store's answer (in line here: the Service writes without a worker).
+    void OnSettled(TableContext&, bool applied) override { lastSettle = applied; }
     bool IsPlaying() const override { return playing; }
 };
 

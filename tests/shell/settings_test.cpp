@@ -75,13 +75,14 @@ TEST_F(SettingsTest, WrittenIntoAMissingFolderAndReadBack) {
     s.volume = 35;
     s.mute = true;
     s.fullscreen = true;
-    s.serverHost = "127.0.0.7";
-    s.serverPort = 4100;
+    s.server.host = "127.0.0.7";
+    s.server.port = 4100;
     s.windowW = 1000;
     s.windowH = 600;
     s.windowX = -20;
     s.windowY = 40;
     s.windowPlaced = true;
+    s.keepMeldsSpread = true;
     const fs::path file = dir / "config/korvane/settings.conf";
     ASSERT_TRUE(shell::SaveSettings(file.string(), s));
     struct stat st {};
@@ -93,16 +94,33 @@ TEST_F(SettingsTest, WrittenIntoAMissingFolderAndReadBack) {
     EXPECT_EQ(back.volume, 35);
     EXPECT_TRUE(back.mute);
     EXPECT_TRUE(back.fullscreen);
-    EXPECT_EQ(back.serverHost, "127.0.0.7");
-    EXPECT_EQ(back.serverPort, 4100);
+    EXPECT_EQ(back.server.host, "127.0.0.7");
+    EXPECT_EQ(back.server.port, 4100);
     EXPECT_EQ(back.windowW, 1000);
     EXPECT_EQ(back.windowH, 600);
     EXPECT_EQ(back.windowX, -20);
     EXPECT_EQ(back.windowY, 40);
     EXPECT_TRUE(back.windowPlaced);
+    EXPECT_TRUE(back.keepMeldsSpread);
+    EXPECT_NE(ReadAll(file).find("keep_melds_spread = yes\n"), std::string::npos);
     EXPECT_TRUE(logs.empty() || !Logged("settings"));
     // A person can read it.
     EXPECT_NE(ReadAll(file).find("volume = 35\n"), std::string::npos);
+}
+
+// The default address is not written (a file that named it would keep it if it
+// moved); any other, a name or an IPv6 literal, is written and read back.
+TEST_F(SettingsTest, OnlyAServerOtherThanTheDefaultIsWritten) {
+    shell::Settings s;
+    EXPECT_EQ(shell::FormatSettings(s).find("server"), std::string::npos);
+    for (const char* text : {"cards.example.org:34300", "[::1]:4100", "localhost:34301"}) {
+        ASSERT_TRUE(shell::ParseServer(text, s.server)) << text;
+        const std::string written = shell::FormatSettings(s);
+        EXPECT_NE(written.find(std::string("server = ") + text + "\n"), std::string::npos) << written;
+        shell::Settings back;
+        EXPECT_EQ(shell::ParseSettings(written, back), 0);
+        EXPECT_EQ(back.server, s.server) << text;
+    }
 }
 
 TEST_F(SettingsTest, BrokenLinesAreSkippedWithALogLineAndTheRestApplies) {
@@ -123,7 +141,7 @@ TEST_F(SettingsTest, BrokenLinesAreSkippedWithALogLineAndTheRestApplies) {
     EXPECT_EQ(s.volume, 40) << "the bad line keeps the good one before it";
     EXPECT_FALSE(s.mute);
     EXPECT_TRUE(s.fullscreen);
-    EXPECT_EQ(s.serverPort, 34300);
+    EXPECT_EQ(s.server.port, 34300);
     EXPECT_EQ(s.windowW, 900);
     EXPECT_FALSE(s.windowPlaced);
     for (const char* line : {"line 3 ", "line 4 ", "line 5 ", "line 6 ", "line 7 ", "line 8 "}) {
@@ -171,7 +189,7 @@ TEST_F(SettingsTest, TheCommandLineWinsForTheRunWithoutBeingSaved) {
     EXPECT_TRUE(shell::CurrentSettings().fullscreen);
     EXPECT_EQ(gfx::VolumePercent(), 10);
     EXPECT_TRUE(gfx::IsMuted());
-    EXPECT_EQ(shell::CurrentSettings().serverHost, "127.0.0.5");
+    EXPECT_EQ(shell::CurrentSettings().server.host, "127.0.0.5");
 
     // Something else is saved: the file keeps its own volume, mute and full screen.
     shell::SavedSettings().windowW = 800;

@@ -9,70 +9,35 @@
 # store, both programs exit 0 on SIGTERM, no sanitizer report.
 # Usage: newcomer_round_smoke.sh BUILD_DIR SCREENSHOT_DIR
 set -u
-build=$(cd "$1" && pwd)
-shots=$2
-mkdir -p "$shots"
-work=$(mktemp -d)
-server=""
-cleanup() {
-  [ -n "$server" ] && kill -TERM "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-ln -s "$build/res" "$work/res"
-cd "$work" || exit 1
-# What is tested is the real X window, whatever the caller's shell exports.
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset SDL_RENDER_DRIVER
-export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0
+here=$(cd "$(dirname "$0")" && pwd)
+lib=$here/smoke_lib.sh
+# shellcheck source=smoke_lib.sh
+source "$lib"
+smoke_begin "$1" "$2"
 
 mobile=09175550123
 nickname=Newbie7
 round_wait_s=${NEWCOMER_ROUND_WAIT_S:-240}   # a round of idle turns (20 s each) and bot turns
 
-"$build/server/korvane-server" --listen 127.0.0.1:0 --db "$work/practice.db" --log-level 4 --bot-wait-ms 500 \
-  >"$work/server.out" 2>"$work/server.log" &
-server=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/^korvane-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out" 2>/dev/null)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "FAIL: the server did not start"; cat "$work/server.log"; exit 1; }
+must_start_practice_server --bot-wait-ms 500
 
 db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
-  work=$1; shots=$2; build=$3; port=$4; mobile=$5; nickname=$6; round_wait_s=$7
+  work=$1; shots=$2; build=$3; port=$4; mobile=$5; nickname=$6; round_wait_s=$7; source "$8"
   shot() { import -window root "$shots/$1" 2>/dev/null; }
   db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
   pid=$!
   finish() { kill -TERM $pid; wait $pid; echo "exit=$?" >>"$work/client.log"; exit "$1"; }
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "Korvane" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  [ -n "$wid" ] || { echo "no window"; finish 1; }
-  # The mobile screen is up once the client logs the end of its start-up (a busy
-  # machine may take long: the wait is bounded at 60 s and polls).
-  for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
-  grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; finish 1; }
+  # The mobile screen is up once the client logs the end of its start-up.
+  await_client_window "$work/client.log" $pid || finish 1
   sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 "$mobile"
   xdotool key Return
-  code=""
-  for _ in $(seq 50); do
-    code=$(sed -n "s/.*code \([0-9]\{4\}\) sent for a mobile number.*/\1/p" "$work/server.log" | tail -n 1)
-    [ -n "$code" ] && break
-    sleep 0.2
-  done
-  [ -n "$code" ] || { echo "no one-time code in the server log"; finish 1; }
+  read_one_time_code "$work/server.log" || finish 1
   # Each wait polls for the "screen N drawn" line the client logs (bounded at 60 s).
   screen() { for _ in $(seq 300); do grep -q "screen $1 drawn" "$work/client.log" && return 0; sleep 0.2; done; return 1; }
   screen 6 || echo "no code screen"   # one-time code entry
@@ -108,8 +73,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 2
   shot newcomer-result.png
   finish 0
-' _ "$work" "$shots" "$build" "$port" "$mobile" "$nickname" "$round_wait_s"
+' _ "$work" "$shots" "$build" "$port" "$mobile" "$nickname" "$round_wait_s" "$lib"
 
+# A round dealt meanwhile would hold the first SIGTERM up (it may finish within the
+# grace): a second one stops the server at once.
+kill -TERM "$server" 2>/dev/null
+for _ in $(seq 20); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
 kill -TERM "$server" 2>/dev/null
 wait "$server"
 server_status=$?
@@ -127,10 +96,8 @@ for log in "$work/client.log" "$work/server.log"; do
 done
 # A leak whose allocation stack passes through our sources or our binaries is ours; the
 # system libraries' own are not (see play_smoke.sh).
-ours=$(awk '/^(Direct|Indirect) leak/ {block = $0; next}
-            block != "" && /^ *#[0-9]/ {block = block "\n" $0;
-              if ($0 ~ /(client|wire|server)\/[a-z_\/]+\.(cpp|h)/ || $0 ~ /korvane(-server)?\+0x/) print block; next}
-            {block = ""}' "$work/client.log" "$work/server.log")
+. "$here/leak_check.sh"
+ours=$(our_leaks "$work/client.log" "$work/server.log")
 [ -z "$ours" ] || { echo "FAIL: leaks through our code:"; echo -e "$ours" | head -40; status=1; }
 
 account=$(db "SELECT user_id || '|' || mobile || '|' || nickname FROM accounts")

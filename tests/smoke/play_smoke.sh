@@ -8,6 +8,7 @@
 set -u
 build=$1
 shot=$2
+here=$(cd "$(dirname "$0")" && pwd)
 seconds=${SMOKE_SECONDS:-20}
 cd "$build" || exit 1
 # What is tested is the real X window, whatever the caller's shell exports.
@@ -36,10 +37,8 @@ if grep -q -E 'ERROR: AddressSanitizer|runtime error:|ThreadSanitizer' "$log"; t
   echo "FAIL: sanitizer report"; status=1
 fi
 # A leak whose allocation stack passes through our sources or our binary is ours.
-ours=$(awk '/^(Direct|Indirect) leak/ {block = $0; next}
-            block != "" && /^ *#[0-9]/ {block = block "\n" $0;
-              if ($0 ~ /(client|wire)\/[a-z_\/]+\.(cpp|h)/ || $0 ~ /korvane\+0x/) print block; next}
-            {block = ""}' "$log")
+. "$here/leak_check.sh"
+ours=$(our_leaks "$log")
 if [ -n "$ours" ]; then
   echo "FAIL: leaks through the client's code:"; echo -e "$ours" | head -40; status=1
 elif grep -q 'LeakSanitizer: detected memory leaks' "$log"; then

@@ -1,32 +1,24 @@
 #!/usr/bin/python3
 """A scripted loopback game server for the sign-in smoke test.
 
-Listens on 127.0.0.1 at an ephemeral port (written to PORT_FILE), serves one client
-and answers:
+Listens on 127.0.0.1 (or ::1 with FAMILY 6) at an ephemeral port (written to
+PORT_FILE), serves one client and answers:
   F1/00 (mobile)        -> F1/09 (show the code entry) and a notice
   F1/06 (one-time code) -> F2/07 (a token), F2/0A (a profile), F2/09 (login: home),
                            F1/0A (one table type)
+  F1/01 (token login)   -> F2/0A (a profile), F2/09 (login: home), F1/0A
 Every frame received is logged to LOG_FILE as "OP/SUB hex". Ends when the client
 disconnects or after TIMEOUT seconds.
-Usage: sign_in_responder.py PORT_FILE LOG_FILE [TIMEOUT]
+Usage: sign_in_responder.py PORT_FILE LOG_FILE [TIMEOUT [FAMILY]]
 """
 import socket
 import struct
 import sys
 import time
 
+from sign_up import short_frame  # the frame layout, written once
+
 TOKEN = b"SmokeTestToken0123456789abcdefgh"   # 32 characters
-
-
-def short_frame(op, sub, length, fields=()):
-    frame = bytearray(length)
-    frame[0] = 0xC1
-    frame[2:4] = struct.pack("<H", length)
-    frame[4] = op
-    frame[6] = sub
-    for offset, data in fields:
-        frame[offset:offset + len(data)] = data
-    return bytes(frame)
 
 
 def replies(op, sub, frame):
@@ -34,13 +26,15 @@ def replies(op, sub, frame):
         mobile = frame[7:20].split(b"\0")[0]
         return [short_frame(0xF1, 0x09, 8, [(7, b"\x01")]),
                 short_frame(0xF2, 0x00, 64, [(7, b"\x01"), (8, b"\x08"), (9, b"Code sent to " + mobile)])]
+    profile = [(37, b"09171234567"), (110, b"Smoke"), (120, struct.pack("<i", 10042)),
+               (128, struct.pack("<f", 12.5)), (144, struct.pack("<f", 2.0))]
+    home = [short_frame(0xF2, 0x0A, 157, profile),
+            short_frame(0xF2, 0x09, 36, [(7, b"\x01"), (28, struct.pack("<f", 12.5))]),
+            short_frame(0xF1, 0x0A, 19, [(7, b"\x01"), (8, b"\x00"), (9, b"Bronze")])]
     if (op, sub) == (0xF1, 0x06):
-        profile = [(37, b"09171234567"), (110, b"Smoke"), (120, struct.pack("<i", 10042)),
-                   (128, struct.pack("<f", 12.5)), (144, struct.pack("<f", 2.0))]
-        return [short_frame(0xF2, 0x07, 41, [(7, b"\x01"), (8, TOKEN)]),
-                short_frame(0xF2, 0x0A, 157, profile),
-                short_frame(0xF2, 0x09, 36, [(7, b"\x01"), (28, struct.pack("<f", 12.5))]),
-                short_frame(0xF1, 0x0A, 19, [(7, b"\x01"), (8, b"\x00"), (9, b"Bronze")])]
+        return [short_frame(0xF2, 0x07, 41, [(7, b"\x01"), (8, TOKEN)])] + home
+    if (op, sub) == (0xF1, 0x01):
+        return home
     return []
 
 
@@ -68,8 +62,9 @@ def frames(buffer):
 def main():
     port_file, log_file = sys.argv[1], sys.argv[2]
     timeout = float(sys.argv[3]) if len(sys.argv) > 3 else 120.0
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
+    v6 = len(sys.argv) > 4 and sys.argv[4] == "6"
+    listener = socket.socket(socket.AF_INET6 if v6 else socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("::1" if v6 else "127.0.0.1", 0))
     listener.listen(1)
     listener.settimeout(timeout)
     with open(port_file + ".tmp", "w") as f:

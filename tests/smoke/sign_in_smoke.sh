@@ -28,21 +28,12 @@ port=$(cat "$work/port" 2>/dev/null)
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
-  work=$1; shots=$2; build=$3; port=$4
+  work=$1; shots=$2; build=$3; port=$4; source "$5"
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
   pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "Korvane" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  [ -n "$wid" ] || { echo "no window"; kill -TERM $pid; exit 1; }
+  # The mobile screen is up once the client logs the end of its start-up.
+  await_client_window "$work/client.log" $pid || { kill -TERM $pid; exit 1; }
   for _ in $(seq 100); do grep -q connected "$work/server.log" 2>/dev/null && break; sleep 0.2; done
-  # The mobile screen is up once the client logs the end of its start-up (a busy
-  # machine may take long: the wait is bounded at 60 s and polls).
-  for _ in $(seq 300); do grep -q "start-up complete" "$work/client.log" && break; sleep 0.2; done
-  grep -q "start-up complete" "$work/client.log" || { echo "start-up never completed"; kill -TERM $pid; exit 1; }
   sleep 0.5
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool type --delay 60 09171234567
@@ -67,7 +58,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill -TERM $pid
   wait $pid
   echo "exit=$?" >>"$work/client.log"
-' _ "$work" "$shots" "$build" "$port"
+' _ "$work" "$shots" "$build" "$port" "$here/smoke_lib.sh"
 kill "$responder" 2>/dev/null
 wait "$responder" 2>/dev/null
 
@@ -79,10 +70,8 @@ if grep -q -E 'ERROR: AddressSanitizer|runtime error:' "$work/client.log"; then
 fi
 # A leak whose allocation stack passes through our sources or our binary is ours; the
 # system libraries' own are not (see play_smoke.sh).
-ours=$(awk '/^(Direct|Indirect) leak/ {block = $0; next}
-            block != "" && /^ *#[0-9]/ {block = block "\n" $0;
-              if ($0 ~ /(client|wire)\/[a-z_\/]+\.(cpp|h)/ || $0 ~ /korvane\+0x/) print block; next}
-            {block = ""}' "$work/client.log")
+. "$here/leak_check.sh"
+ours=$(our_leaks "$work/client.log")
 [ -z "$ours" ] || { echo "FAIL: leaks through the client's code:"; echo -e "$ours" | head -40; status=1; }
 # F1/00: the typed number at bytes 7.. of a 20-byte frame.
 mobile_hex=$(printf '%s' 09171234567 | od -An -tx1 | tr -d ' \n')

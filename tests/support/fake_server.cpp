@@ -31,11 +31,11 @@ FramePredicate IsPacket(std::uint8_t opcode, std::uint8_t subCode) {
     return [opcode, subCode](const RecordedFrame& f) { return f.Is(opcode, subCode); };
 }
 
-FakeServer::FakeServer() {
+FakeServer::FakeServer(Family family) : family_(family) {
     if (pipe(wake_) != 0) throw std::runtime_error("fake server: pipe failed");
     SetNonBlocking(wake_[0]);
     SetNonBlocking(wake_[1]);
-    if (!OpenListener()) throw std::runtime_error("fake server: cannot listen on 127.0.0.1");
+    if (!OpenListener()) throw std::runtime_error("fake server: cannot listen on loopback");
     thread_ = std::thread([this] { Serve(); });
 }
 
@@ -142,22 +142,37 @@ bool FakeServer::Post(CommandKind kind, std::vector<std::uint8_t> bytes) {
 // ---- The serving thread (holds mutex_ for everything but poll) ---------------------------
 
 bool FakeServer::OpenListener() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const bool v6 = family_ == Family::IPv6;
+    const int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port_);   // 0 the first time: the kernel picks a free port
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, kBacklog) != 0 ||
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (v6) {
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        auto* addr = reinterpret_cast<sockaddr_in6*>(&storage);
+        addr->sin6_family = AF_INET6;
+        addr->sin6_addr = in6addr_loopback;
+        addr->sin6_port = htons(port_);   // 0 the first time: the kernel picks a free port
+        length = sizeof *addr;
+    } else {
+        auto* addr = reinterpret_cast<sockaddr_in*>(&storage);
+        addr->sin_family = AF_INET;
+        addr->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr->sin_port = htons(port_);
+        length = sizeof *addr;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, kBacklog) != 0 ||
         !SetNonBlocking(fd)) {
         close(fd);
         return false;
     }
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    if (port_ == 0) port_ = ntohs(addr.sin_port);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length);
+    if (port_ == 0) {
+        port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                         : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+    }
     listenFd_ = fd;
     return true;
 }

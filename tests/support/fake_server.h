@@ -1,4 +1,4 @@
-// A game server stand-in for the network tests: listens on 127.0.0.1 at an
+// A game server stand-in for the network tests: listens on 127.0.0.1 (or ::1) at an
 // ephemeral port, serves its connections from its own thread, records every frame
 // the client sends (framed with the wire scanner), and on request sends frames or
 // raw bytes, closes a connection, or refuses new ones. Every wait is bounded.
@@ -37,8 +37,10 @@ FramePredicate IsPacket(std::uint8_t opcode, std::uint8_t subCode);
 
 class FakeServer {
 public:
+    enum class Family { IPv4, IPv6 };   // listens on 127.0.0.1 or on ::1
+
     // Starts listening and serving; Port() tells where.
-    FakeServer();
+    explicit FakeServer(Family family = Family::IPv4);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
@@ -118,6 +120,7 @@ private:
     int listenFd_ = -1;                      // -1 while refusing
     int wake_[2] = {-1, -1};                 // self-pipe: commands wake the serving thread
     std::uint16_t port_ = 0;                 // the ephemeral port, kept across Refuse / Listen
+    Family family_ = Family::IPv4;
     std::thread thread_;
 };
 

@@ -94,6 +94,18 @@ SDL_Color ReadPixel(int x, int y) {
     return c;
 }
 
+std::vector<SDL_Color> ReadRect(const SDL_Rect& r) {
+    std::vector<SDL_Color> out(static_cast<std::size_t>(r.w * r.h));
+    SDL_RenderReadPixels(gfx::Renderer(), &r, SDL_PIXELFORMAT_RGBA32, out.data(), r.w * 4);
+    return out;
+}
+
+int CountPixels(const SDL_Rect& r, const std::function<bool(SDL_Color)>& pick) {
+    int n = 0;
+    for (SDL_Color c : ReadRect(r)) n += pick(c) ? 1 : 0;
+    return n;
+}
+
 std::string SaveScreenshot(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(KORVANE_BUILD_DIR) / "screenshots";
     std::filesystem::create_directories(dir);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ gfx::Sprite* MakeSolidSprite(std::int32_t id, int w, int h, SDL_Color colour);
 
 // The colour of one pixel of what the renderer holds now.
 SDL_Color ReadPixel(int x, int y);
+// The colours of a rectangle of it, row by row.
+std::vector<SDL_Color> ReadRect(const SDL_Rect& r);
+// How many pixels of a rectangle of it pick takes.
+int CountPixels(const SDL_Rect& r, const std::function<bool(SDL_Color)>& pick);
 
 // Writes the renderer's current picture to a PNG under the build tree's screenshots
 // folder; returns the path.

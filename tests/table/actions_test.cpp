@@ -89,16 +89,22 @@ TEST_F(TableActionsTest, TableClickDiscardsOneMeldsThreeOrMoreAndIgnoresTwo) {
     }
 }
 
-TEST_F(TableActionsTest, SelectingAThirdCardShowsTheGroupButtonBesideItAndTheGroupGoesOut) {
+TEST_F(TableActionsTest, SelectingAThirdCardShowsTheGroupButtonAboveItAndTheGroupGoesOut) {
     REQUIRE_ASSETS();
     Select({kC3, kC4});
     EXPECT_FALSE(Visible(gfx::kSpriteGroupButton));
     Select({kC5});
     ASSERT_TRUE(Visible(gfx::kSpriteGroupButton));
     const gfx::Sprite* third = gfx::FindSprite(HandSprite(kC5));
-    EXPECT_FLOAT_EQ(table::Actions().groupButtonX, third->centerX + third->width * third->scaleX);
-    EXPECT_FLOAT_EQ(table::Actions().groupButtonY,
-                    third->centerY - table::DrawnSize(gfx::kSpriteGroupButton).h);
+    EXPECT_FLOAT_EQ(table::Actions().groupButtonX, third->centerX);
+    // Above the row: it covers no corner of any hand card.
+    DrawFrames();
+    const gfx::Button& button = gfx::Buttons().at(gfx::kSpriteGroupButton);
+    for (const Card c : M().hand) {
+        const gfx::Button& card = gfx::Buttons().at(HandSprite(c));
+        EXPECT_LE(button.centerY + button.height / 2, card.centerY - card.height / 2) << "over a card's corner";
+    }
+    testsupport::SaveScreenshot("table_group_button");
     EXPECT_TRUE(gfx::FindSprite(HandSprite(kC5))->tintOn);
     // Back to two hides it; a third again shows it.
     Select({kC4});

@@ -363,7 +363,7 @@ TEST_F(TableFramesTest, ResultPanelWaitsForEveryNameAndStillEndsOnTime) {
     EXPECT_EQ(M().resultsUntil, 0u);
 }
 
-TEST_F(TableFramesTest, RevealedHandsHideWhileTheResultPanelShows) {
+TEST_F(TableFramesTest, RevealedHandsOverlapEachGroupAndSetTheLooseCardsApart) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendRevealedGroup(1, {kC3, kC4, kC5});
@@ -372,8 +372,6 @@ TEST_F(TableFramesTest, RevealedHandsHideWhileTheResultPanelShows) {
     SendRevealedCards(2, {kH9, kS9});
     SendReveal();
     SendResult(1, 0, {0, 1, 2});
-    DrawFrames();
-    for (Card c : {kC3, kD9, kH9}) EXPECT_EQ(gfx::Buttons().count(TableSprite(c)), 0u);
     clock.AdvanceMs(7501);
     DrawFrames();
     for (Card c : {kC3, kD9, kH9}) EXPECT_EQ(gfx::Buttons().count(TableSprite(c)), 1u);

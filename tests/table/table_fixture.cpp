@@ -210,7 +210,8 @@ void SendRevealedGroup(std::uint8_t seat, std::vector<Card> cards) {
 
 void SendReveal() { FrameBuilder(op::kSignal, rx::reveal::kSub, 7).Dispatch(); }
 
-void SendResult(std::uint8_t winner, std::uint32_t hitsAwarded, std::initializer_list<std::uint8_t> cardsLeft) {
+void SendResult(std::uint8_t winner, std::uint32_t hitsAwarded, std::initializer_list<std::uint8_t> cardsLeft,
+                std::initializer_list<std::uint8_t> roles, std::initializer_list<std::uint16_t> points) {
     FrameBuilder b(op::kSignal, rx::round_result::kSub, 72);
     b.U8(7, winner).U32(8, hitsAwarded);
     std::size_t s = 0;
@@ -219,6 +220,10 @@ void SendResult(std::uint8_t winner, std::uint32_t hitsAwarded, std::initializer
         b.U8(at, n).U16(at + 4, static_cast<std::uint16_t>(10 + s)).U16(at + 16, 2).U16(at + 18, 1);
         ++s;
     }
+    s = 0;
+    for (std::uint8_t role : roles) b.U8(12 + 20 * s++ + rx::round_result::kResRole, role);
+    s = 0;
+    for (std::uint16_t p : points) b.U16(12 + 20 * s++ + rx::round_result::kResPoints, p);
     b.Dispatch();
 }
 
@@ -228,8 +233,8 @@ void SendFightButton(bool show) {
 
 void SendCountdown(std::uint32_t ms) { FrameBuilder(op::kLobby, rx::round_countdown::kSub, 12).U32(8, ms).Dispatch(); }
 
-void SendTurn(std::uint8_t seat, std::uint32_t ms) {
-    FrameBuilder(op::kLobby, rx::turn::kSub, 32).U8(7, seat).U32(8, ms).U32(28, 1).Dispatch();
+void SendTurn(std::uint8_t seat, std::uint32_t ms, std::int32_t crown) {
+    FrameBuilder(op::kLobby, rx::turn::kSub, 32).U8(7, seat).U32(8, ms).I32(16, crown).U32(28, 1).Dispatch();
 }
 
 // ---- Reading ------------------------------------------------------------------------------------

@@ -74,10 +74,12 @@ void SendEmoji(std::uint8_t seat, std::uint8_t emoji);                          
 void SendRevealedCards(std::uint8_t seat, std::vector<Card> cards);                      // F2/02
 void SendRevealedGroup(std::uint8_t seat, std::vector<Card> cards);                      // F2/03
 void SendReveal();                                                                       // F2/0C
-void SendResult(std::uint8_t winner, std::uint32_t hitsAwarded, std::initializer_list<std::uint8_t> cardsLeft);  // F2/08
+// F2/08; roles and points (bytes 1 and 2..3 of each seat's record) stay 0 unless given.
+void SendResult(std::uint8_t winner, std::uint32_t hitsAwarded, std::initializer_list<std::uint8_t> cardsLeft,
+                std::initializer_list<std::uint8_t> roles = {}, std::initializer_list<std::uint16_t> points = {});
 void SendFightButton(bool show);                                                         // F1/08
 void SendCountdown(std::uint32_t ms);                                                    // F1/07
-void SendTurn(std::uint8_t seat, std::uint32_t ms);                                      // F1/02 (stays on the table)
+void SendTurn(std::uint8_t seat, std::uint32_t ms, std::int32_t crown = 0);              // F1/02 (stays on the table)
 
 // ---- Reading ------------------------------------------------------------------------------
 bool IsPacket(const Frame& f, std::uint8_t opcode, std::uint8_t subCode);

@@ -41,7 +41,7 @@ printf '%-6s %-9s %-9s %-9s %-6s %-7s %-16s %-s\n' tables tick_p50 tick_p99 tick
 for n in "${counts[@]}"; do
   rm -f "$work"/cap.db* "$work/latency"
   "$build/server/korvane-server" --listen 127.0.0.1:0 --db "$work/cap.db" --bot-tables "$n" --log-level 4 \
-    --show-codes --rate-window-ms 1 >"$work/out" 2>"$work/log" &
+    --show-codes --rate-window-ms 1 --new-accounts-per-window 1000000 >"$work/out" 2>"$work/log" &
   pid=$!
   port=""
   for _ in $(seq 100); do

@@ -6,7 +6,10 @@
 // Prints sign-ins per second and the p50 / p99 latency of the server's replies.
 // With --port it signs in to a server already running there (started with
 // --show-codes) and stops after the sign-ins: one wave of honest clients for a
-// capacity run (docs/capacity.md). Loopback only; every wait is bounded by --timeout-ms.
+// capacity run (docs/capacity.md). Each client connects from a loopback address of
+// its own (127.1.0.1, 127.1.0.2, ...), as players each on their own machine: the
+// server's limits per address are not what is measured. Loopback only; every wait
+// is bounded by --timeout-ms.
 #include <poll.h>
 #include <unistd.h>
 
@@ -43,6 +46,14 @@ struct Client {
     Step step = Step::WaitCode;
     std::uint64_t sentMs = 0;
 };
+
+// The server of the load test: codes in the notice, and new accounts without limit.
+const std::vector<std::string> kServerArgs = {"--show-codes", "--new-accounts-per-window", "1000000"};
+
+// The loopback address client i connects from.
+std::string SourceOf(int i) {
+    return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+}
 
 bool Parse(int argc, char** argv, Settings& s) {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -102,7 +113,7 @@ int main(int argc, char** argv) {
     loadtest::ServerProcess server;
     const bool running = s.port > 0;
     if (!running) unlink(s.db.c_str());
-    if (!running && !server.Start(s.server, s.db, {"--show-codes", "--rate-window-ms", "1"})) {
+    if (!running && !server.Start(s.server, s.db, kServerArgs)) {
         std::fprintf(stderr, "loadtest: the server did not start\n");
         return 1;
     }
@@ -115,7 +126,8 @@ int main(int argc, char** argv) {
         char mobile[16];
         std::snprintf(mobile, sizeof mobile, "0917%07d", s.firstMobile + i);
         c->mobile = mobile;
-        if (!c->conn.Connect(running ? static_cast<std::uint16_t>(s.port) : server.Port())) c->step = Step::Failed;
+        if (!c->conn.Connect(running ? static_cast<std::uint16_t>(s.port) : server.Port(), 2000, SourceOf(i)))
+            c->step = Step::Failed;
         clients.push_back(std::move(c));
     }
     std::vector<std::uint64_t> latencies;
@@ -152,14 +164,17 @@ int main(int argc, char** argv) {
     std::printf("server stopped with status %d\n", stopStatus);
 
     // ---- Phase 2: after a restart every token still signs in -----------------------------------
-    if (!server.Start(s.server, s.db, {"--show-codes", "--rate-window-ms", "1"})) {
+    if (!server.Start(s.server, s.db, kServerArgs)) {
         std::fprintf(stderr, "loadtest: the server did not restart\n");
         return 1;
     }
-    for (auto& c : clients) {
-        if (c->step != Step::Done) continue;
-        c->step = c->conn.Connect(server.Port()) && c->conn.Send(loadtest::TokenLogin(c->token)) ? Step::WaitProfile
-                                                                                                   : Step::Failed;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        Client& c = *clients[i];
+        if (c.step != Step::Done) continue;
+        c.step = c.conn.Connect(server.Port(), 2000, SourceOf(static_cast<int>(i))) &&
+                         c.conn.Send(loadtest::TokenLogin(c.token))
+                     ? Step::WaitProfile
+                     : Step::Failed;
     }
     RunAll(clients, deadline, [&](Client& c, const loadtest::Frame& f) {
         if (loadtest::IsPacket(f, op::kSignal, rx::token_assignment::kSub)) {

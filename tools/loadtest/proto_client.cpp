@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -162,12 +163,24 @@ std::string TextAt(const Frame& f, std::size_t offset, std::size_t width) {
 }
 
 // ---- ProtoClient ------------------------------------------------------------------------------
-bool ProtoClient::Connect(std::uint16_t port, int timeoutMs) {
+bool ProtoClient::Connect(std::uint16_t port, int timeoutMs, const std::string& from) {
     Close();
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return false;
     const int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (!from.empty()) {
+        // The port is picked at connect, per destination: many connections from one address.
+        setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+            bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            Close();
+            return false;
+        }
+    }
     sockaddr_in sin{};
     sin.sin_family = AF_INET;
     sin.sin_port = htons(port);
@@ -339,9 +352,12 @@ bool ServerProcess::Start(const std::string& binary, const std::string& db, cons
     return port_ != 0;
 }
 
-int ServerProcess::Stop(int timeoutMs) {
+void ServerProcess::Signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
+}
+
+int ServerProcess::Wait(int timeoutMs) {
     if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
     const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
     int status = 0;
     while (NowMs() < deadline) {
@@ -352,8 +368,22 @@ int ServerProcess::Stop(int timeoutMs) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    Kill();
     return -1;
+}
+
+int ServerProcess::Stop(int timeoutMs, int secondSignalMs) {
+    if (pid_ <= 0) return -1;
+    Signal(SIGTERM);
+    int status = Wait(std::min(secondSignalMs, timeoutMs));
+    if (pid_ > 0) {
+        Signal(SIGTERM);
+        status = Wait(std::max(0, timeoutMs - secondSignalMs));
+    }
+    if (pid_ > 0) {
+        Kill();
+        return -1;
+    }
+    return status;
 }
 
 void ServerProcess::Kill() {

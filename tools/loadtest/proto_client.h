@@ -52,7 +52,12 @@ public:
     ProtoClient& operator=(const ProtoClient&) = delete;
 
     // Connects to 127.0.0.1:port (blocking, bounded); the socket is then non-blocking.
-    bool Connect(std::uint16_t port, int timeoutMs = 2000);
+    // `from` binds the client's end to another loopback address (127.0.0.2, ...):
+    // the server then sees another source.
+    bool Connect(std::uint16_t port, int timeoutMs = 2000, const std::string& from = "");
+    // Set before Connect: the socket's receive buffer (0 = the system's), small for a
+    // client that means not to read.
+    int receiveBuffer = 0;
     void Close();
     int Fd() const { return fd_; }
 
@@ -94,8 +99,15 @@ public:
                int timeoutMs = 10000);
     std::uint16_t Port() const { return port_; }
     pid_t Pid() const { return pid_; }
+    bool Running() const { return pid_ > 0; }
     // SIGTERM and a bounded wait; the exit status, or -1 when it had to be killed.
-    int Stop(int timeoutMs = 10000);
+    // A server with rounds in play lets them finish after the first SIGTERM: after
+    // secondSignalMs a second one makes it stop at once (the rounds void).
+    int Stop(int timeoutMs = 10000, int secondSignalMs = 1000);
+    // Sends the signal (SIGTERM to stop gracefully).
+    void Signal(int sig);
+    // Waits (bounded) for the exit; its status, or -1 on timeout (the child stays).
+    int Wait(int timeoutMs);
     void Kill();
 
     // Set before Start: the child's descriptor limit (0 = inherited) and a file for

@@ -1,0 +1,291 @@
+#include "connections.h"
+
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
+#include <event2/event.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+
+#include "log.h"
+#include "wire/frame.h"
+#include "wire/packets.h"
+
+namespace server {
+namespace {
+
+constexpr std::uint64_t kRateWindowMs = 1000;
+constexpr int kFramesPerTurn = 64;   // frames of one client handled before the loop turns
+
+// The length a frame's header states, once the header shows it; 0 before.
+std::size_t DeclaredLength(const std::uint8_t* data, std::size_t avail) {
+    if (avail >= wire::kShortLengthKnownAt && data[0] == wire::kShortMarker)
+        return static_cast<std::size_t>(data[wire::kShortLengthOffset]) |
+               static_cast<std::size_t>(data[wire::kShortLengthOffset + 1]) << 8;
+    if (avail >= wire::kLongLengthOffset + 2 && data[0] == wire::kLongMarker)
+        return static_cast<std::size_t>(data[wire::kLongLengthOffset]) << 8 |
+               static_cast<std::size_t>(data[wire::kLongLengthOffset + 1]);
+    return 0;
+}
+
+bool IsKeepalive(const wire::FrameReader& f) {
+    std::uint8_t opcode = 0, sub = 0;
+    return f.Opcode(opcode) && f.SubCode(sub) && opcode == net::op::kSignal && sub == net::tx::keepalive::kSub;
+}
+
+timeval Timeval(std::uint32_t ms) {
+    return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
+}
+
+unsigned long long Id(ConnId id) { return static_cast<unsigned long long>(id); }
+
+}  // namespace
+
+std::size_t DefaultMaxPerAddress(std::size_t maxConnections) {
+    return std::clamp<std::size_t>(maxConnections / 4, 1, kMaxPerAddressDefault);
+}
+
+Connections::~Connections() {
+    CloseAll();
+    Sweep();
+}
+
+std::size_t Connections::CountFrom(const Source& source) const {
+    auto it = perAddress_.find(source);
+    return it == perAddress_.end() ? 0 : it->second;
+}
+
+bool Connections::Admits(const Source& source) {
+    if (conns_.size() >= limits_.maxConnections) {
+        ++refused_;
+        LogFrom(source, kLogEvent, "connection from %s refused: %zu clients already (--max-connections)",
+                source.c_str(), conns_.size());
+        return false;
+    }
+    if (CountFrom(source) >= limits_.maxPerAddress) {
+        ++refused_;
+        LogFrom(source, kLogEvent, "connection from %s refused: %zu from that address already", source.c_str(),
+                CountFrom(source));
+        return false;
+    }
+    return true;
+}
+
+void Connections::Adopt(bufferevent* bev, const Source& source) {
+    const evutil_socket_t fd = bufferevent_getfd(bev);
+    if (fd >= 0) {
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // What the kernel holds for a peer that does not read stays small, and is counted.
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
+    }
+    auto conn = std::make_unique<Conn>();
+    conn->owner = this;
+    conn->id = nextId_++;
+    conn->bev = bev;
+    conn->source = source;
+    conn->acceptedMs = conn->activeMs = conn->windowStartMs = Service::NowMs();
+    Conn* c = conn.get();
+    conns_[c->id] = std::move(conn);
+    ++perAddress_[source];
+    bufferevent_setcb(bev, &Connections::OnRead, &Connections::OnWrite, &Connections::OnEvent, c);
+    bufferevent_setwatermark(bev, EV_READ, 0, limits_.maxInput);
+    // Idle and sign-in deadlines are the tick's (Reap): a write that makes no progress is the bufferevent's.
+    const timeval stalled = Timeval(limits_.closeMs);
+    bufferevent_set_timeouts(bev, nullptr, &stalled);
+    bufferevent_enable(bev, EV_READ | EV_WRITE);
+    LogFrom(source, kLogEvent, "conn %llu accepted from %s", Id(c->id), source.c_str());
+    if (service_) service_->OnOpen(c->id, source);
+    FlushClosed();
+}
+
+void Connections::OnRead(bufferevent*, void* arg) {
+    Conn* c = static_cast<Conn*>(arg);
+    Connections* self = c->owner;
+    self->ReadFrames(*c);
+    self->FlushClosed();
+}
+
+void Connections::ReadFrames(Conn& c) {
+    evbuffer* in = bufferevent_get_input(c.bev);
+    for (int frames = 0; !c.dead && !c.closing && !c.held; ++frames) {
+        const std::size_t avail = evbuffer_get_length(in);
+        if (avail == 0) return;
+        // A client's backlog does not keep the loop from the others (and the ticks):
+        // the rest waits for the next turn of the loop.
+        if (frames == kFramesPerTurn) {
+            bufferevent_trigger(c.bev, EV_READ, BEV_TRIG_IGNORE_WATERMARKS | BEV_TRIG_DEFER_CALLBACKS);
+            return;
+        }
+        const std::size_t look = std::min(avail, limits_.maxClientFrame);
+        const std::uint8_t* data = evbuffer_pullup(in, static_cast<ev_ssize_t>(look));
+        wire::FrameInfo info;
+        wire::ScanError error = wire::ScanError::None;
+        switch (wire::PeekFrame(data, look, info, error)) {
+            case wire::PeekStatus::Error: Drop(c, wire::ScanErrorName(error)); return;
+            case wire::PeekStatus::Incomplete:
+                if (DeclaredLength(data, look) > limits_.maxClientFrame) Drop(c, "frame longer than any client packet");
+                return;
+            case wire::PeekStatus::Complete: break;
+        }
+        // A store write for this client is in flight: its next frame waits (Resume).
+        if (service_ && service_->Holds(c.id)) {
+            c.held = true;
+            return;
+        }
+        const std::uint64_t now = Service::NowMs();
+        if (now - c.windowStartMs >= kRateWindowMs) {
+            c.windowStartMs = now;
+            c.framesInWindow = 0;
+        }
+        if (++c.framesInWindow > limits_.maxFramesPerSecond) {
+            Drop(c, "too many frames");
+            return;
+        }
+        const wire::FrameReader frame(data, info.length);
+        if (c.signedIn || !IsKeepalive(frame)) c.activeMs = now;
+        const bool ok = service_ ? service_->OnFrame(c.id, frame) : true;
+        if (c.dead) return;
+        if (!ok) {
+            Drop(c, "malformed frame");
+            return;
+        }
+        evbuffer_drain(in, info.length);
+    }
+}
+
+void Connections::OnWrite(bufferevent* bev, void* arg) {
+    Conn* c = static_cast<Conn*>(arg);
+    Connections* self = c->owner;
+    if (c->closing && !c->dead && evbuffer_get_length(bufferevent_get_output(bev)) == 0) self->Drop(*c, nullptr);
+    self->FlushClosed();
+}
+
+void Connections::OnEvent(bufferevent*, short events, void* arg) {
+    Conn* c = static_cast<Conn*>(arg);
+    Connections* self = c->owner;
+    if (events & BEV_EVENT_TIMEOUT) self->Drop(*c, "replies not read");
+    else if (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR)) self->Drop(*c, nullptr);
+    self->FlushClosed();
+}
+
+// What the client has not taken yet: the replies queued here and the bytes the
+// kernel still holds for the socket (sent but not acknowledged, or not sent).
+std::size_t Connections::OutputHeld(const Conn& c) const {
+    std::size_t held = evbuffer_get_length(bufferevent_get_output(c.bev));
+    const evutil_socket_t fd = bufferevent_getfd(c.bev);
+    int kernel = 0;
+    if (fd >= 0 && ioctl(fd, SIOCOUTQ, &kernel) == 0 && kernel > 0) held += static_cast<std::size_t>(kernel);
+    return held;
+}
+
+std::size_t Connections::OutputCap(const Conn& c) const {
+    if (c.signedIn) return limits_.maxOutput;
+    return std::max(kMinUnsignedOutput, limits_.maxOutput / kUnsignedOutputShare);
+}
+
+void Connections::Send(ConnId id, const Frame& frame) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Conn& c = *it->second;
+    if (c.dead) return;
+    bufferevent_write(c.bev, frame.data(), frame.size());
+    if (OutputHeld(c) > OutputCap(c)) Drop(c, "output not read");
+}
+
+void Connections::Close(ConnId id) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Conn& c = *it->second;
+    if (c.dead || c.closing) return;
+    c.closing = true;
+    c.closeByMs = Service::NowMs() + limits_.closeMs;
+    if (evbuffer_get_length(bufferevent_get_output(c.bev)) == 0) {
+        Drop(c, nullptr);
+        return;
+    }
+    // Nothing more is read from a closing connection.
+    bufferevent_disable(c.bev, EV_READ);
+}
+
+void Connections::SignedIn(ConnId id) {
+    auto it = conns_.find(id);
+    if (it != conns_.end()) it->second->signedIn = true;
+}
+
+void Connections::Resume(ConnId id) {
+    auto it = conns_.find(id);
+    if (it == conns_.end() || it->second->dead || !it->second->held) return;
+    it->second->held = false;
+    // The waiting frames are in the input already: read them on the next turn of the loop.
+    bufferevent_trigger(it->second->bev, EV_READ, BEV_TRIG_IGNORE_WATERMARKS | BEV_TRIG_DEFER_CALLBACKS);
+}
+
+void Connections::Reap(std::uint64_t nowMs) {
+    std::vector<std::pair<Conn*, const char*>> late;
+    for (auto& [id, c] : conns_) {
+        if (c->dead) continue;
+        if (c->closing) {
+            if (nowMs >= c->closeByMs) late.emplace_back(c.get(), "closing, replies not read in time");
+        } else if (!c->signedIn && nowMs - c->acceptedMs >= limits_.signInMs) {
+            late.emplace_back(c.get(), "not signed in in time");
+        } else if (nowMs - c->activeMs >= limits_.idleMs) {
+            late.emplace_back(c.get(), c->signedIn ? "idle" : "idle before signing in");
+        }
+    }
+    for (auto& [c, why] : late) Drop(*c, why);
+    FlushClosed();
+}
+
+void Connections::Drop(Conn& c, const char* why) {
+    if (c.dead) return;
+    c.dead = true;
+    const evutil_socket_t fd = bufferevent_getfd(c.bev);
+    if (why) {
+        ++dropped_;
+        LogFrom(c.source, kLogEvent, "conn %llu from %s dropped: %s", Id(c.id), c.source.c_str(), why);
+        // Reset rather than close: the kernel keeps nothing of what the peer left unread.
+        const linger reset{1, 0};
+        if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    } else {
+        Log(kLogDetail, "conn %llu closed", Id(c.id));
+    }
+    bufferevent_free(c.bev);
+    c.bev = nullptr;
+    auto count = perAddress_.find(c.source);
+    if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
+    auto it = conns_.find(c.id);
+    std::unique_ptr<Conn> owned = std::move(it->second);
+    conns_.erase(it);
+    graveyard_.push_back(std::move(owned));
+    // The Service hears of it once the handler that may be running has returned.
+    closed_.push_back(c.id);
+}
+
+void Connections::FlushClosed() {
+    while (!closed_.empty()) {
+        const ConnId id = closed_.front();
+        closed_.erase(closed_.begin());
+        if (service_) service_->OnClose(id);
+    }
+}
+
+void Connections::CloseAll() {
+    std::vector<Conn*> all;
+    for (auto& [id, c] : conns_) all.push_back(c.get());
+    for (Conn* c : all) Drop(*c, nullptr);
+    FlushClosed();
+}
+
+void Connections::CloseAllGently() {
+    std::vector<ConnId> all;
+    for (auto& [id, c] : conns_) all.push_back(id);
+    for (ConnId id : all) Close(id);
+    FlushClosed();
+}
+
+}  // namespace server
