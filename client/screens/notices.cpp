@@ -165,6 +165,7 @@ NoticeLayout LayOutNotices(std::uint64_t nowMs, const MeasureText& measure) {
             list[k].removed = true;
             continue;
         }
+        gfx::RedrawAt(static_cast<std::uint32_t>(list[k].created + style->lifetimeMs + 1));
         const TextSize size = measure(k, list[k], *style);
         const double w = size.w;
         const double h = size.h;

@@ -1,6 +1,7 @@
 #include "shell/connection_screens.h"
 
 #include "core/screen.h"
+#include "gfx/draw.h"
 #include "gfx/video.h"
 #include "net/connection.h"
 #include "platform/address.h"
@@ -41,6 +42,8 @@ std::string ReasonText(net::Failure failure, const std::string& detail) {
 
 bool TroubleShown() {
     const ConnectionNotice n = DescribeConnection(platform::Ticks64());
+    // A resting loop draws the countdown's next second and the box when it comes due.
+    if (n.changesAt != 0) gfx::RedrawAt(static_cast<std::uint32_t>(n.changesAt));
     return n.changeButton;
 }
 
@@ -76,7 +79,11 @@ ConnectionNotice DescribeConnection(std::uint64_t nowMs) {
         n.lines.push_back("You will play against bots; your one-time code shows on screen.");
         return n;
     }
-    if (link.failedAttempts == 0 || nowMs - link.outageSince < kTroubleAfterMs) return n;
+    if (link.failedAttempts == 0) return n;
+    if (nowMs - link.outageSince < kTroubleAfterMs) {
+        n.changesAt = link.outageSince + kTroubleAfterMs;
+        return n;
+    }
     n.title = "Cannot reach the game server";
     n.lines.push_back("Address: " + platform::FormatServerAddress(net::ConfiguredServer()));
     n.lines.push_back(ReasonText(link.lastFailure, link.failureDetail));
@@ -88,6 +95,7 @@ ConnectionNotice DescribeConnection(std::uint64_t nowMs) {
         const std::uint64_t seconds = (link.nextAttemptAt - nowMs + kMsPerSecond - 1) / kMsPerSecond;
         n.lines.push_back("Trying again in " + std::to_string(seconds) + " s (attempt " +
                           std::to_string(link.attempts + 1) + ")");
+        n.changesAt = link.nextAttemptAt - (seconds - 1) * kMsPerSecond;
     }
     n.changeButton = true;
     return n;
@@ -96,6 +104,8 @@ ConnectionNotice DescribeConnection(std::uint64_t nowMs) {
 void DrawConnectionStatus() {
     if (!StatusScreen()) return;
     const ConnectionNotice n = DescribeConnection(platform::Ticks64());
+    // A resting loop draws the countdown's next second and the box when it comes due.
+    if (n.changesAt != 0) gfx::RedrawAt(static_cast<std::uint32_t>(n.changesAt));
     // Said once each time it changes: scripts that drive the window wait for it.
     static std::string shown;
     if (n.title != shown) {
