@@ -152,14 +152,11 @@ class FastPathsTest : public ScreensTest, public ::testing::WithParamInterface<s
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
+        if (HasFatalFailure()) return;
         std::string error;
         if (!testsupport::UseRenderer(GetParam(), error)) GTEST_SKIP() << error;
         if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
-        net::AccountProfile& a = net::Account();
-        a.mobile = "09171234567";
-        a.nickname = "Mara";
-        a.userId = 10042;
-        a.eCoins = 12.5f;
+        SignInAsMara().eCoins = 12.5f;
     }
     void TearDown() override {
         gfx::SetFastPaths(true);

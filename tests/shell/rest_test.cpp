@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-#include "net/net_lock.h"
 #include "net/receive.h"
 #include "screens/notices.h"
 #include "sdl_fixture.h"
@@ -126,14 +124,11 @@ TEST_F(RestTest, AWakeFromAnotherThreadEndsTheRest) {
 TEST_F(RestTest, APacketDispatchedOnTheNetworkThreadWakesTheLoop) {
     ASSERT_GT(RunUntilResting(), 0);
     Idle();
-    // A notice (F2/00) through the installed dispatcher, as the read loop runs it: on
-    // another thread, with NetLock held.
+    // A notice (F2/00) through the frame loop and the installed dispatcher, as the read
+    // callback runs it: on another thread.
     testsupport::FrameBuilder notice(0xF2, 0x00, 16);
     notice.U8(7, 0).U8(8, 0).Raw(9, "hello");
-    std::thread([&notice] {
-        std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-        net::DispatchToInstalled(notice.Opcode(), notice.Bytes().data(), notice.Length());
-    }).join();
+    std::thread([&notice] { net::ReceiveBytes(notice.Bytes().data(), notice.Length()); }).join();
     EXPECT_EQ(screens::Notices().notices.size(), 1u);
     EXPECT_EQ(SDL_HasEvent(core::WakeEventType()), SDL_TRUE);
     EXPECT_LT(Iterate(), kFrameMs);
