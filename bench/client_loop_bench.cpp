@@ -12,10 +12,7 @@
 //   cd build && ./bench/bench_client_loop
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "real_client.h"
 #include "tests/support/process_cpu.h"
 
 namespace {
@@ -38,7 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kDefaultSeconds = 20;
 constexpr int kWarmUpSeconds = 16;          // start-up, and the pacing delay settling from 30 ms
-constexpr int kStopWaitTenths = 50;         // how long a quit may take before the client is killed
 constexpr const char* kPacingLine = "pacing: ";
 
 int MeasureSeconds() {
@@ -47,25 +44,7 @@ int MeasureSeconds() {
     return s > 0 ? s : kDefaultSeconds;
 }
 
-// A loopback port that refuses connections while the socket lives: bound, never listening.
-struct RefusedPort {
-    int fd = -1;
-    int port = 0;
-    RefusedPort() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-            port = ntohs(a.sin_port);
-        }
-    }
-    ~RefusedPort() {
-        if (fd >= 0) close(fd);
-    }
-};
+using benchsupport::RefusedPort;
 
 struct LoopFigures {
     double coreShare = 0.0;            // CPU seconds per wall second
@@ -131,18 +110,7 @@ bool RunClient(bool fast, const WindowChoice& window, int seconds, LoopFigures& 
     const double cpu1 = support::ProcessCpuSeconds(pid);
     const auto t1 = std::chrono::steady_clock::now();
 
-    // SDL turns SIGTERM into a quit event: the client shuts down as on a closed window.
-    kill(pid, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < kStopWaitTenths && !ended; ++i) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    benchsupport::StopChild(pid);
 
     const std::vector<int> windows = PacingWindows(log);
     // The windows of the measured span: past the warm-up, without the last (cut short).

@@ -31,8 +31,8 @@
 
 #include "bench_fixture.h"
 #include "core/screen.h"
-#include "gfx/backdrop.h"
 #include "gfx/catalogue.h"
+#include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"

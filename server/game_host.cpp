@@ -41,7 +41,7 @@ std::string EntryNotice(std::int64_t entry) {
 
 }  // namespace
 
-std::int64_t RoundStake(const TableType& type) { return std::max<std::int64_t>(1, type.stake / kEntryStakes); }
+std::int64_t RoundStake(const TableType& type) { return game::StakeOfEntry(type.stake); }
 
 const char* BotName(int seat) { return kBotNames[std::clamp(seat, 0, kSeats - 1)]; }
 

@@ -39,12 +39,11 @@
 
 namespace server {
 
-inline constexpr std::int64_t kEntryStakes = 10;           // a table type's entry is this many round stakes
 inline constexpr std::int64_t kBotBankrollStakes = 1000;   // what a bot may lose in a round, in stakes
 inline constexpr const char* kSettlementKind = "table";    // the transfer history's word for a round
 
 // The round stake of a table type: its entry (what a player needs to sit) divided
-// by kEntryStakes, at least 1.
+// by game::kEntryStakes, at least 1 (game::StakeOfEntry).
 std::int64_t RoundStake(const TableType& type);
 
 // Names the bots sit under; the seat picks one.

@@ -6,18 +6,18 @@
 
 #include <iterator>
 
+#include "game/rules.h"
 #include "random.h"
 
 namespace server {
 namespace {
 
-const std::vector<TableType> kTypes = {
-    {0, "Club", 50},      // private, with a friend code
-    {1, "Salon", 500},    // private, with a friend code
-    {5, "Open", 50},      // public: join one or open one
-    {6, "Stakes", 200},   // public
-    {7, "High", 2000},    // public
-};
+// The rules' one list of table types (game/rules.h), which the simulator reads too.
+const std::vector<TableType> kTypes = [] {
+    std::vector<TableType> types;
+    for (const game::TableTypeRule& t : game::kTableTypes) types.push_back({t.key, t.name, t.entry});
+    return types;
+}();
 
 }  // namespace
 

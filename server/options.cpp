@@ -171,7 +171,7 @@ const std::vector<OptionSpec> kOptions = {
      NumberField<&Options::botTables, 0, kMaxBotTables>},
     {"turn-seconds", "N", "a player's time for one turn before the server plays it (5 to 600, default 30)",
      NumberField<&Options::turnSeconds, kMinTurnSeconds, kMaxTurnSeconds>},
-    {"bot-level", "LEVEL", "how the bots play: easy or normal (default normal; docs/bots.md)", ParseBotLevel},
+    {"bot-level", "easy|normal|hard", "how the bots play (default normal; docs/bots.md)", ParseBotLevel},
     {"help", "", "this text (also -h)",
      [](const OptionSpec&, const char*, Options& o, std::string&) {
          o.help = true;
@@ -223,7 +223,7 @@ std::string MakeUsage() {
 const std::vector<OptionSpec>& OptionTable() { return kOptions; }
 
 const std::vector<const char*>& BotLevelNames() {
-    static const std::vector<const char*> names = {"easy", "normal"};
+    static const std::vector<const char*> names = {"easy", "normal", "hard"};
     return names;
 }
 

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "core/wake.h"
+
 namespace core {
 namespace {
 
@@ -41,6 +43,7 @@ void AddLoadProgress(float amount) {
     float old = p.load();
     while (!p.compare_exchange_weak(old, old + amount)) {
     }
+    if (std::this_thread::get_id() != g_videoThread) WakeMainLoop();
 }
 
 void SetScreenEnterHook(ScreenEnterFn hook) { g_screenEnter = hook; }
@@ -49,6 +52,8 @@ void ChangeScreen(std::int32_t state) {
     ScreenState& s = Screen();
     s.PreviousState = s.CurrentState;
     s.CurrentState = state;
+    // A resting main loop draws the new screen now, not at its next look.
+    if (std::this_thread::get_id() != g_videoThread) WakeMainLoop();
     const ScreenEnterFn enter = g_screenEnter.load();
     if (enter != nullptr && enter(state)) {
         SetTextInput(true);
@@ -70,6 +75,7 @@ void ResetScreen() {
     Screen() = ScreenState{};
     LoadProgress() = 0.0f;
     g_textInputRequest = kNoRequest;
+    WakeTaken();
 }
 
 }  // namespace core

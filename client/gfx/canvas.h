@@ -1,5 +1,7 @@
 // The logical canvas: every frame is drawn on a 1280 x 760 render target, and the
-// present scales it into the window (letterboxed, aspect kept, linear filtering).
+// present scales it into the window (letterboxed, aspect kept, bilinear filtering: the
+// renderer's own on a hardware renderer, gfx/scaler.h's on the software one, which puts
+// only the changed parts on the window).
 // Pixel reads (the wheel's stop) read the canvas, so they report the same value at
 // every window size; pointer positions are mapped back onto the canvas before any
 // hit test sees them.
@@ -21,7 +23,8 @@ namespace gfx {
 bool CreateCanvas(int height = kWindowHeight);
 
 // Chooses the target of the frame about to be drawn: the window itself when it is
-// exactly the canvas's size (nothing to scale), else the canvas. Called before the
+// exactly the canvas's size (nothing to scale) on the software renderer, else the
+// canvas (a hardware renderer's window does not keep its pixels). Called before the
 // frame's first drawing call; a no-op without a canvas.
 void BeginFrame();
 
@@ -44,8 +47,11 @@ void CompositeCanvas();
 // Makes the canvas the render target again (after CompositeCanvas).
 void DrawOnCanvas();
 
-// Composites, presents, and makes the canvas the target again for the next frame.
-void PresentFrame();
+// Lays the frame's kept draws and, when the window does not show it yet, puts it there:
+// only the changed places where the renderer draws into the window's own pixels, else
+// the canvas composited whole; then makes the canvas the target again for the next
+// frame. False when nothing needed to be shown.
+bool PresentFrame();
 
 // The rectangle the canvas takes in an output of outW x outH pixels: the largest
 // scale of the canvas (1280 x 760, or its height) that fits, centred, the rest black bars.

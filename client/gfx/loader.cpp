@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/backdrop.h"
 #include "wire/res_key.h"
+#include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "platform/log.h"

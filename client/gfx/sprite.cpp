@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include "gfx/backdrop.h"
 #include "gfx/button.h"
 #include "gfx/draw.h"
 #include "gfx/video.h"

@@ -78,6 +78,8 @@ void WallSleepMs(std::uint32_t ms) {
     }
 }
 
+bool FakeClockInstalled() { return g_fake.load(std::memory_order_acquire) != nullptr; }
+
 void InstallFakeClock(FakeClock* clock) {
     StartNs();
     g_fake.store(clock, std::memory_order_release);

@@ -48,4 +48,7 @@ struct FakeClock {
 // concurrent reads of the pointer switch itself; install before threads start.
 void InstallFakeClock(FakeClock* clock);
 
+// Whether a fake clock is installed: a wait for events then passes on it, not on the wall.
+bool FakeClockInstalled();
+
 }  // namespace platform

@@ -54,11 +54,7 @@ void Fill(int x, int y, int w, int h, SDL_Color c) {
     gfx::FillRect(SDL_Rect{x, y, w, h}, c);
 }
 
-void Text(const char* text, int size, SDL_Color colour, float cx, float cy) {
-    int w = 0, h = 0;
-    SDL_Texture* t = gfx::RenderText(text, size, colour, w, h);
-    gfx::DrawTextureCentered(t, cx, cy, static_cast<float>(w), static_cast<float>(h));
-}
+void Text(const char* text, int size, SDL_Color colour, float cx, float cy) { gfx::DrawText(text, size, colour, cx, cy); }
 
 void Button(int x, const char* label) {
     Fill(x, kTop + 6, kButtonW, kBarRowHeight - 12, kButtonFill);

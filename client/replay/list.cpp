@@ -69,16 +69,12 @@ void EnsureBox(std::int32_t id, int w, int h, SDL_Color c) {
 }
 
 void Text(const std::string& text, int size, SDL_Color colour, float cx, float cy) {
-    int w = 0, h = 0;
-    SDL_Texture* t = gfx::RenderText(text.c_str(), size, colour, w, h);
-    gfx::DrawTextureCentered(t, cx, cy, static_cast<float>(w), static_cast<float>(h));
+    gfx::DrawText(text, size, colour, cx, cy);
 }
 
 // Text whose left edge is at x.
 void TextFrom(const std::string& text, int size, SDL_Color colour, float x, float cy) {
-    int w = 0, h = 0;
-    SDL_Texture* t = gfx::RenderText(text.c_str(), size, colour, w, h);
-    gfx::DrawTextureCentered(t, x + w / 2.0f, cy, static_cast<float>(w), static_cast<float>(h));
+    gfx::DrawText(text, size, colour, x, cy, gfx::TextAlign::Left);
 }
 
 gfx::Sprite* Button(std::int32_t id, float x, float y, std::uint8_t action) {

@@ -103,26 +103,33 @@ TTF_Font* FieldFont(const TextField& f) {
 // centred is set) and vertically centred on the box.
 void DrawFieldText(const TextField& f, TTF_Font* font, const std::string& text, bool centred) {
     if (font == nullptr || text.empty()) return;
-    // Typed text is UTF-8: drawn as its characters, not one glyph per byte.
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), f.color);
-    if (surface == nullptr) return;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(gfx::Renderer(), surface);
-    SDL_Rect dst;
-    dst.x = centred ? f.centerX - surface->w / 2 : static_cast<int>(f.centerX - f.width * 0.5f) + kTextInset;
-    dst.y = static_cast<int>(f.centerY - surface->h * 0.5f);
-    dst.w = surface->w;
-    dst.h = surface->h;
-    SDL_FreeSurface(surface);
+    // Typed text is UTF-8: drawn as its characters, not one glyph per byte. Rendered
+    // through the text cache, so a text that stays the same is known from frame to frame.
+    int w = 0, h = 0;
+    SDL_Texture* texture = gfx::RenderText(text.c_str(), f.fontStyle * 16 + f.fontSize, f.color, w, h);
     if (texture == nullptr) return;
+    SDL_Rect dst;
+    dst.x = centred ? f.centerX - w / 2 : static_cast<int>(f.centerX - f.width * 0.5f) + kTextInset;
+    dst.y = static_cast<int>(f.centerY - h * 0.5f);
+    dst.w = w;
+    dst.h = h;
     gfx::DrawOwnedTexture(texture, dst);
 }
 
 // The caret for this moment of the blink cycle; restarts the cycle when it has run out.
 const char* Caret(TextField& f) {
     const std::uint32_t d = platform::TicksMs() - f.blinkStart;
-    if (d < kCaretOnMs) return kCaretOn;
-    if (d > kCaretOnMs && d <= kCaretCycleMs) return kCaretOff;
+    if (d < kCaretOnMs) {
+        gfx::RedrawAt(f.blinkStart + kCaretOnMs);
+        return kCaretOn;
+    }
+    if (d > kCaretOnMs && d <= kCaretCycleMs) {
+        gfx::RedrawAt(f.blinkStart + kCaretCycleMs + 1);
+        return kCaretOff;
+    }
     f.blinkStart = platform::TicksMs();
+    // The caret comes back on at the next frame.
+    gfx::RedrawAt(f.blinkStart);
     return kCaretOff;
 }
 

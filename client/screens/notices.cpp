@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "account/account.h"
 #include "core/screen.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
@@ -75,6 +76,12 @@ void DropNoticesShownOn(std::int32_t screen) {
 
 void DropSignInNotices(std::int32_t entered) {
     const std::int32_t left = core::Screen().PreviousState;
+    // The nickname screen's notices ("You need to set your nick name", a refusal) have
+    // served once the account has its nickname and another screen follows.
+    if (left == core::kScreenNickname && entered != core::kScreenNickname && !net::Account().nickname.empty()) {
+        DropNoticesShownOn(core::kScreenNickname);
+        return;
+    }
     if (left != core::kScreenMobile && left != core::kScreenOtp) return;
     switch (entered) {
         case core::kScreenHome:
@@ -165,6 +172,7 @@ NoticeLayout LayOutNotices(std::uint64_t nowMs, const MeasureText& measure) {
             list[k].removed = true;
             continue;
         }
+        gfx::RedrawAt(static_cast<std::uint32_t>(list[k].created + style->lifetimeMs + 1));
         const TextSize size = measure(k, list[k], *style);
         const double w = size.w;
         const double h = size.h;

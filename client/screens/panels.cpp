@@ -58,27 +58,7 @@ std::string Format(const char* format, Args... args) {
 
 std::string Balance(float v) { return Format(kFormatBalance, static_cast<double>(v)); }
 
-// A rendered text, drawn centred and destroyed; w and h stay 0 when it cannot be rendered.
-struct Text {
-    SDL_Texture* texture = nullptr;
-    int w = 0;
-    int h = 0;
-};
-Text Render(const std::string& s, std::int32_t size, SDL_Color colour) {
-    Text t;
-    t.texture = gfx::RenderText(s.c_str(), size, colour, t.w, t.h);
-    if (t.texture == nullptr) t.w = t.h = 0;
-    return t;
-}
-void DrawCentred(Text& t, float x, float y) {
-    gfx::DrawTextureCentered(t.texture, x, y, static_cast<float>(t.w), static_cast<float>(t.h));
-    t.texture = nullptr;
-}
-int MeasureWidth(const std::string& s) {
-    Text t = Render(s, kRowSize, kLabelColour);
-    if (t.texture) SDL_DestroyTexture(t.texture);
-    return t.w;
-}
+int MeasureWidth(const std::string& s) { return gfx::MeasureText(s, kRowSize, kLabelColour).w; }
 
 // The two columns of a panel, measured from its sprite and its first label's width.
 struct Columns {
@@ -88,14 +68,14 @@ struct Columns {
 
 // A label on the row whose top is y; its height.
 int DrawLabel(const Columns& c, const std::string& label, float y) {
-    Text t = Render(label, kRowSize, kLabelColour);
-    const int h = t.h;
-    DrawCentred(t, c.labelX + t.w / 2.0f, y + t.h);
+    const int h = gfx::MeasureText(label, kRowSize, kLabelColour).h;
+    gfx::DrawText(label, kRowSize, kLabelColour, c.labelX, y + h, gfx::TextAlign::Left);
     return h;
 }
 void DrawValue(const Columns& c, const std::string& value, float y) {
-    Text t = Render(value, kRowSize, kValueColour);
-    DrawCentred(t, c.valueX + kValueInset * gfx::Sprites().GlobalScale + t.w / 2.0f, y + t.h);
+    const int h = gfx::MeasureText(value, kRowSize, kValueColour).h;
+    gfx::DrawText(value, kRowSize, kValueColour, c.valueX + kValueInset * gfx::Sprites().GlobalScale, y + h,
+                  gfx::TextAlign::Left);
 }
 // A label and its value on the row whose top is y; the label's height.
 int DrawRow(const Columns& c, const PanelRow& row, float y) {
@@ -114,9 +94,8 @@ float DrawPanelFrame(std::int32_t id, std::int32_t closeId, const char* title) {
         gfx::DrawSprite(id, kHalfW, kHalfH, core::kScreenHome, gfx::kCursorIBeam, gfx::kActionSwallow, kOpaque);
     gfx::MarkDrawnOnTop(p);
     const float top = p->centerY - DrawnH(p) / 2;
-    Text t = Render(title, kTitleSize, kTitleColour);
-    const int th = t.h;
-    DrawCentred(t, p->centerX, top + th);
+    const int th = gfx::MeasureText(title, kTitleSize, kTitleColour).h;
+    gfx::DrawText(title, kTitleSize, kTitleColour, p->centerX, top + th);
     const gfx::Sprite* close = gfx::FindSprite(closeId);
     const float right = p->centerX + DrawnW(p) / 2;
     gfx::MarkDrawnOnTop(gfx::DrawSprite(closeId, right - kCloseInset * DrawnW(close),

@@ -78,6 +78,8 @@ bool TrustShown() { return DescribeTrust().kind != TrustBoxKind::None; }
 
 bool TroubleShown() {
     const ConnectionNotice n = DescribeConnection(platform::Ticks64());
+    // A resting loop draws the countdown's next second and the box when it comes due.
+    if (n.changesAt != 0) gfx::RedrawAt(static_cast<std::uint32_t>(n.changesAt));
     return n.changeButton;
 }
 
@@ -113,7 +115,11 @@ ConnectionNotice DescribeConnection(std::uint64_t nowMs) {
         n.lines.push_back("You will play against bots; your one-time code shows on screen.");
         return n;
     }
-    if (link.failedAttempts == 0 || nowMs - link.outageSince < kTroubleAfterMs) return n;
+    if (link.failedAttempts == 0) return n;
+    if (nowMs - link.outageSince < kTroubleAfterMs) {
+        n.changesAt = link.outageSince + kTroubleAfterMs;
+        return n;
+    }
     n.title = "Cannot reach the game server";
     n.lines.push_back("Address: " + platform::FormatServerAddress(net::ConfiguredServer()));
     n.lines.push_back(ReasonText(link.lastFailure, link.failureDetail));
@@ -125,6 +131,7 @@ ConnectionNotice DescribeConnection(std::uint64_t nowMs) {
         const std::uint64_t seconds = (link.nextAttemptAt - nowMs + kMsPerSecond - 1) / kMsPerSecond;
         n.lines.push_back("Trying again in " + std::to_string(seconds) + " s (attempt " +
                           std::to_string(link.attempts + 1) + ")");
+        n.changesAt = link.nextAttemptAt - (seconds - 1) * kMsPerSecond;
     }
     n.changeButton = true;
     return n;
@@ -177,6 +184,8 @@ void DrawConnectionStatus() {
     if (!StatusScreen()) return;
     const TrustNotice t = DescribeTrust();
     const ConnectionNotice n = t.kind == TrustBoxKind::None ? DescribeConnection(platform::Ticks64()) : ConnectionNotice{};
+    // A resting loop draws the countdown's next second and the box when it comes due.
+    if (n.changesAt != 0) gfx::RedrawAt(static_cast<std::uint32_t>(n.changesAt));
     // Said once each time it changes: scripts that drive the window wait for it.
     static std::string shown;
     const std::string& title = t.kind == TrustBoxKind::None ? n.title : t.title;

@@ -28,6 +28,7 @@ struct ConnectionNotice {
     std::string title;
     std::vector<std::string> lines;
     bool changeButton = false;   // the trouble box offers "Change server"
+    std::uint64_t changesAt = 0;  // the tick at which the notice reads differently by itself; 0 = never
 };
 
 // The box of a TLS server's certificate: first sight, or refused.

@@ -54,6 +54,8 @@ std::int32_t g_lastDrawnScreen = -1;
 
 void LogScreenChange(std::int32_t state) {
     if (state == g_lastDrawnScreen) return;
+    // A new screen pulses again for a while.
+    WakePulse();
     // The first drawn screen says start-up is over: scripts that drive the window wait for it.
     if (g_lastDrawnScreen == -1) platform::Log(platform::kLogInfo, "start-up complete");
     g_lastDrawnScreen = state;
@@ -206,10 +208,10 @@ void DrawScreen(std::int32_t state) {
     screens::DrawNotices();
 }
 
-void DrawFrame() {
+bool DrawFrame() {
     std::unique_lock<std::recursive_mutex> lock(net::NetLock(), std::try_to_lock);
     // While a packet handler holds the lock the window keeps its previous frame.
-    if (!lock.owns_lock()) return;
+    if (!lock.owns_lock()) return false;
     // The draw order starts afresh only in a frame that is drawn: a skipped frame keeps
     // the last one's, so an open panel still covers what lies under it. A table reset
     // (InputLock, set and cleared under NetLock) keeps it too.
@@ -225,6 +227,7 @@ void DrawFrame() {
     LogScreenChange(core::Screen().CurrentState);
     AdvancePulse();
     gfx::PresentFrame();
+    return true;
 }
 
 }  // namespace shell

@@ -3,7 +3,8 @@
 //   RunClient     options, crash dump, StartVideo, the loop, shutdown
 //   HandleEvent   the event table, then the text-field routing
 //   hover cursor  cached system cursors, the uncovered-Button search
-//   RunIteration  events, start-up stage or frame, pacing
+//   RunIteration  rest, events, start-up stage or frame, pacing
+//   resting       waiting for an event or the picture's next change while nothing moves
 //   PaceFrame     the adaptive delay
 //   ReleaseAll    the shutdown order
 #include "shell/main_loop.h"
@@ -11,9 +12,11 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <limits>
@@ -27,7 +30,9 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "gfx/window_parts.h"
 #include "account/account.h"
+#include "core/wake.h"
 #include "net/connection.h"
 #include "net/net_lock.h"
 #include "platform/clock.h"
@@ -61,6 +66,10 @@ namespace {
 constexpr std::int32_t kTargetFps = 60;            // frames per pacing window the delay aims for
 constexpr std::uint64_t kPacingWindowMs = 1000;    // length of one pacing window
 constexpr std::uint64_t kMaxSleepMs = 86400000;    // longest single sleep call
+constexpr std::int32_t kQuietFramesBeforeRest = 30;   // half a second of frames that changed nothing
+constexpr std::uint32_t kMaxRestMs = 1000;         // a resting loop still draws a frame this often
+constexpr std::uint64_t kMinFrameNs = 1000000000ull / kTargetFps;   // events never drive frames faster
+constexpr std::uint64_t kNsPerMs = 1000000ull;
 constexpr const char* kLockFileName = "korvane.lock";            // in the data folder
 constexpr const char* kAlreadyRunningTitle = "Korvane is already running";
 
@@ -250,12 +259,31 @@ SDL_Event OnCanvas(const SDL_Event& event) {
     return e;
 }
 
+// Input the player gives: the decorative pulse runs again for a while.
+bool IsInput(Uint32 type) {
+    switch (type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT: return true;
+        default: return false;
+    }
+}
+
 void HandleEvent(const SDL_Event& windowEvent) {
+    // Another thread's wake: it only ends a rest, and the next one may be queued.
+    if (windowEvent.type == core::WakeEventType()) {
+        core::WakeTaken();
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     const SDL_Event event = OnCanvas(windowEvent);
     // Shown, exposed, resized or moved: the window may no longer hold the last frame,
-    // so the next one is drawn whole.
+    // so the next one is drawn and shown whole.
     if (event.type == SDL_WINDOWEVENT) gfx::ForgetDrawnFrame();
+    if (IsInput(event.type)) WakePulse();
     // The settings panel, while open, and the gear take their input before anything else.
     if (SettingsPanelTakes(event) || ConnectionScreensTake(event)) {
         if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) Shell().PressLatch = false;
@@ -273,11 +301,87 @@ void HandleEvent(const SDL_Event& windowEvent) {
     RouteToFields(event);
 }
 
+// ---- resting ----------------------------------------------------------------------------
+
+namespace {
+
+// Waits until an event is queued or ms have passed; on a fake clock the time passes
+// on it at once unless an event is queued already.
+void WaitForEvent(std::uint32_t ms) {
+    if (ms == 0) return;
+    if (platform::FakeClockInstalled()) {
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) platform::SleepMs(ms);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
+// A resting loop waits for an event, the moment the last frame said its picture
+// changes, or kMaxRestMs, whichever comes first; and never draws faster than 60 frames
+// a second, however fast events come.
+void Rest() {
+    ShellState& s = Shell();
+    if (!s.Resting) return;
+    std::uint32_t wait = kMaxRestMs;
+    if (s.RedrawAt) {
+        const std::int32_t until = static_cast<std::int32_t>(*s.RedrawAt - platform::TicksMs());
+        wait = until <= 0 ? 0 : std::min(wait, static_cast<std::uint32_t>(until));
+    }
+    WaitForEvent(wait);
+    const std::uint64_t since = platform::MonotonicNs() - s.LastFrameNs;
+    if (since < kMinFrameNs) {
+        platform::SleepMs(static_cast<std::uint32_t>((kMinFrameNs - since + kNsPerMs - 1) / kNsPerMs));
+    }
+}
+
+// After a frame: a frame that showed something new (or one skipped for the lock) keeps
+// the loop at its pace; after kQuietFramesBeforeRest frames that changed nothing it
+// rests, unless the picture is due to change now.
+void NoteFrame(bool drawn) {
+    ShellState& s = Shell();
+    if (!drawn) {
+        s.QuietFrames = 0;
+        s.Resting = false;
+        return;
+    }
+    const gfx::LastFrame f = gfx::LastFrameLaid();
+    s.RedrawAt = f.redrawAt;
+    if (f.changed) {
+        s.QuietFrames = 0;
+        ++s.PresentedThisSecond;
+    } else if (s.QuietFrames < kQuietFramesBeforeRest) {
+        ++s.QuietFrames;
+    }
+    const bool due = s.RedrawAt && static_cast<std::int32_t>(*s.RedrawAt - platform::TicksMs()) <= 0;
+    s.Resting = s.QuietFrames >= kQuietFramesBeforeRest && !due;
+    if (s.Resting) s.RestedThisSecond = true;
+}
+
+// Closes the pacing window when a second has passed: one log line; a slow window
+// without a rest shortens the delay by one millisecond.
+void EndPacingWindowIfDue() {
+    ShellState& s = Shell();
+    if (platform::Ticks64() - s.SecondStart < kPacingWindowMs) return;
+    platform::Log(platform::kLogInfo, "pacing: %d iterations in the last window, delay %d ms, %d frames presented",
+                  s.FramesThisSecond, s.FrameDelayMs, s.PresentedThisSecond);
+    if (s.FramesThisSecond < kTargetFps && !s.RestedThisSecond) {
+        s.FrameDelayMs -= 1;
+        if (s.FrameDelayMs < 0) s.FrameDelayMs = 0;
+    }
+    s.FramesThisSecond = 0;
+    s.PresentedThisSecond = 0;
+    s.RestedThisSecond = s.Resting;
+    s.SecondStart = platform::Ticks64();
+}
+
+}  // namespace
+
 // ---- iteration and pacing ---------------------------------------------------------------
 
 bool RunIteration() {
     ApplyPendingTextInput();
     KeepPanelTyping();
+    Rest();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
 
@@ -286,15 +390,24 @@ bool RunIteration() {
         SDL_RenderSetViewport(gfx::Renderer(), nullptr);
         if (!StartSplash()) return false;
     }
+    s.LastFrameNs = platform::MonotonicNs();
+    bool drawn = true;
     if (s.LoadProgress.load() >= 1.0f) {
         // DrawFrame starts the draw order afresh only in a frame it draws.
-        DrawFrame();
+        drawn = DrawFrame();
     } else if (LoadStep() == -1) {
         return false;
     }
-    // The start-up's stages follow each other at once (each has drawn its loading
-    // screen): a frame's sleep between them would only make the player wait.
-    if (!LocalStagePending()) PaceFrame();
+    NoteFrame(drawn);
+    if (s.Resting) {
+        // No sleep: the next iteration waits for what ends the rest.
+        EndPacingWindowIfDue();
+        s.FramesThisSecond += 1;
+    } else if (!LocalStagePending()) {
+        // The start-up's stages follow each other at once (each has drawn its loading
+        // screen): a frame's sleep between them would only make the player wait.
+        PaceFrame();
+    }
     return true;
 }
 
@@ -305,15 +418,7 @@ void PaceFrame() {
         // Every frame past the 60th within a window lengthens the delay at once.
         if (s.FramesThisSecond >= kTargetFps) s.FrameDelayMs += 1;
     } else {
-        platform::Log(platform::kLogInfo, "pacing: %d iterations in the last window, delay %d ms",
-                      s.FramesThisSecond, s.FrameDelayMs);
-        // A slow window shortens it by one millisecond.
-        if (s.FramesThisSecond < kTargetFps) {
-            s.FrameDelayMs -= 1;
-            if (s.FrameDelayMs < 0) s.FrameDelayMs = 0;
-        }
-        s.FramesThisSecond = 0;
-        s.SecondStart = platform::Ticks64();
+        EndPacingWindowIfDue();
     }
     if (s.FrameDelayMs > 0) {
         const std::uint64_t start = platform::MonotonicNs();
@@ -339,12 +444,27 @@ bool StartVideo() {
         platform::Log(platform::kLogError, "SDL could not initialize! SDL Error: %s", SDL_GetError());
         return false;
     }
+    // On X the software renderer's window pixels would otherwise go to the screen through
+    // an OpenGL texture, uploaded and drawn whole at every present; X's own shared-memory
+    // images put only the changed places on the screen. (The environment still wins.)
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     v.window = CreateClientWindow(CurrentSettings());
     if (v.window == nullptr) {
         platform::Log(platform::kLogError, "SDL_CreateWindow failed! SDL Error: %s", SDL_GetError());
         return false;
     }
-    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED);
+    // Where OpenGL would be Mesa's software rasteriser, SDL's own software renderer draws
+    // the same pictures for less CPU and memory (docs/performance.md). A renderer asked
+    // for by name in the environment is left to SDL.
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    if ((named == nullptr || *named == '\0') && gfx::OpenGlDrawsInSoftware(v.window)) {
+        platform::Log(platform::kLogInfo, "no direct rendering here: OpenGL would draw in software, so SDL's "
+                                          "software renderer draws");
+        v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (v.renderer == nullptr) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED);
     if (v.renderer == nullptr) {
         // No accelerated renderer on this machine: say why, then draw in software.
         platform::Log(platform::kLogError, "GPU_Init failed! SDL Error: %s", SDL_GetError());

@@ -40,11 +40,15 @@ void HandleEvent(const SDL_Event& event);
 // events unchanged): what every hit test, drag and swipe works with.
 SDL_Event OnCanvas(const SDL_Event& event);
 
-// One loop iteration: drain events, run a start-up stage or draw a frame, pace.
-// False when the loop must end at once (a failed splash or a fatal stage).
+// One loop iteration: rest while nothing moves (until an event, a wake from another
+// thread or the moment the last frame's picture changes by itself), drain events, run a
+// start-up stage or draw a frame, pace. After half a second of frames that changed
+// nothing on the window the loop rests instead of pacing. False when the loop must end
+// at once (a failed splash or a fatal stage).
 bool RunIteration();
 
-// The adaptive delay after an iteration's work: about 60 iterations per second.
+// The adaptive delay after an iteration's work while frames change: about 60 iterations
+// per second.
 void PaceFrame();
 
 // The hover cursor for a pointer position: the first uncovered Button's cursor.

@@ -73,7 +73,7 @@ constexpr std::size_t kOptionCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0
 const option* LongOptions() {
     static const std::vector<option> table = [] {
         std::vector<option> t;
-        for (const OptionSpec& spec : kOptionSpecs) t.push_back(option{spec.name, spec.hasArg, nullptr, spec.code});
+        for (const OptionSpec& row : kOptionSpecs) t.push_back(option{row.name, row.hasArg, nullptr, row.code});
         t.push_back(option{nullptr, 0, nullptr, 0});
         return t;
     }();
@@ -191,10 +191,10 @@ const char* UsageText() {
     static const std::string text = [] {
         constexpr std::size_t kColumn = 22;   // where the explanations start
         std::string t = "usage: korvane [OPTION]...\n";
-        for (const OptionSpec& spec : kOptionSpecs) {
-            std::string left = std::string("  ") + spec.usage;
+        for (const OptionSpec& row : kOptionSpecs) {
+            std::string left = std::string("  ") + row.usage;
             left.resize(std::max(kColumn, left.size() + 2), ' ');
-            std::string help = spec.help;
+            std::string help = row.help;
             std::size_t from = 0;
             for (std::size_t nl = help.find('\n'); ; nl = help.find('\n', from)) {
                 t += left + help.substr(from, nl == std::string::npos ? std::string::npos : nl - from) + "\n";

@@ -28,15 +28,11 @@ void DrawFrame(const SDL_Rect& r, SDL_Color fill, SDL_Color rim, int radius) {
 }
 
 void DrawTextCentred(const std::string& text, int size, SDL_Color colour, float cx, float cy) {
-    int w = 0, h = 0;
-    SDL_Texture* t = gfx::RenderText(text.c_str(), size, colour, w, h);
-    gfx::DrawTextureCentered(t, cx, cy, static_cast<float>(w), static_cast<float>(h));
+    gfx::DrawText(text, size, colour, cx, cy);
 }
 
 void DrawTextLeft(const std::string& text, int size, SDL_Color colour, int x, float cy) {
-    int w = 0, h = 0;
-    SDL_Texture* t = gfx::RenderText(text.c_str(), size, colour, w, h);
-    gfx::DrawTextureCentered(t, static_cast<float>(x) + w / 2.0f, cy, static_cast<float>(w), static_cast<float>(h));
+    gfx::DrawText(text, size, colour, static_cast<float>(x), cy, gfx::TextAlign::Left);
 }
 
 void DrawPanelButton(const SDL_Rect& r, const std::string& label, bool on) {

@@ -1,6 +1,5 @@
 #include "shell/reset.h"
 
-#include "gfx/backdrop.h"
 #include "gfx/draw.h"
 #include "gfx/button.h"
 #include "gfx/canvas.h"
@@ -50,7 +49,6 @@ void ResetClientState() {
     gfx::Buttons().clear();
     gfx::ResetDrawList();
     gfx::FreeSprites();
-    gfx::ResetBackdrops();
     gfx::Sprites().GlobalScale = 1.0f;
     gfx::Sprites().DrawCounter = 1;
     gfx::CloseFonts();

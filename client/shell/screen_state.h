@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "core/screen.h"
 
@@ -32,6 +33,15 @@ struct ShellState {
     std::int32_t FrameDelayMs = 30;               // sleep after each iteration
     std::int32_t FramesThisSecond = 0;            // iterations finished in the current pacing window
     std::uint64_t SecondStart = 0;                // start of the current pacing window (Ticks64)
+
+    // Resting: when frames stop changing, the loop waits for an event or the picture's next change
+    bool Resting = false;                         // the next iteration waits before it draws
+    std::int32_t QuietFrames = 0;                 // drawn frames in a row that changed nothing on screen
+    std::optional<std::uint32_t> RedrawAt;        // when the last frame's picture changes by itself (TicksMs)
+    std::uint64_t LastFrameNs = 0;                // start of the last drawn frame (MonotonicNs)
+    bool RestedThisSecond = false;                // the pacing window held a rest: its count says nothing of speed
+    std::int32_t PresentedThisSecond = 0;         // frames put on the window in the current pacing window
+    std::uint64_t PulseWokenAt = 0;               // last input or screen change (Ticks64): the pulse runs a while after it
 };
 
 ShellState& Shell();
@@ -42,8 +52,12 @@ inline void AddLoadProgress(float amount) { core::AddLoadProgress(amount); }
 inline void ChangeScreen(std::int32_t state) { core::ChangeScreen(state); }
 inline void ApplyPendingTextInput() { core::ApplyPendingTextInput(); }
 
-// Advances PulseAlpha by one step: down to 100, then up to 255, and so on.
+// Advances PulseAlpha by one step: down to 100, then up to 255, and so on. The pulse is
+// decoration: kPulseRunMs after the last input or screen change it turns back up to 255
+// and rests there, so a screen left alone stops changing; WakePulse starts it again.
+inline constexpr std::uint64_t kPulseRunMs = 2000;
 void AdvancePulse();
+void WakePulse();
 
 // Puts the shell state back to its program-start values (tests).
 void ResetShellState();

@@ -93,6 +93,7 @@ void DrawBanners() {
     }
     const std::uint32_t now = platform::TicksMs();
     for (auto it = m.banners.begin(); it != m.banners.end(); ++it) {
+        gfx::RedrawAt(static_cast<std::uint32_t>(it->created) + kBannerLifeMs + 1);
         if (static_cast<std::uint32_t>(it->created) + kBannerLifeMs < now) {
             m.banners.erase(it);
             break;

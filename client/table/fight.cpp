@@ -98,6 +98,7 @@ void DrawFightLabels() {
         DrawLine(line, b.x, b.y);
         if (b.holdUntil != 0) {
             if (now > b.holdUntil) b.done = 1;
+            else gfx::RedrawAt(b.holdUntil + 1);
             continue;
         }
         const bool movedX = SlideAxis(b.x, b.targetX, b.dirX, kSlideStep);

@@ -52,20 +52,11 @@ const std::string& SeatName(std::int32_t seat) {
 }
 
 TextLine RenderLine(const std::string& text, std::int32_t size, SDL_Color colour) {
-    TextLine line;
-    line.texture = gfx::RenderText(text.c_str(), size, colour, line.w, line.h);
-    return line;
+    const gfx::TextSize measured = gfx::MeasureText(text, size, colour);
+    return TextLine{text, size, colour, measured.w, measured.h};
 }
 
-void DrawLine(TextLine& line, float x, float y) {
-    gfx::DrawTextureCentered(line.texture, x, y, static_cast<float>(line.w), static_cast<float>(line.h));
-    line.texture = nullptr;
-}
-
-void FreeLine(TextLine& line) {
-    if (line.texture != nullptr) SDL_DestroyTexture(line.texture);
-    line.texture = nullptr;
-}
+void DrawLine(const TextLine& line, float x, float y) { gfx::DrawText(line.text, line.size, line.colour, x, y); }
 
 namespace {
 Sender g_sender = nullptr;   // guarded by NetLock

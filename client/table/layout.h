@@ -62,17 +62,17 @@ inline std::uint8_t DirTo(float start, float target) { return target > start ? 1
 // The seat name for drawing ("" for no seat).
 const std::string& SeatName(std::int32_t seat);
 
-// A rendered line of text, owned until drawn.
+// A line of text and its size in pixels, measured before it is placed.
 struct TextLine {
-    SDL_Texture* texture = nullptr;
+    std::string text;
+    std::int32_t size = 0;
+    SDL_Color colour{};
     int w = 0;
     int h = 0;
 };
 TextLine RenderLine(const std::string& text, std::int32_t size, SDL_Color colour);
-// Draws the line centred at (x, y) at its own size and frees it.
-void DrawLine(TextLine& line, float x, float y);
-// Frees a line that will not be drawn.
-void FreeLine(TextLine& line);
+// Draws the line centred at (x, y) at its own size.
+void DrawLine(const TextLine& line, float x, float y);
 
 // One request through the installed sender (table/actions.h); false when none is
 // installed or it did not go out.

@@ -373,6 +373,7 @@ void DrawMelds() {
                     c.rotation += kTurnPerFrame;
                     c.pendingRotation -= kTurnPerFrame;
                 }
+                if (c.collapseAt != 0 && now <= c.collapseAt) gfx::RedrawAt(c.collapseAt + 1);
                 const bool rested = c.collapseAt != 0 && now > c.collapseAt;
                 if (rested && fan) {
                     c.x = (*fan)[mi][ci].x;

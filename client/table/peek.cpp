@@ -45,6 +45,7 @@ void DrawPeekOverlay() {
         m.peekCards.clear();
         return;
     }
+    gfx::RedrawAt(m.peekUntil + 1);
     const Size card = HandCardSize();
     const float n = static_cast<float>(m.peekCards.size());
     const float W = static_cast<float>(gfx::kWindowWidth);

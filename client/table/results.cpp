@@ -147,6 +147,7 @@ void DrawResultPanel() {
         m.resultsUntil = 0;
         return;
     }
+    gfx::RedrawAt(static_cast<std::uint32_t>(m.resultsUntil + 1));
     for (int s = 0; s < kSeatCount; ++s) {
         if (SeatName(s).empty()) return;
     }

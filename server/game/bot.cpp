@@ -1,248 +1,195 @@
 #include "game/bot.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "game/bot_hard.h"
+#include "game/bot_parts.h"
 #include "game/meld.h"
 
 namespace game {
 namespace {
 
-constexpr int kAceHigh = 14;
-
-// Sets of one rank: all naturals of the rank, or a pair and a joker.
-void AddSets(const Cards& hand, const Cards& jokers, std::vector<Cards>& out) {
-    for (std::uint8_t r = kRankAce; r <= kRankKing; ++r) {
-        Cards same;
-        for (Card c : hand) {
-            if (!c.IsJoker() && c.rank == r) same.push_back(c);
-        }
-        if (same.size() >= static_cast<std::size_t>(kMinMeld)) out.push_back(same);
-        if (same.size() == 2 && !jokers.empty()) {
-            same.push_back(jokers[0]);
-            out.push_back(same);
-        }
-    }
-}
-
-// Runs of one suit starting and ending on a natural, jokers filling gaps.
-void AddRuns(const Cards& hand, const Cards& jokers, std::vector<Cards>& out) {
-    for (std::uint8_t suit = kSuitFirst; suit <= kSuitLast; ++suit) {
-        for (int aceValue : {static_cast<int>(kRankAce), kAceHigh}) {
-            Card byValue[kAceHigh + 1] = {};
-            bool any = false;
-            for (Card c : hand) {
-                if (c.IsJoker() || c.suit != suit) continue;
-                const int v = c.rank == kRankAce ? aceValue : c.rank;
-                byValue[v] = c;
-                any = true;
-            }
-            if (!any) continue;
-            for (int start = 1; start <= kAceHigh; ++start) {
-                if (byValue[start].suit == kSuitNone) continue;
-                Cards run{byValue[start]};
-                std::size_t jokersUsed = 0;
-                for (int v = start + 1; v <= kAceHigh; ++v) {
-                    if (byValue[v].suit != kSuitNone) {
-                        run.push_back(byValue[v]);
-                        if (run.size() >= static_cast<std::size_t>(kMinMeld) && IsMeld(run)) out.push_back(run);
-                        // Two neighbours and a spare joker at either end (5-6 + joker,
-                        // Q-K + joker, K-A + joker): a meld's order does not matter.
-                        if (run.size() == static_cast<std::size_t>(kMinNaturals) && jokersUsed < jokers.size()) {
-                            Cards withJoker = run;
-                            withJoker.push_back(jokers[jokersUsed]);
-                            if (IsMeld(withJoker)) out.push_back(withJoker);
-                        }
-                    } else if (jokersUsed < jokers.size()) {
-                        run.push_back(jokers[jokersUsed++]);
-                    } else {
-                        break;
-                    }
-                }
-            }
-        }
-    }
-}
-
-// Points removed from the hand, less a little per joker spent.
-int MeldValue(const Cards& meld) {
-    int value = 0;
-    for (Card c : meld) value += c.IsJoker() ? -5 : CardPoints(c) + 1;
-    return value;
-}
-
-// Ranks apart within a suit, the ace next to the two and to the king alike.
-int RankGap(Card a, Card b) {
-    const int gap = std::abs(static_cast<int>(a.rank) - static_cast<int>(b.rank));
-    if (a.rank != kRankAce && b.rank != kRankAce) return gap;
-    const int other = a.rank == kRankAce ? b.rank : a.rank;
-    return std::min(gap, kAceHigh - other);   // the ace above the king
-}
-
-int Connections(const Cards& loose, Card c) {
-    int links = 0;
-    for (Card d : loose) {
-        if (d == c || d.IsJoker()) continue;
-        if (d.rank == c.rank) links += kPairLink;
-        if (d.suit == c.suit) {
-            const int gap = RankGap(c, d);
-            if (gap == 1) links += kPairLink;
-            if (gap == 2) links += kGapLink;
-        }
-    }
-    return links;
-}
-
-// The normal bot's call: a sure win when nobody else can answer (they are burned),
-// or a hand low against what every possible answerer is expected to hold.
-bool NormalCalls(const RoundState& s, int seat, int points) {
-    if (points <= kBotCallPoints) return true;
+bool NobodyCanAnswer(const SeatView& v) {
     for (int other = 0; other < kSeats; ++other) {
-        if (other == seat || !s.HasMeld(other)) continue;
-        if (points >= kNormalCallShare * ExpectedHandPoints(s, seat, other)) return false;
+        if (other != v.seat && v.HasMeld(other)) return false;
     }
     return true;
 }
 
-// Answering costs two stakes more when it loses and wins the whole pot when it does
-// not, so a fair chance is enough: the normal bot answers when its points are well
-// below what the caller's card count lets it hold.
-bool NormalAnswers(const RoundState& s, int seat, int points) {
-    if (points <= kBotAnswerPoints) return true;
-    return points < kNormalAnswerShare * ExpectedHandPoints(s, seat, s.fightCaller);
+// Below share of every possible answerer's expected points.
+bool BelowEveryAnswerer(const SeatView& v, const Outlook& o, double points, double share) {
+    for (int other = 0; other < kSeats; ++other) {
+        if (other == v.seat || !v.HasMeld(other)) continue;
+        if (points >= share * ExpectedHandPoints(v, o, other)) return false;
+    }
+    return true;
 }
 
-bool Calls(const RoundState& s, int seat, BotLevel level) {
-    if (!s.HasMeld(seat) || s.blocked[seat]) return false;
-    const int points = HandPoints(s.hands[seat].AllCards());
+bool NormalCalls(const SeatView& v, int points) {
+    if (NobodyCanAnswer(v)) return true;
+    const int cards = v.cardCounts[v.seat];
+    if (cards <= 1) return false;
+    if (cards == 2) return points <= kNormalTwoCardPoints;
+    return points <= kNormalCallPoints && BelowEveryAnswerer(v, OutlookOf(v), points, kNormalCallShare);
+}
+
+bool TunedCalls(const SeatView& v, int points) {
+    if (NobodyCanAnswer(v) || points <= kBotCallPoints) return true;
+    return BelowEveryAnswerer(v, OutlookOf(v), points, kTunedCallShare * kTunedCallFactor);
+}
+
+// What the caller can hold, seen from an answerer who assumes the caller called below
+// callShare of what it expected the answerer to hold: the lower of the caller's expected
+// points and callShare of the answerer's own expected points (its card count at the
+// mean of the hidden cards).
+double CallerBound(const SeatView& v, double callShare) {
+    const Outlook o = OutlookOf(v);
+    const double mean = o.count ? static_cast<double>(o.points) / o.count : 0;
+    return std::min(ExpectedHandPoints(v, o, v.fightCaller), callShare * v.cardCounts[v.seat] * mean);
+}
+
+bool Answers(const SeatView& v, BotLevel level) {
+    const int points = v.OwnPoints();
     switch (level) {
-        case BotLevel::Easy: return points <= kBotCallPoints;
-        case BotLevel::Normal: return NormalCalls(s, seat, points);
-        case BotLevel::Fighter: return true;
+        case BotLevel::Easy: return points <= kBotAnswerPoints;
+        case BotLevel::Tuned:
+            return points <= kBotAnswerPoints || points < kTunedAnswerShare * CallerBound(v, kTunedCallShare);
+        case BotLevel::Normal:
+        case BotLevel::Fighter:
+        case BotLevel::Hard: return points < kNormalAnswerShare * CallerBound(v, kNormalCallShare);
     }
     return false;
 }
 
-std::optional<Play> PlayOfTurn(const RoundState& s, int seat, BotLevel level) {
-    const SeatHand& h = s.hands[seat];
+bool Calls(const SeatView& v, BotLevel level) {
+    if (!v.HasMeld(v.seat) || v.blocked[v.seat]) return false;
+    const int points = v.OwnPoints();
+    switch (level) {
+        case BotLevel::Easy: return points <= kBotCallPoints;
+        case BotLevel::Tuned: return TunedCalls(v, points);
+        case BotLevel::Fighter: return true;
+        case BotLevel::Normal:
+        case BotLevel::Hard: return NormalCalls(v, points);
+    }
+    return false;
+}
+
+Card Discard(const SeatView& v, BotLevel level) {
+    switch (level) {
+        case BotLevel::Easy: return LeastUseful(v.loose);
+        case BotLevel::Tuned: return LeastUseful(v.loose, kTunedAceKingCost);
+        case BotLevel::Normal:
+        case BotLevel::Fighter:
+        case BotLevel::Hard: return SpareCard(v, kNormalDiscard);
+    }
+    return LeastUseful(v.loose);
+}
+
+// The previous seat's top discard taken into the best meld it makes, if any.
+std::optional<Play> TakeOf(const SeatView& v) {
+    const int giver = PreviousSeat(v.seat);
+    if (v.discards[giver].empty()) return std::nullopt;
+    const Card top = v.discards[giver].back();
+    const std::optional<Cards> meld = MeldWith(v.loose, top);
+    if (!meld) return std::nullopt;
     Play p;
-    p.seat = seat;
-    if (s.phase == Phase::Draw) {
-        if (Calls(s, seat, level)) {
-            p.kind = PlayKind::Fight;
-            return p;
-        }
-        const int giver = PreviousSeat(seat);
-        if (!s.discards[giver].empty()) {
-            const Card top = s.discards[giver].back();
-            if (auto meld = MeldWith(h.loose, top)) {
-                p.kind = PlayKind::TakeDiscard;
-                p.other = giver;
-                p.card = top;
-                for (Card c : *meld) {
-                    if (!(c == top)) p.cards.push_back(c);
-                }
-                return p;
-            }
-        }
-        if (!s.stock.empty()) {
-            p.kind = PlayKind::Draw;
-            return p;
-        }
-        return std::nullopt;
+    p.seat = v.seat;
+    p.kind = PlayKind::TakeDiscard;
+    p.other = giver;
+    p.card = top;
+    for (Card c : *meld) {
+        if (!(c == top)) p.cards.push_back(c);
     }
-    if (s.phase != Phase::Play) return std::nullopt;
-    // Bots keep their cards loose; a group can only come from an idle human's seat.
-    if (h.loose.empty() && !h.groups.empty()) {
-        p.kind = PlayKind::Ungroup;
-        p.groupId = h.groups.front().id;
-        return p;
-    }
-    const std::vector<Cards> melds = FindMelds(h.loose);
-    if (!melds.empty()) {
-        p.kind = PlayKind::Meld;
-        p.cards = melds.front();
-        return p;
-    }
-    const bool onlyJokers = std::all_of(h.loose.begin(), h.loose.end(), [](Card c) { return c.IsJoker(); });
-    for (Card c : h.loose) {
-        if (c.IsJoker() && !onlyJokers) continue;
-        for (const TableMeld& m : s.melds) {
-            Cards grown = m.cards;
-            grown.push_back(c);
-            if (IsMeld(grown)) {
-                p.kind = PlayKind::LayOff;
-                p.other = m.owner;
-                p.meldId = m.id;
-                p.cards = {c};
-                return p;
-            }
-        }
-    }
-    if (h.loose.empty()) return std::nullopt;
-    p.kind = PlayKind::Discard;
-    p.card = LeastUseful(h.loose);
     return p;
 }
 
-}  // namespace
-
-std::vector<Cards> FindMelds(const Cards& hand) {
-    Cards jokers;
-    for (Card c : hand) {
-        if (c.IsJoker()) jokers.push_back(c);
-    }
-    std::vector<Cards> out;
-    AddSets(hand, jokers, out);
-    AddRuns(hand, jokers, out);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Cards& a, const Cards& b) { return MeldValue(a) > MeldValue(b); });
-    return out;
-}
-
-std::optional<Cards> MeldWith(const Cards& hand, Card card) {
-    Cards all = hand;
-    all.push_back(card);
-    for (const Cards& m : FindMelds(all)) {
-        if (IndexOf(m, card) >= 0 && static_cast<int>(m.size()) - 1 >= kMinTakeHandCards) return m;
+// A loose card laid off onto a meld where it fits; a joker only when nothing else is left.
+std::optional<Play> LayOffOf(const SeatView& v) {
+    const bool onlyJokers = std::all_of(v.loose.begin(), v.loose.end(), [](Card c) { return c.IsJoker(); });
+    for (Card c : v.loose) {
+        if (c.IsJoker() && !onlyJokers) continue;
+        for (const TableMeld& m : v.melds) {
+            if (!FitsMeld(m.cards, c)) continue;
+            Play p;
+            p.seat = v.seat;
+            p.kind = PlayKind::LayOff;
+            p.other = m.owner;
+            p.meldId = m.id;
+            p.cards = {c};
+            return p;
+        }
     }
     return std::nullopt;
 }
 
-Card LeastUseful(const Cards& loose) {
-    Card pick;
-    int bestScore = 0;
-    bool found = false;
-    const bool onlyJokers = std::all_of(loose.begin(), loose.end(), [](Card c) { return c.IsJoker(); });
-    for (Card c : loose) {
-        if (c.IsJoker() && !onlyJokers) continue;
-        const int score = CardPoints(c) - Connections(loose, c) * 4;
-        if (!found || score > bestScore || (score == bestScore && c.rank > pick.rank)) {
-            pick = c;
-            bestScore = score;
-            found = true;
-        }
+}  // namespace
+
+std::optional<Play> TurnStartPlay(const SeatView& v, bool call) {
+    Play p;
+    p.seat = v.seat;
+    if (call) {
+        p.kind = PlayKind::Fight;
+        return p;
     }
-    return pick;
+    if (std::optional<Play> take = TakeOf(v)) return take;
+    if (v.stockSize == 0) return std::nullopt;
+    p.kind = PlayKind::Draw;
+    return p;
 }
 
-double ExpectedHandPoints(const RoundState& s, int viewer, int seat) {
-    if (seat < 0 || seat >= kSeats || viewer < 0 || viewer >= kSeats) return 0;
-    // The cards the viewer cannot see are the stock and the other hands.
-    int unseen = static_cast<int>(s.stock.size());
-    int unseenPoints = HandPoints(s.stock);
-    for (int other = 0; other < kSeats; ++other) {
-        if (other == viewer) continue;
-        const Cards held = s.hands[other].AllCards();
-        unseen += static_cast<int>(held.size());
-        unseenPoints += HandPoints(held);
+std::optional<Play> PlacingPlay(const SeatView& v) {
+    Play p;
+    p.seat = v.seat;
+    // Bots keep their cards loose; a group can only come from an idle human's seat.
+    if (v.loose.empty() && !v.groups.empty()) {
+        p.kind = PlayKind::Ungroup;
+        p.groupId = v.groups.front().id;
+        return p;
     }
-    if (unseen == 0) return 0;
-    return static_cast<double>(s.hands[seat].CardCount()) * unseenPoints / unseen;
+    if (std::optional<Cards> meld = BestMeld(v.loose)) {
+        p.kind = PlayKind::Meld;
+        p.cards = std::move(*meld);
+        return p;
+    }
+    return LayOffOf(v);
+}
+
+std::optional<Play> RuleDecide(const SeatView& v, BotLevel level) {
+    if (v.seat < 0 || v.seat >= kSeats || v.phase == Phase::Over) return std::nullopt;
+    Play p;
+    p.seat = v.seat;
+    if (v.phase == Phase::FightAnswer) {
+        if (v.fight[v.seat] != FightRole::Pending) return std::nullopt;
+        p.kind = Answers(v, level) ? PlayKind::Answer : PlayKind::Decline;
+        return p;
+    }
+    if (v.seat != v.turn) return std::nullopt;
+    if (v.phase == Phase::Draw) return TurnStartPlay(v, Calls(v, level));
+    if (v.phase != Phase::Play) return std::nullopt;
+    if (std::optional<Play> placing = PlacingPlay(v)) return placing;
+    if (v.loose.empty()) return std::nullopt;
+    p.kind = PlayKind::Discard;
+    p.card = Discard(v, level);
+    return p;
+}
+
+std::optional<Play> Decide(const SeatView& view, BotLevel level, Rng& rng) {
+    if (level == BotLevel::Hard) return HardDecide(view, rng);
+    return RuleDecide(view, level);
+}
+
+std::optional<Play> BotPlay(const SeatView& view, BotLevel level, std::uint64_t salt) {
+    Rng rng(ViewHash(view) ^ salt);
+    return Decide(view, level, rng);
+}
+
+std::optional<Play> BotPlay(const RoundState& state, int seat, BotLevel level, std::uint64_t salt) {
+    if (seat < 0 || seat >= kSeats) return std::nullopt;
+    return BotPlay(ViewOf(state, seat), level, salt);
 }
 
 bool ParseBotLevel(std::string_view name, BotLevel& level) {
-    for (BotLevel l : {BotLevel::Easy, BotLevel::Normal, BotLevel::Fighter}) {
+    for (BotLevel l : kBotLevels) {
         if (name == BotLevelName(l)) {
             level = l;
             return true;
@@ -255,51 +202,46 @@ const char* BotLevelName(BotLevel level) {
     switch (level) {
         case BotLevel::Easy: return "easy";
         case BotLevel::Normal: return "normal";
+        case BotLevel::Hard: return "hard";
         case BotLevel::Fighter: return "fighter";
+        case BotLevel::Tuned: return "tuned";
     }
     return "normal";
 }
 
-std::optional<Play> BotPlay(const RoundState& s, int seat, BotLevel level) {
-    if (seat < 0 || seat >= kSeats || s.phase == Phase::Over) return std::nullopt;
-    if (s.phase == Phase::FightAnswer) {
-        if (!FightPending(s, seat)) return std::nullopt;
-        Play p;
-        p.seat = seat;
-        const int points = HandPoints(s.hands[seat].AllCards());
-        const bool answer = level == BotLevel::Easy ? points <= kBotAnswerPoints : NormalAnswers(s, seat, points);
-        p.kind = answer ? PlayKind::Answer : PlayKind::Decline;
-        return p;
-    }
-    if (seat != s.turn) return std::nullopt;
-    return PlayOfTurn(s, seat, level);
+bool ServerBotLevel(BotLevel level) {
+    return level == BotLevel::Easy || level == BotLevel::Normal || level == BotLevel::Hard;
 }
 
-std::optional<Play> IdlePlay(const RoundState& s, int seat) {
-    if (seat < 0 || seat >= kSeats || s.phase == Phase::Over) return std::nullopt;
+std::optional<Play> IdlePlay(const SeatView& v) {
+    if (v.seat < 0 || v.seat >= kSeats || v.phase == Phase::Over) return std::nullopt;
     Play p;
-    p.seat = seat;
-    if (s.phase == Phase::FightAnswer) {
-        if (!FightPending(s, seat)) return std::nullopt;
+    p.seat = v.seat;
+    if (v.phase == Phase::FightAnswer) {
+        if (v.fight[v.seat] != FightRole::Pending) return std::nullopt;
         p.kind = PlayKind::Decline;
         return p;
     }
-    if (seat != s.turn) return std::nullopt;
-    const SeatHand& h = s.hands[seat];
-    if (s.phase == Phase::Draw) {
-        if (s.stock.empty()) return std::nullopt;
+    if (v.seat != v.turn) return std::nullopt;
+    if (v.phase == Phase::Draw) {
+        if (v.stockSize == 0) return std::nullopt;
         p.kind = PlayKind::Draw;
         return p;
     }
-    if (h.loose.empty()) {
-        if (h.groups.empty()) return std::nullopt;
+    if (v.loose.empty()) {
+        if (v.groups.empty()) return std::nullopt;
         p.kind = PlayKind::Ungroup;
-        p.groupId = h.groups.front().id;
+        p.groupId = v.groups.front().id;
         return p;
     }
     p.kind = PlayKind::Discard;
-    p.card = LeastUseful(h.loose);
+    p.card = LeastUseful(v.loose);
     return p;
+}
+
+std::optional<Play> IdlePlay(const RoundState& state, int seat) {
+    if (seat < 0 || seat >= kSeats) return std::nullopt;
+    return IdlePlay(ViewOf(state, seat));
 }
 
 ThinkWindow BotThinkWindow(PlayKind kind) {

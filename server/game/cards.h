@@ -27,8 +27,8 @@ struct Card {
     std::uint8_t suit = kSuitNone;
     std::uint8_t rank = 0;
 
-    bool IsJoker() const { return suit == kSuitJoker; }
-    bool IsReal() const {
+    constexpr bool IsJoker() const { return suit == kSuitJoker; }
+    constexpr bool IsReal() const {
         return (suit >= kSuitFirst && suit <= kSuitLast && rank >= kRankAce && rank <= kRankKing) ||
                (suit == kSuitJoker && rank >= 1 && rank <= kJokerCount);
     }
@@ -45,6 +45,13 @@ int HandPoints(std::span<const Card> cards);
 // "5H", "QS", "J1": for test messages and notices.
 std::string CardName(Card card);
 std::string CardsName(std::span<const Card> cards);
+
+// A card's place 0..53 in FullPack's order (naturals suit by suit, then the jokers),
+// or -1 for a card that is not real: a bit of a 64-bit set of cards.
+constexpr int CardBit(Card card) {
+    if (!card.IsReal()) return -1;
+    return card.IsJoker() ? 52 + card.rank - 1 : (card.suit - kSuitFirst) * kRankKing + card.rank - 1;
+}
 
 // Whether the cards are pairwise different.
 bool AllDistinct(std::span<const Card> cards);

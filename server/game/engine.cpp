@@ -1,6 +1,7 @@
 #include "game/engine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/meld.h"
 
@@ -54,6 +55,16 @@ bool FightPending(const RoundState& state, int seat) {
            state.fight[seat] == FightRole::Pending;
 }
 
+int NextToPlay(const RoundState& s) {
+    if (s.phase == Phase::Over) return -1;
+    if (s.phase != Phase::FightAnswer) return s.turn;
+    for (int k = 1; k < kSeats; ++k) {
+        const int seat = (s.fightCaller + k) % kSeats;
+        if (FightPending(s, seat)) return seat;
+    }
+    return -1;
+}
+
 // ---- Dealing --------------------------------------------------------------------------
 namespace {
 
@@ -97,7 +108,9 @@ namespace {
 // Builds the outcome of one play on a copy, so a refusal leaves the caller's state alone.
 class Applier {
 public:
-    Applier(RoundState& s, const Play& p) : s_(s), p_(p) {}
+    // quiet: no events, and no copy kept to restore on a refusal (every check comes
+    // before the first change, so a refused play changes nothing either way).
+    Applier(RoundState& s, const Play& p, bool quiet = false) : s_(s), p_(p), quiet_(quiet) {}
 
     Outcome Run();
 
@@ -107,7 +120,9 @@ private:
         o.reason = std::move(reason);
         return o;
     }
-    void Emit(Event e) { events_.push_back(std::move(e)); }
+    void Emit(Event e) {
+        if (!quiet_) events_.push_back(std::move(e));
+    }
     bool OwnTurn() const { return p_.seat == s_.turn; }
     // The listed cards are distinct loose cards of the playing seat.
     bool InLoose(const Cards& cards) const;
@@ -130,6 +145,7 @@ private:
 
     RoundState& s_;
     const Play& p_;
+    bool quiet_ = false;
     std::vector<Event> events_;
 };
 
@@ -375,7 +391,8 @@ Outcome Applier::Run() {
     const bool ordering = p_.kind == PlayKind::Group || p_.kind == PlayKind::Ungroup || p_.kind == PlayKind::Move;
     if (s_.phase == Phase::FightAnswer && !answering && !ordering) return Refuse("A fight is being settled.");
 
-    const RoundState before = s_;
+    std::optional<RoundState> before;
+    if (!quiet_) before = s_;
     std::string why;
     switch (p_.kind) {
         case PlayKind::Draw: why = DoDraw(); break;
@@ -391,7 +408,7 @@ Outcome Applier::Run() {
         case PlayKind::Decline: why = DoAnswer(false); break;
     }
     if (!why.empty()) {
-        s_ = before;
+        if (before) s_ = std::move(*before);
         return Refuse(why);
     }
     Outcome o;
@@ -403,5 +420,7 @@ Outcome Applier::Run() {
 }  // namespace
 
 Outcome Apply(RoundState& state, const Play& play) { return Applier(state, play).Run(); }
+
+bool Step(RoundState& state, const Play& play) { return Applier(state, play, true).Run().ok; }
 
 }  // namespace game

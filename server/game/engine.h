@@ -26,6 +26,7 @@ namespace game {
 struct Group {
     std::int32_t id = 0;       // 1..255, unique within the seat (the ungroup packet carries one byte)
     Cards cards;               // 3 or more
+    friend bool operator==(const Group&, const Group&) = default;
 };
 
 struct SeatHand {
@@ -39,6 +40,7 @@ struct TableMeld {
     std::uint8_t id = 0;       // unique within the round, 1..255
     int owner = 0;             // seat whose meld it is
     Cards cards;               // in the order laid (lay-offs appended)
+    friend bool operator==(const TableMeld&, const TableMeld&) = default;
 };
 
 enum class Phase : std::uint8_t {
@@ -68,7 +70,7 @@ struct RoundState {
     int turn = 0;                               // whose turn it is
     Phase phase = Phase::Draw;
     bool turnHadMeld = false;                   // the turn seat had a meld when its turn began
-    std::array<bool, kSeats> blocked{};         // laid off on since its turn began: cannot fight
+    std::array<bool, kSeats> blocked{};         // laid off on since its last turn ended: cannot fight
     std::uint8_t nextMeldId = 1;
     int fightCaller = -1;
     std::array<FightRole, kSeats> fight{};
@@ -126,7 +128,7 @@ enum class EventKind : std::uint8_t {
     TurnStarted,    // seat's turn began
     FightCalled,    // seat called fight
     FightAnswered,  // seat answered the fight
-    Blocked,        // seat was laid off on: it may not call fight this turn
+    Blocked,        // seat was laid off on: it may not call fight at its next turn
     RoundOver,      // the round ended (RoundState::end, winner)
 };
 
@@ -155,8 +157,15 @@ RoundState DealFrom(int firstSeat, Cards pack, std::vector<Event>* events = null
 
 // Applies one play. Refused plays leave the state untouched.
 Outcome Apply(RoundState& state, const Play& play);
+// The same, quicker, for rounds played out in a bot's head: no events, and false for a
+// refused play (which changes nothing too).
+bool Step(RoundState& state, const Play& play);
 
 // Seats whose answer the fight still waits for.
 bool FightPending(const RoundState& state, int seat);
+// The seat that owes the next play when the seats play one at a time: the first
+// pending answerer after the caller during a fight, the turn seat otherwise; -1 when
+// the round is over.
+int NextToPlay(const RoundState& state);
 
 }  // namespace game

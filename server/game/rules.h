@@ -48,12 +48,38 @@ inline constexpr std::uint32_t kBotDiscardMaxMs = 3200;
 inline constexpr std::uint32_t kBotAnswerMinMs = 1200;
 inline constexpr std::uint32_t kBotAnswerMaxMs = 4500;   // well inside kAnswerMs
 
-// The table types' stakes in eCoins, by table-type key.
-inline constexpr std::int64_t kStakes[] = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
-inline constexpr int kTableTypes = sizeof(kStakes) / sizeof(kStakes[0]);
-// The stake of a table type; an unknown key plays for the smallest stake.
+// ---- Table types ----------------------------------------------------------------------
+// The types a server offers, by key (0..4 private, made with a friend code; 5..9 public):
+// the eCoins a player needs to sit down (the entry), and a round's stake, the entry
+// divided by kEntryStakes. The server's lobby and the simulator read this one list.
+struct TableTypeRule {
+    std::uint8_t key;
+    const char* name;       // at most 6 letters: it must fit a picker slot
+    std::int64_t entry;     // eCoins a player needs to sit down
+};
+inline constexpr TableTypeRule kTableTypes[] = {
+    {0, "Club", 50},      // private, with a friend code
+    {1, "Salon", 500},    // private, with a friend code
+    {5, "Open", 50},      // public: join one or open one
+    {6, "Stakes", 200},   // public
+    {7, "High", 2000},    // public
+};
+inline constexpr std::int64_t kEntryStakes = 10;   // a table type's entry is this many round stakes
+
+// A round's stake for an entry: entry / kEntryStakes, at least 1.
+constexpr std::int64_t StakeOfEntry(std::int64_t entry) {
+    return entry / kEntryStakes > 0 ? entry / kEntryStakes : 1;
+}
+constexpr const TableTypeRule* FindTableTypeRule(int key) {
+    for (const TableTypeRule& t : kTableTypes) {
+        if (t.key == key) return &t;
+    }
+    return nullptr;
+}
+// The stake of a table type; an unknown key plays for the first type's stake.
 constexpr std::int64_t StakeForTableType(int key) {
-    return key >= 0 && key < kTableTypes ? kStakes[key] : kStakes[0];
+    const TableTypeRule* t = FindTableTypeRule(key);
+    return StakeOfEntry(t ? t->entry : kTableTypes[0].entry);
 }
 
 }  // namespace game

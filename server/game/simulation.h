@@ -37,37 +37,66 @@ SimulationReport Simulate(int rounds, std::uint64_t seed, int tableType = 0, int
 // in all three. Rounds are played straight on the engine (no think delays) and
 // settled at the table type's stake with balances too large for the cap.
 
-// What the seats of one strategy did, summed over its seats and rounds.
-struct StrategyLine {
-    BotLevel level = BotLevel::Normal;
-    long long seatRounds = 0;      // rounds times the seats the strategy held
+// Wins and eCoins of some seat-rounds.
+struct Tally {
+    long long seatRounds = 0;
     long long wins = 0;
     long long net = 0;             // eCoins won less eCoins paid
-    long long takes = 0, melds = 0, layOffs = 0, calls = 0, answers = 0, declines = 0;
     double WinPercent() const { return seatRounds ? 100.0 * wins / seatRounds : 0; }
     double StakesPerRound(std::int64_t stake) const {
         return seatRounds && stake ? static_cast<double>(net) / stake / seatRounds : 0;
     }
+};
+
+// How rounds ended.
+struct Ends {
+    long long fight = 0, hit = 0, sagasa = 0, stockOut = 0;
+    long long Total() const { return fight + hit + sagasa + stockOut; }
+};
+
+// What the seats of one strategy did, summed over its seats and rounds.
+struct StrategyLine : Tally {
+    BotLevel level = BotLevel::Normal;
+    std::array<Tally, kSeats> byPosition{};   // [0] opened the round, [1] played second, [2] third
+    Ends won;                                 // the rounds it won, by how they ended
+    long long takes = 0, melds = 0, layOffs = 0, calls = 0, answers = 0, declines = 0;
+    long long callsAnswered = 0;   // its calls that somebody answered
+    long long callsWon = 0;        // its calls it won
+    long long callsUnanswerable = 0;   // its calls when nobody else had a meld (a sure win)
+    std::array<long long, kMaxLooseForMove + 1> callsByCards{};   // its calls by the cards it held (13: 13 or more)
+    long long answersWon = 0;      // its answers that won the fight
+    long long decisions = 0;       // plays it was asked for
+    double decisionSeconds = 0;    // the time they took
     double PerRound(long long n) const { return seatRounds ? static_cast<double>(n) / seatRounds : 0; }
 };
 
 struct MatchReport {
     int shuffles = 0;
     int rounds = 0;                  // shuffles times three
+    std::uint64_t seed = 0;
     std::int64_t stake = 0;
     long long house = 0;
+    long long turns = 0;             // turns begun, the opener's first included, in all rounds
+    Ends ends;
+    int endedEarly = 0;              // rounds over before the opener's third turn (six turns or fewer)
+    std::array<Tally, kSeats> byPosition{};   // every strategy, by position from the opener
     int refusedPlays = 0;            // bot plays the engine refused: must be 0
     int conservationFailures = 0;    // plays after which a card was missing or doubled
     int stalls = 0;                  // rounds in which nobody had a play to make
     std::vector<StrategyLine> lines; // one per distinct strategy, in seat order of first use
     std::string firstProblem;
     bool Clean() const { return refusedPlays == 0 && conservationFailures == 0 && stalls == 0; }
+    double TurnsPerRound() const { return rounds ? static_cast<double>(turns) / rounds : 0; }
 };
 
+// Plays the shuffles; the hard bots' sampling is seeded from seed too.
 MatchReport PlayMatch(const std::array<BotLevel, kSeats>& seats, int shuffles, std::uint64_t seed,
                       int tableType = 0);
 
 // "normal: won W of N (P%), S stakes a round" and the plays a round, one line each.
 std::string FormatLine(const StrategyLine& line, std::int64_t stake);
+// The whole report as the simulator prints it: the rounds (turns, how they ended), one
+// line per strategy, wins and stakes by position from the opener, the calls.
+std::string FormatMatch(const MatchReport& report);
 
 }  // namespace game

@@ -300,6 +300,19 @@ void TableGame::Emit(const Event& e, std::uint64_t nowMs) {
 }
 
 // ---- Plays ------------------------------------------------------------------------------------
+// A bot decides once per view: the play chosen when its think delay was drawn is the one
+// it makes, unless its view has changed in between.
+std::optional<Play> TableGame::BotPlan(int seat) {
+    BotMind& mind = minds_[seat];
+    SeatView view = ViewOf(round_, seat);
+    if (!mind.decided || !(mind.view == view)) {
+        mind.play = BotPlay(view, config_.botLevel, config_.seed);
+        mind.view = std::move(view);
+        mind.decided = true;
+    }
+    return mind.play;
+}
+
 bool TableGame::ApplyPlay(const Play& play, std::uint64_t nowMs, bool fromServer) {
     Outcome o = Apply(round_, play);
     if (!o.ok) {
@@ -421,7 +434,7 @@ void TableGame::Schedule(std::uint64_t nowMs) {
         }
         if (seats_[s].bot) {
             if (actAt_[s] == 0) {
-                const std::optional<Play> next = BotPlay(round_, s, config_.botLevel);
+                const std::optional<Play> next = BotPlan(s);
                 actAt_[s] = nowMs + BotThinkMs(botRng_, next ? next->kind : PlayKind::Draw);
             }
         } else if (!connected_[s] || playedFor_[s] || (awayTurn_[s] != 0 && awayTurn_[s] == turnSerial_)) {
@@ -478,7 +491,7 @@ void TableGame::Tick(std::uint64_t nowMs) {
         }
         if (due < 0) return;
         const bool bot = seats_[due].bot;
-        const std::optional<Play> play = bot ? BotPlay(round_, due, config_.botLevel) : IdlePlay(round_, due);
+        const std::optional<Play> play = bot ? BotPlan(due) : IdlePlay(round_, due);
         actAt_[due] = 0;
         if (!play || !ApplyPlay(*play, nowMs, true)) {
             // A server play must never be refused; count it and let the seat pass its turn

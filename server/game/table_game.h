@@ -124,6 +124,7 @@ private:
     void Schedule(std::uint64_t nowMs);
     std::uint64_t TurnDeadline() const;
     bool CanCallFight(int seat) const;
+    std::optional<Play> BotPlan(int seat);
     std::optional<Play> Decode(int seat, std::span<const std::uint8_t> frame, std::uint64_t nowMs);
     void Refuse(int seat, const std::string& why);
     void CloseResume(int seat);
@@ -143,6 +144,12 @@ private:
     std::array<std::uint64_t, kSeats> actAt_{};   // when the server plays for the seat; 0 = not scheduled
     std::array<std::uint64_t, kSeats> idleStepAt_{};   // the seat drew: no discard made for it before this
     std::array<bool, kSeats> playedFor_{};        // leaving at the round's end: played for as if away
+    struct BotMind {
+        bool decided = false;
+        SeatView view;                            // what the bot saw when it decided
+        std::optional<Play> play;
+    };
+    std::array<BotMind, kSeats> minds_{};         // each bot seat's last decision (BotPlan)
     std::array<std::uint32_t, kSeats> tookBackAt_{};   // the turn (turnSerial_) the seat last took back; 0 = none
     std::array<std::uint32_t, kSeats> awayTurn_{};     // back a second time in this turn: still played for
 

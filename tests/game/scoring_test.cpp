@@ -94,12 +94,16 @@ TEST(Scoring, CardsAndPointsOfEverySeat) {
     EXPECT_FALSE(st.seats[1].burned);
 }
 
+// One list of table types: a round's stake is a tenth of the entry (the server's lobby
+// reads the same list, tests/server/rules_page_test.cpp).
 TEST(Scoring, StakesByTableType) {
-    EXPECT_EQ(game::StakeForTableType(0), 10);
-    EXPECT_EQ(game::StakeForTableType(4), 200);
-    EXPECT_EQ(game::StakeForTableType(9), 10000);
-    EXPECT_EQ(game::StakeForTableType(10), 10);   // unknown types play for the smallest stake
-    EXPECT_EQ(game::StakeForTableType(-1), 10);
+    EXPECT_EQ(game::StakeForTableType(0), 5);      // Club, entry 50
+    EXPECT_EQ(game::StakeForTableType(1), 50);     // Salon, entry 500
+    EXPECT_EQ(game::StakeForTableType(6), 20);     // Stakes, entry 200
+    EXPECT_EQ(game::StakeForTableType(7), 200);    // High, entry 2000
+    EXPECT_EQ(game::StakeForTableType(4), 5);      // no such type: the first type's stake
+    EXPECT_EQ(game::StakeForTableType(-1), 5);
+    EXPECT_EQ(game::StakeOfEntry(5), 1);           // at least 1
 }
 
 TEST(Scoring, ARoundNotOverSettlesNothing) {

@@ -48,11 +48,11 @@ class TableGameTest : public testsupport::HeadlessSdl {
 protected:
     // Seat 0 is the human "Ann"; seats 1 and 2 are bots. The seed is chosen so
     // that seat 0 opens the first round.
-    void SitDown(std::int64_t balance = 5000, int tableType = 0, std::int64_t botBalance = 5000) {
+    void SitDown(std::int64_t balance = 5000, std::int64_t stake = 0, std::int64_t botBalance = 5000) {
         // Bounded: a seed that never lets seat 0 open fails here instead of hanging.
         for (std::uint64_t seed = 1; seed <= 200; ++seed) {
             game::TableConfig config;
-            config.tableType = tableType;
+            config.stake = stake;
             config.seed = seed;
             table = std::make_unique<TableGame>(config);
             table->Sit(0, {"Ann", false, balance});
@@ -332,8 +332,8 @@ TEST_F(TableGameTest, AHumanAnswersABotsFightCallAndWins) {
     Take();
     game::RoundState s = FightTable();
     s.turn = 1;
-    s.hands[0].loose = Cs("AC 2D");    // 3 points
-    s.hands[1].loose = Cs("2C 3D");    // 5 points: the bot calls
+    s.hands[0].loose = Cs("AC 2D");    // 3 points: a tie goes to the answerer
+    s.hands[1].loose = Cs("AD 2C");    // 3 points: the bot calls
     gametest::FillStock(s);
     table->PlayFrom(s, now);
     Take();
@@ -416,7 +416,7 @@ TEST_F(TableGameTest, EmojisGoToTheTable) {
 }
 
 TEST_F(TableGameTest, ABigWinStillShowsOnThePlate) {
-    SitDown(20000, 9, 1000000);   // stake 10000
+    SitDown(20000, 10000, 1000000);   // stake 10000
     Deliver(Take());
     ASSERT_EQ(table::Model().seatInfo[0].balance, 20000u);
     table->PlayFrom(FightTable(), now);

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "gfx/backdrop.h"
 #include "gfx/canvas.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
@@ -38,6 +37,16 @@ Pixels ReadPresented() {
     Pixels p(static_cast<std::size_t>(w) * h);
     SDL_RenderReadPixels(gfx::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, p.data(), w * 4);
     gfx::DrawOnCanvas();
+    return p;
+}
+
+// What the window shows: the pixels of its surface as the last present left them (on
+// the software renderer the present writes only the places a frame changed into it).
+Pixels ReadShown() {
+    SDL_Surface* surface = SDL_GetWindowSurface(gfx::TheVideo().window);
+    Pixels p(static_cast<std::size_t>(surface->w) * surface->h);
+    SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_ARGB8888, p.data(), surface->w * 4);
     return p;
 }
 
@@ -95,7 +104,10 @@ protected:
             SDL_SetRenderDrawBlendMode(gfx::Renderer(), SDL_BLENDMODE_BLEND);
             draw(k);
             gfx::PresentFrame();
+            const Pixels shown = ReadShown();
             frames.push_back(ReadPresented());
+            // The window got only the changed parts of the frame: it must show the whole.
+            EXPECT_EQ(DifferentPixels(shown, frames.back()), 0u) << "frame " << k << " on the window";
         }
         return frames;
     }
@@ -184,6 +196,92 @@ TEST_F(DrawListTest, FramesLaidWhereTheyChangedAreTheWholeFrames) {
         EXPECT_NE(gfx::LastFrameLaid().laid, gfx::FrameLaid::Direct) << "the canvas's frames were not kept";
     }
     gfx::DestroyCanvas();
+}
+
+// draw.h promises that a draw made with the renderer set to another target, or with a
+// clip, goes there at once: the texture drawn into is used later in the same frame, and
+// a clipped fill is clipped. Both ways must make the same frames.
+TEST_F(DrawListTest, DrawsOnAnotherTargetOrWithAClipAreDrawnAtOnce) {
+    SDL_Texture* other = SDL_CreateTexture(gfx::Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 64, 64);
+    ASSERT_NE(other, nullptr);
+    SDL_SetTextureBlendMode(other, SDL_BLENDMODE_BLEND);
+    auto draw = [other](int k) {
+        Backdrop();
+        gfx::DrawSprite(kCard, 300, 300, 0, 0, 0, 255);
+        // Into the texture, then the texture into the frame.
+        SDL_Renderer* r = gfx::Renderer();
+        SDL_Texture* frameTarget = SDL_GetRenderTarget(r);
+        SDL_SetRenderTarget(r, other);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        gfx::FillRect(SDL_Rect{0, 0, 64, 64}, SDL_Color{static_cast<Uint8>(40 * k), 200, 90, 200});
+        SDL_SetRenderTarget(r, frameTarget);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        gfx::DrawTexture(other, nullptr, SDL_Rect{500, 200, 64, 64});
+        // A fill across the window with a clip: only the clip's pixels take it.
+        const SDL_Rect clip{280 + 10 * k, 280, 60, 40};
+        SDL_RenderSetClipRect(r, &clip);
+        gfx::FillRect(SDL_Rect{0, 0, kW, kH}, SDL_Color{250, 20, 20, 160});
+        SDL_RenderSetClipRect(r, nullptr);
+        gfx::DrawSprite(kCard, 320, 330, 0, 0, 0, 200);
+    };
+    ExpectSameBothWays(draw);
+    // The texture got its fill at once: the frame shows it.
+    const SDL_Color inside = testsupport::ReadPixel(530, 230);
+    EXPECT_GT(inside.g, 100);
+    // The clipped fill went to the window outside the list: even a frame the same as the
+    // last is shown, and the next one is laid whole.
+    auto frame = [&draw] {
+        gfx::ClearWindow(0, 0, 0);
+        draw(0);
+        return gfx::PresentFrame();
+    };
+    frame();
+    EXPECT_TRUE(frame());
+    frame();
+    EXPECT_EQ(gfx::LastFrameLaid().laid, gfx::FrameLaid::Whole);
+    SDL_DestroyTexture(other);
+}
+
+// A frame that changes nothing is not shown again; one that changes a little shows only
+// the places that changed.
+TEST_F(DrawListTest, OnlyWhatChangedIsShownAndAnUnchangedFrameNotAtAll) {
+    auto frame = [](float cardX) {
+        gfx::ClearWindow(0, 0, 0);
+        Backdrop();
+        gfx::DrawSprite(kCard, 300, 300, 0, 0, 0, 255);
+        gfx::DrawSprite(kCard, cardX, 500, 0, 0, 0, 255);
+        return gfx::PresentFrame();
+    };
+    EXPECT_TRUE(frame(700)) << "the first frame is shown";
+    frame(700);   // whole again: the backdrop is composed now
+    EXPECT_FALSE(frame(700)) << "an unchanged frame was shown again";
+    EXPECT_FALSE(gfx::LastFrameLaid().changed);
+
+    gfx::ClearWindow(0, 0, 0);
+    Backdrop();
+    gfx::DrawSprite(kCard, 300, 300, 0, 0, 0, 255);
+    gfx::DrawSprite(kCard, 720, 500, 0, 0, 0, 255);
+    gfx::FinishFrame();
+    const gfx::Damage damage = gfx::TakeDamage();
+    ASSERT_FALSE(damage.whole);
+    ASSERT_FALSE(damage.rects.empty());
+    long long area = 0;
+    SDL_Rect all = damage.rects[0];
+    for (const SDL_Rect& r : damage.rects) {
+        area += static_cast<long long>(r.w) * r.h;
+        SDL_UnionRect(&all, &r, &all);
+    }
+    // The card's old and new places, and nothing of the still card.
+    const SDL_Rect before{700 - kCardW / 2, 500 - kCardH / 2, kCardW, kCardH};
+    const SDL_Rect after{720 - kCardW / 2, 500 - kCardH / 2, kCardW, kCardH};
+    SDL_Rect both{};
+    SDL_UnionRect(&before, &after, &both);
+    SDL_Rect covered{};
+    ASSERT_TRUE(SDL_IntersectRect(&all, &both, &covered));
+    EXPECT_TRUE(SDL_RectEquals(&covered, &both)) << "a changed place was left out";
+    EXPECT_LE(area, static_cast<long long>(both.w) * both.h);
+    const SDL_Rect still{300 - kCardW / 2, 300 - kCardH / 2, kCardW, kCardH};
+    EXPECT_FALSE(SDL_HasIntersection(&all, &still));
 }
 
 // A texture without a content tag may hold new pixels under the same pointer: its

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/backdrop.h"
+#include "gfx/draw.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "res_fixture.h"
@@ -220,6 +220,89 @@ TEST_F(TextTest, KeptTextsStayWithinTheirBoundAndDrawLikeFreshOnes) {
         SDL_DestroyTexture(t);
     }
     gfx::CloseFonts();
+    EXPECT_EQ(gfx::RenderedTextCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What each of the client's own text helpers does: a text rendered, then drawn centred
+// on a point (the common case), with its left edge at x, or with its right edge at x.
+std::vector<Uint32> DrawnTheOldWay(const char* text, int size, SDL_Color colour, float x, float y,
+                                   gfx::TextAlign align) {
+    int w = 0, h = 0;
+    SDL_Texture* t = gfx::RenderText(text, size, colour, w, h);
+    const float cx = align == gfx::TextAlign::Left ? x + w / 2.0f : align == gfx::TextAlign::Right ? x - w / 2.0f : x;
+    gfx::DrawTextureCentered(t, cx, y, static_cast<float>(w), static_cast<float>(h));
+    std::vector<Uint32> px(static_cast<std::size_t>(gfx::kWindowWidth) * gfx::kWindowHeight);
+    gfx::ReadPixels(nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), gfx::kWindowWidth * 4);
+    return px;
+}
+
+// DrawText replaces the helpers pixel for pixel, at half-pixel points too, with the
+// fast paths on (its texture kept and drawn again) and off, and reports the size drawn.
+TEST_F(TextTest, DrawTextLaysTheSamePixelsAsRenderingAndDrawingCentredAtEveryAlignment) {
+    ASSERT_TRUE(gfx::OpenFonts());
+    struct Case {
+        const char* text;
+        int size;
+        SDL_Color colour;
+        float x, y;
+        gfx::TextAlign align;
+    };
+    const Case cases[] = {
+        {"Volume", 20, SDL_Color{245, 245, 245, 255}, 640.5f, 380.5f, gfx::TextAlign::Centre},
+        {"Server address", 18, SDL_Color{200, 210, 220, 255}, 101.0f, 60.25f, gfx::TextAlign::Left},
+        {"Caf\xC3\xA9 3:41", 16, SDL_Color{255, 180, 60, 255}, 1200.75f, 700.0f, gfx::TextAlign::Right},
+        {"eCoins: 12.500", 15, SDL_Color{248, 211, 25, 150}, 33.5f, 18.5f, gfx::TextAlign::Left},
+    };
+    for (bool fast : {false, true}) {
+        gfx::SetFastPaths(fast);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + (fast ? ", fast paths on" : ", fast paths off"));
+            gfx::ClearWindow(10, 20, 30);
+            const std::vector<Uint32> want = DrawnTheOldWay(c.text, c.size, c.colour, c.x, c.y, c.align);
+            gfx::FinishFrame();
+            for (int pass = 0; pass < 2; ++pass) {   // rendered, then from what was kept
+                gfx::ClearWindow(10, 20, 30);
+                const gfx::TextSize drawn = gfx::DrawText(c.text, c.size, c.colour, c.x, c.y, c.align);
+                std::vector<Uint32> got(want.size());
+                gfx::ReadPixels(nullptr, SDL_PIXELFORMAT_RGBA32, got.data(), gfx::kWindowWidth * 4);
+                gfx::FinishFrame();
+                EXPECT_EQ(got, want) << "pass " << pass;
+                const gfx::TextSize measured = gfx::MeasureText(c.text, c.size, c.colour);
+                int w = 0, h = 0;
+                SDL_DestroyTexture(gfx::RenderText(c.text, c.size, c.colour, w, h));
+                EXPECT_EQ(drawn.w, w);
+                EXPECT_EQ(drawn.h, h);
+                EXPECT_EQ(measured.w, w);
+                EXPECT_EQ(measured.h, h);
+            }
+        }
+    }
+    gfx::SetFastPaths(true);
+    const gfx::TextSize none = gfx::DrawText("", 20, kWhite, 10.0f, 10.0f);
+    EXPECT_EQ(none.w, 0);
+    EXPECT_EQ(none.h, 0);
+}
+
+// A text drawn again unchanged is the same draw to the frame's list: nothing is laid
+// again and nothing is shown.
+TEST_F(TextTest, AKeptTextDrawnAgainChangesNothingInTheFrame) {
+    ASSERT_TRUE(gfx::OpenFonts());
+    gfx::SetFastPaths(true);
+    for (int i = 0; i < 3; ++i) {
+        gfx::ClearWindow(0, 0, 0);
+        gfx::DrawText("Hits 7", 30, SDL_Color{248, 211, 25, 255}, 640.0f, 300.0f);
+        gfx::FinishFrame();
+        gfx::TakeDamage();
+    }
+    EXPECT_EQ(gfx::LastFrameLaid().laid, gfx::FrameLaid::Changes);
+    EXPECT_EQ(gfx::LastFrameLaid().drawnAgain, 0u);
+    EXPECT_FALSE(gfx::LastFrameLaid().changed);
+    // Forgetting the kept texts (fonts closed) leaves no texture behind in the next frame.
+    gfx::ForgetRenderedTexts();
     EXPECT_EQ(gfx::RenderedTextCount(), 0u);
 }
 

@@ -30,8 +30,10 @@ std::vector<TimedFrame> MakeSession(int rounds, std::uint64_t seed) {
         t.Tick(now);
         take(now);
     }
-    // Between rounds the result stays up a while; then the table closes.
-    now += 2000;
+    // Between rounds the result stays up for the countdown; the table closes just before
+    // the next deal, so what the last plays set moving (a fight label, a card) has come to
+    // rest by the end even when a replay plays it eight times as fast.
+    now += game::kNextRoundMs - 5 * kStepMs;
     t.Tick(now);
     take(now);
     t.Close();

@@ -1,11 +1,15 @@
 // The drawing fast paths keep every pixel: each reference frame is drawn with every
 // cache and fast path on and again with them off, in the same run, and the two
-// pictures must match byte for byte.
+// pictures must match byte for byte. Every case runs on each renderer this SDL has
+// (Renderers/.../software, .../opengl, .../opengles2, ...): under the dummy video
+// driver only the software one starts and the others skip saying why; the CTest entry
+// screens.fast_paths_on_every_renderer_of_a_real_x_server runs them all under Xvfb.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -15,7 +19,6 @@
 #include "core/random.h"
 #include "busy_table.h"
 #include "frame_builder.h"
-#include "gfx/backdrop.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
@@ -145,16 +148,15 @@ const std::vector<Scene>& Scenes() {
     return scenes;
 }
 
-class FastPathsTest : public ScreensTest {
+class FastPathsTest : public ScreensTest, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::string error;
+        if (!testsupport::UseRenderer(GetParam(), error)) GTEST_SKIP() << error;
         if (!LoadRealAssets()) GTEST_SKIP() << "the build made no assets";
-        net::AccountProfile& a = net::Account();
-        a.mobile = "09171234567";
-        a.nickname = "Mara";
-        a.userId = 10042;
-        a.eCoins = 12.5f;
+        SignInAsMara().eCoins = 12.5f;
     }
     void TearDown() override {
         gfx::SetFastPaths(true);
@@ -173,7 +175,7 @@ protected:
     }
 };
 
-TEST_F(FastPathsTest, EveryReferenceFrameIsTheSameWithAndWithoutThem) {
+TEST_P(FastPathsTest, EveryReferenceFrameIsTheSameWithAndWithoutThem) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     for (const Scene& scene : Scenes()) {
         SCOPED_TRACE(scene.name);
@@ -189,11 +191,14 @@ TEST_F(FastPathsTest, EveryReferenceFrameIsTheSameWithAndWithoutThem) {
         const Pixels slow = Draw(scene, start, false);
         EXPECT_EQ(gfx::BackdropCount(), 0u) << "fast paths off compose nothing";
         const Pixels fast = Draw(scene, start, true);
-        EXPECT_GE(gfx::BackdropCount(), 1u) << "the backdrop of this frame was not composed";
-        testsupport::SaveScreenshot(std::string("fast_paths_") + scene.name);
+        // The software renderer composes its backdrops; a hardware one lays their draws again.
+        if (GetParam() == "software") EXPECT_GE(gfx::BackdropCount(), 1u) << "the backdrop was not composed";
+        testsupport::SaveScreenshot(std::string("fast_paths_") + GetParam() + "_" + scene.name);
 
         ASSERT_EQ(slow.size(), fast.size());
-        EXPECT_EQ(DifferentPixels(slow, fast), 0u);
+        const std::size_t differ = DifferentPixels(slow, fast);
+        EXPECT_EQ(differ, 0u);
+        std::printf("renderer %s, reference frame %s: %zu pixels differ\n", GetParam().c_str(), scene.name, differ);
     }
 }
 
@@ -269,7 +274,7 @@ const std::vector<Step>& Stretch() {
     return steps;
 }
 
-TEST_F(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
+TEST_P(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     struct Played {
         std::vector<std::uint64_t> frames;   // a hash of each frame's pixels
@@ -289,6 +294,7 @@ TEST_F(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
         shell::Shell().LoadProgress = 1.0f;
         shell::Shell().PulseAlpha = 255;
         shell::Shell().PulseRising = false;
+        shell::WakePulse();
         // The wobble and the jitter draw from the table's generator, the wheel's start from rand().
         core::TableRandom().Seed(kSeed);
         std::srand(kSeed);
@@ -324,11 +330,11 @@ TEST_F(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
 
 // A picture reloaded under the same ID must not be hidden by a composed backdrop
 // that still holds the old one.
-TEST_F(FastPathsTest, AReloadedPictureIsDrawnAnew) {
+TEST_P(FastPathsTest, AReloadedPictureIsDrawnAnew) {
     std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     shell::ChangeScreen(core::kScreenConnecting);
     for (int i = 0; i < kFramesPerPicture; ++i) shell::DrawFrame();
-    ASSERT_GE(gfx::BackdropCount(), 1u);
+    if (GetParam() == "software") ASSERT_GE(gfx::BackdropCount(), 1u);
     testsupport::MakeSolidSprite(gfx::kSpriteBackground, gfx::kWindowWidth, gfx::kWindowHeight, SDL_Color{200, 0, 0, 255});
     EXPECT_EQ(gfx::BackdropCount(), 0u);
     shell::DrawFrame();
@@ -337,6 +343,9 @@ TEST_F(FastPathsTest, AReloadedPictureIsDrawnAnew) {
     EXPECT_GT(c.r, 0);
     EXPECT_EQ(c.g, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, FastPathsTest, ::testing::ValuesIn(testsupport::RenderDriverNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace screenstest

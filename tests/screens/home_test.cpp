@@ -29,10 +29,7 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         REQUIRE_GENERATED_RES(LoadRealAssets());
-        net::AccountProfile& a = net::Account();
-        a.mobile = "09171234567";
-        a.nickname = "Mara";
-        a.userId = 10042;
+        net::AccountProfile& a = SignInAsMara();
         a.eCoins = 12.5f;
         a.promoECoins = 3.25f;
         a.earned = 3.0f;

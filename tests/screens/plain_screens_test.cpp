@@ -78,10 +78,7 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         REQUIRE_GENERATED_RES(LoadRealAssets());
-        net::AccountProfile& a = net::Account();
-        a.mobile = "09171234567";
-        a.nickname = "Mara";
-        a.userId = 10042;
+        SignInAsMara();
     }
     // The band right of a field's box, where its hint stands.
     static SDL_Rect BesideField(const screens::TextField& f) {
@@ -293,6 +290,20 @@ TEST_F(PlainScreensTest, TheCodeNoticeGoesWhenSignInSucceeds) {
     screens::PushNotice(0, 8, "Welcome back.");
     Enter(core::kScreenTablePicker);
     EXPECT_EQ(screens::Notices().notices.size(), 1u) << "later notices stay";
+}
+
+// The nickname screen's notices go once the nickname is set and home follows; without a
+// nickname they stay.
+TEST_F(PlainScreensTest, TheNicknameNoticeGoesOnceTheNicknameIsSet) {
+    net::Account().nickname.clear();
+    Enter(core::kScreenNickname);
+    screens::PushNotice(0, 8, "You need to set your nick name to play.");
+    Enter(core::kScreenHome);
+    EXPECT_EQ(screens::Notices().notices.size(), 1u) << "no nickname yet: the notice still says what to do";
+    Enter(core::kScreenNickname);
+    net::Account().nickname = "Mara";
+    Enter(core::kScreenHome);
+    EXPECT_TRUE(screens::Notices().notices.empty()) << "the nickname is set: its notice has served";
 }
 
 TEST_F(PlainScreensTest, TheReplaysButtonStandsClearOfTheLogo) {

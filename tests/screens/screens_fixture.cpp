@@ -29,6 +29,7 @@ std::vector<std::string>& OpenedUrls() {
 
 void ScreensTest::SetUp() {
     HeadlessSdl::SetUp();
+    if (HasFatalFailure()) return;   // no video: the test body is skipped, so is the rest
     clock.SetMs(1000000);
     capture = std::make_unique<testsupport::SendCapture>();
     OpenedUrls().clear();
@@ -38,6 +39,14 @@ void ScreensTest::SetUp() {
 void ScreensTest::TearDown() {
     capture.reset();
     HeadlessSdl::TearDown();
+}
+
+net::AccountProfile& ScreensTest::SignInAsMara() {
+    net::AccountProfile& a = net::Account();
+    a.mobile = "09171234567";
+    a.nickname = "Mara";
+    a.userId = 10042;
+    return a;
 }
 
 bool ScreensTest::LoadRealAssets() {

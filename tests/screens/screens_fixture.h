@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "account/account.h"
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
 #include "send_capture.h"
@@ -24,6 +25,8 @@ protected:
     // catalogue, the fonts and the text fields as the start-up does. False (and the
     // test should skip) when the build made no assets.
     bool LoadRealAssets();
+    // The account of a signed-in player with a nickname (Mara, 09171234567, user 10042).
+    static net::AccountProfile& SignInAsMara();
 
     // One frame as the main loop draws it once start-up is done.
     void DrawFrames(int count = 1);

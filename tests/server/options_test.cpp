@@ -186,7 +186,9 @@ TEST(OptionTable, HelpListsEveryOptionOfTheTableAndNoOther) {
         std::string name, arg;
         line >> name >> arg;
         if (std::string(buf).rfind("  --", 0) != 0) continue;   // an option's own line, not a wrapped one
-        listed[name.substr(2)] = arg == arg_upper(arg) ? arg : "";
+        // The value is a word in capitals (N, FILE) or a list of choices (easy|normal|hard).
+        const bool value = arg == arg_upper(arg) || arg.find('|') != std::string::npos;
+        listed[name.substr(2)] = value ? arg : "";
     }
     EXPECT_EQ(pclose(p), 0);
     std::set<std::string> names;

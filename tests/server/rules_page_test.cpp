@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rules.h"
 #include "game/scoring.h"
 #include "game_host.h"
 #include "lobby.h"
@@ -81,6 +82,19 @@ TEST(RulesPage, TableTypesAgreeWithTheServerOnEntryAndStake) {
         EXPECT_EQ(it->second.stake, RoundStake(type)) << type.name << ": stake";
     }
     EXPECT_EQ(rows.size(), TableTypes().size()) << "the page lists a table type the server does not have";
+}
+
+// The server's tables and the simulator play for the same stakes: one list of table
+// types (game/rules.h) that the lobby reads.
+TEST(RulesPage, TheServerAndTheSimulatorShareOneStakeTable) {
+    ASSERT_EQ(TableTypes().size(), std::size(game::kTableTypes));
+    for (const TableType& type : TableTypes()) {
+        EXPECT_EQ(RoundStake(type), game::StakeForTableType(type.key)) << type.name;
+        const game::TableTypeRule* rule = game::FindTableTypeRule(type.key);
+        ASSERT_NE(rule, nullptr) << type.name;
+        EXPECT_STREQ(rule->name, type.name);
+        EXPECT_EQ(rule->entry, type.stake) << type.name;
+    }
 }
 
 TEST(RulesPage, NamesTheServersTimesAsTheCodeHasThem) {

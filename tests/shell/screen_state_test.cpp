@@ -6,6 +6,7 @@
 
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
+#include "platform/clock.h"
 #include "shell/screen_state.h"
 
 namespace {
@@ -96,6 +97,30 @@ TEST(PulseTest, FallsTo100ThenRisesTo255AndTurnsExactlyThere) {
         EXPECT_GE(v, 100);
         EXPECT_LE(v, 255);
     }
+}
+
+TEST(PulseTest, RestsAtFullStrengthAFewSecondsAfterTheLastInputOrScreenAndWakesAgain) {
+    platform::FakeClock clock;
+    platform::InstallFakeClock(&clock);
+    clock.SetMs(1000);
+    shell::ResetShellState();
+    auto& s = shell::Shell();
+    for (int i = 0; i < 10; ++i) shell::AdvancePulse();
+    EXPECT_EQ(s.PulseAlpha, 245);
+    // Left alone long enough, it turns back up at once, one step a frame, and stays at 255.
+    clock.AdvanceMs(shell::kPulseRunMs);
+    std::vector<int> seen;
+    for (int i = 0; i < 60; ++i) {
+        shell::AdvancePulse();
+        seen.push_back(s.PulseAlpha);
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(seen[i], 246 + i) << "step " << i;
+    for (std::size_t i = 10; i < seen.size(); ++i) EXPECT_EQ(seen[i], 255) << "step " << i;
+    // Input (or a new screen) starts it again.
+    shell::WakePulse();
+    shell::AdvancePulse();
+    EXPECT_EQ(s.PulseAlpha, 254);
+    platform::InstallFakeClock(nullptr);
 }
 
 TEST(LoadProgressTest, AdditionsFromBothThreadsAreNotLost) {

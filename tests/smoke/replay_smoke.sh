@@ -58,6 +58,7 @@ cd "$build" || exit 1
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
   work=$1; shots=$2; build=$3; port=$4; sample=$5
+  . "$6/smoke_lib.sh"
   openbox >/dev/null 2>&1 &
   wm=$!
   # The window manager is up once it names itself on the root window.
@@ -103,19 +104,14 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   ./korvane --server 127.0.0.1:$port --data-dir "$work/data" --log-level 4 2>>"$work/client.log" &
   client=$!
   finish() { kill -TERM $client 2>/dev/null; wait $client; echo "exit=$?" >>"$work/client.log"; kill $wm 2>/dev/null; exit 0; }
-  main=$(window "^Korvane Duva")
+  main=$(window "^Korvane$")
   [ -n "$main" ] || { echo "no client window" >>"$work/client.log"; finish; }
   logged "$work/client.log" "start-up complete" || { echo "start-up never completed" >>"$work/client.log"; finish; }
   xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
   sleep 0.5
   xdotool type --delay 40 09175550199
   xdotool key Return
-  code=""
-  for _ in $(seq 100); do
-    code=$(sed -n "s/.*code \([0-9]\{4\}\) sent for a mobile number.*/\1/p" "$work/server.log" | tail -n 1)
-    [ -n "$code" ] && break
-    sleep 0.2
-  done
+  read_one_time_code "$work/server.log" >>"$work/client.log"
   logged "$work/client.log" "screen 6 drawn" || echo "no code screen" >>"$work/client.log"
   sleep 0.3
   xdotool type --delay 40 "$code"
@@ -126,7 +122,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   xdotool key Return
   logged "$work/client.log" "screen 10 drawn" || { echo "never home" >>"$work/client.log"; finish; }
   sleep 0.5
-  xdotool mousemove --window "$main" $(at "$main" 640 690 760) click 1
+  xdotool mousemove --window "$main" $(at "$main" 640 724 760) click 1   # Replays, under the logo
   logged "$work/client.log" "screen 30 drawn" || { echo "no list" >>"$work/client.log"; finish; }
   sleep 1
   import -window "$main" "$shots/replay_list_window.png" 2>/dev/null
@@ -144,7 +140,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     echo "no replay window from the list" >>"$work/client.log"
   fi
   finish
-' _ "$work" "$shots" "$build" "$port" "$sample"
+' _ "$work" "$shots" "$build" "$port" "$sample" "$here"
 
 kill -TERM "$server" 2>/dev/null
 wait "$server"

@@ -64,8 +64,9 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
       for _ in $(seq 300); do grep -q "seen for the first time" "$log" && break; sleep 0.2; done
       grep -q "seen for the first time" "$log" || echo "no first sight"
       wid=$(client_window $pid) || { echo "no window"; kill -TERM $pid; wait $pid; return 1; }
-      timeout 5 xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+      # Taken before any event reaches the window: a resting client shows the box by itself.
       shot tls-first-sight.png
+      timeout 5 xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
       # "Trust this server": the left button under the five lines of the box.
       xdotool mousemove --window "$wid" 480 500 click 1
     else

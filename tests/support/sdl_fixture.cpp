@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "gfx/canvas.h"
 #include "gfx/video.h"
 #include "shell/reset.h"
 
@@ -32,6 +33,45 @@ void HeadlessSdl::TearDown() {
     if (v.window) SDL_DestroyWindow(v.window);
     v = gfx::Video{};
     SDL_Quit();
+}
+
+std::vector<std::string> RenderDriverNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0) names.emplace_back(info.name);
+    }
+    return names;
+}
+
+bool UseRenderer(const std::string& name, std::string& error) {
+    gfx::Video& v = gfx::TheVideo();
+    int index = -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) index = i;
+    }
+    if (index < 0) {
+        error = "no render driver " + name;
+        return false;
+    }
+    gfx::DestroyCanvas();
+    if (v.renderer) SDL_DestroyRenderer(v.renderer);
+    v.renderer = SDL_CreateRenderer(v.window, index, 0);
+    if (v.renderer == nullptr) {
+        error = "renderer " + name + " cannot start with video driver " + SDL_GetCurrentVideoDriver() + ": " +
+                SDL_GetError();
+        v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(v.renderer, &info);
+    if ((info.flags & SDL_RENDERER_SOFTWARE) == 0 && !gfx::CreateCanvas()) {
+        error = "renderer " + name + " cannot draw into a texture";
+        return false;
+    }
+    return true;
 }
 
 gfx::Sprite* MakeSolidSprite(std::int32_t id, int w, int h, SDL_Color colour) {

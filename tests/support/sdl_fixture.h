@@ -26,6 +26,16 @@ protected:
     platform::FakeClock clock;
 };
 
+// The names of every render driver this SDL was built with ("software", "opengl", ...),
+// for suites that run on each renderer the machine offers.
+std::vector<std::string> RenderDriverNames();
+
+// Replaces the fixture's renderer with one of the named driver on the same window (before
+// anything makes a texture); a hardware renderer draws its frames on the canvas, since its
+// window does not keep its pixels. False, with why in error, when that renderer cannot
+// start here (no OpenGL under the dummy video driver, say).
+bool UseRenderer(const std::string& name, std::string& error);
+
 // Registers a sprite of w x h pixels filled with one colour.
 gfx::Sprite* MakeSolidSprite(std::int32_t id, int w, int h, SDL_Color colour);
 

@@ -10,7 +10,10 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // KORVANE_TEST_VIDEODRIVER=x11 (under Xvfb) lets the suites that run on every
+    // renderer reach the ones that need a real display.
+    const char* video = std::getenv("KORVANE_TEST_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", video != nullptr ? video : "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::testing::InitGoogleTest(&argc, argv);

@@ -28,10 +28,11 @@ const char* kUsage =
     "usage: korvane-simulate [options]\n"
     "  --rounds N      shuffles to play (each from all three seats; default 3000)\n"
     "  --seed S        seed of the shuffles (default 1)\n"
-    "  --type K        table-type key 0..9, which sets the stake (default 0)\n"
-    "  --seats A,B,C   the strategies of seats 0, 1 and 2: easy, normal or fighter\n"
-    "                  (a player who calls fight whenever it holds a meld and is not blocked);\n"
-    "                  default easy,easy,easy\n"
+    "  --type K        the table type, which sets the stake (its entry / 10): 0 Club (5), 1 Salon (50),\n"
+    "                  5 Open (5), 6 Stakes (20), 7 High (200); default 0\n"
+    "  --seats A,B,C   the strategies of seats 0, 1 and 2: the bot levels easy, normal and hard,\n"
+    "                  fighter (calls fight whenever it holds a meld and is not blocked) or tuned\n"
+    "                  (the review's rule: docs/bots.md); default easy,easy,easy\n"
     "  --tables        play N rounds at bot-only tables through the table adaptor instead\n"
     "                  (all three bots of the first --seats level)\n"
     "  --help          this text\n";
@@ -108,14 +109,14 @@ int main(int argc, char** argv) {
                 break;
             }
             case 't':
-                if (!ParseLong(optarg, 0, game::kTableTypes - 1, tableType)) {
+                if (!ParseLong(optarg, 0, 255, tableType) || !game::FindTableTypeRule(static_cast<int>(tableType))) {
                     std::fprintf(stderr, "bad --type: %s\n", optarg);
                     return 2;
                 }
                 break;
             case 'S':
                 if (!ParseSeats(optarg, seats)) {
-                    std::fprintf(stderr, "bad --seats (three of easy, normal, fighter): %s\n", optarg);
+                    std::fprintf(stderr, "bad --seats (three of easy, normal, hard, fighter, tuned): %s\n", optarg);
                     return 2;
                 }
                 break;
@@ -134,10 +135,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d shuffles x 3 seats = %d rounds, seed %llu, stake %lld, %.2f s\n", m.shuffles, m.rounds,
                 static_cast<unsigned long long>(seed), static_cast<long long>(m.stake), seconds);
-    for (const game::StrategyLine& line : m.lines) std::printf("%s\n", game::FormatLine(line, m.stake).c_str());
-    std::printf("house kept %.2f stakes a round; refused plays %d, conservation failures %d, stalls %d\n",
-                m.rounds && m.stake ? static_cast<double>(m.house) / m.stake / m.rounds : 0.0, m.refusedPlays,
-                m.conservationFailures, m.stalls);
+    std::fputs(game::FormatMatch(m).c_str(), stdout);
     if (!m.Clean()) {
         std::printf("FAILED: %s\n", m.firstProblem.c_str());
         return 1;
