@@ -504,9 +504,9 @@ void RefuseServer(ServerTrust trust) {
     } else {
         platform::Log(platform::kLogError, "%s: certificate refused: %s", t.address.c_str(), t.detail.c_str());
     }
-    core::ChangeScreen(core::kScreenConnecting);
-    // The box is a new picture even when the screen stays the same: a resting main loop draws it now.
-    platform::WakeSleeper();
+    const ShownState before = Shown();
+    core::ChangeScreen(core::kScreenConnecting);   // from this thread it wakes a resting main loop
+    WakeIfShownChanged(before);
 }
 
 // The handshake is done: is this the server the address means?
@@ -545,8 +545,9 @@ void CheckServer(bufferevent* connection) {
     net.Link.trust = std::move(trust);
     platform::Log(platform::kLogInfo, "%s is seen for the first time: certificate %s; waiting for the player",
                   net.Link.trust.address.c_str(), wire::FormatFingerprint(*net.Link.trust.presented).c_str());
-    core::ChangeScreen(core::kScreenConnecting);
-    platform::WakeSleeper();   // the box, as above
+    const ShownState before = Shown();
+    core::ChangeScreen(core::kScreenConnecting);   // as above: the box is drawn at once
+    WakeIfShownChanged(before);
 }
 
 }  // namespace
