@@ -54,6 +54,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   # One player: a client on its own data folder at the address; signs in as MOBILE.
   play() {  # NAME ADDRESS MOBILE NICKNAME TRUST
     local name=$1 log=$work/$1.log pid
+    : >"$log"   # there before the first look at it (the client opens it as it starts)
     "$build/korvane" --data-dir "$work/data-$name" --server "$2" --log-level 4 2>"$log" &
     pid=$!
     shot() { sleep 0.6; import -window "$wid" "$shots/$1" 2>/dev/null; }
