@@ -85,7 +85,8 @@ void Listener::OnAccept(evconnlistener*, int fd, sockaddr* addr, int, void* arg)
         evutil_closesocket(fd);
         return;
     }
-    bufferevent* bev = bufferevent_socket_new(self->base_, fd, BEV_OPT_CLOSE_ON_FREE);
+    bufferevent* bev = self->tls_ ? self->tls_->Accept(self->base_, fd, BEV_OPT_CLOSE_ON_FREE)
+                                  : bufferevent_socket_new(self->base_, fd, BEV_OPT_CLOSE_ON_FREE);
     if (!bev) {
         evutil_closesocket(fd);
         return;

@@ -1,7 +1,9 @@
 // A listening socket. Each accepted socket becomes a client of the one
 // Connections (connections.h), which holds every limit: a listener only asks it
-// whether the peer may come in and hands it a bufferevent. A second listener (a
-// TLS one, with a bufferevent of its own kind) would share every limit the same way.
+// whether the peer may come in and hands it a bufferevent. A TLS listener hands it a
+// bufferevent_openssl whose handshake starts with the client's hello (tls.h): the
+// connection is counted, and its sign-in deadline runs, from the accept on, so the
+// handshake itself is held to every limit a plain client is.
 //
 // When accepting fails (out of descriptors) the listener rests for kAcceptPauseMs
 // rather than spin on the connection still waiting.
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "connections.h"
+#include "tls.h"
 
 struct event_base;
 struct evconnlistener;
@@ -29,7 +32,9 @@ std::size_t DefaultMaxConnections(long descriptorLimit);
 
 class Listener {
 public:
-    Listener(event_base* base, Connections& clients) : base_(base), clients_(clients) {}
+    // tls: the clients speak TLS (nullptr: plain); it outlives the listener.
+    Listener(event_base* base, Connections& clients, const Tls* tls = nullptr)
+        : base_(base), clients_(clients), tls_(tls) {}
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -47,6 +52,7 @@ private:
 
     event_base* base_;
     Connections& clients_;
+    const Tls* tls_;
     evconnlistener* listener_ = nullptr;
     std::uint16_t port_ = 0;
     ::event* acceptPause_ = nullptr;

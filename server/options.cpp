@@ -39,19 +39,36 @@ bool Number(const OptionSpec& row, const char* text, long min, long max, T& targ
     return true;
 }
 
-bool ParseListen(const OptionSpec&, const char* value, Options& out, std::string& error) {
+// HOST[:PORT] of --listen and --listen-tls; false with "bad --name address: text" in error.
+bool ParseHostPort(const OptionSpec& row, const char* value, std::string& hostOut, std::uint16_t& portOut,
+                   std::string& error) {
     const std::string text = value;
     const std::size_t colon = text.rfind(':');
     const std::string host = colon == std::string::npos ? text : text.substr(0, colon);
     in_addr addr{};
-    long port = out.port;
+    long port = portOut;
     if (inet_pton(AF_INET, host.c_str(), &addr) != 1 ||
         (colon != std::string::npos && !ParseNumber(text.c_str() + colon + 1, 0, 65535, port))) {
-        error = "bad --listen address: " + text;
+        error = std::string("bad --") + row.name + " address: " + text;
         return false;
     }
-    out.host = host;
-    out.port = static_cast<std::uint16_t>(port);
+    hostOut = host;
+    portOut = static_cast<std::uint16_t>(port);
+    return true;
+}
+
+bool ParseListen(const OptionSpec& row, const char* value, Options& out, std::string& error) {
+    return ParseHostPort(row, value, out.host, out.port, error);
+}
+
+bool ParseListenTls(const OptionSpec& row, const char* value, Options& out, std::string& error) {
+    return ParseHostPort(row, value, out.tlsHost, out.tlsPort, error);
+}
+
+// A text option's apply: the field, named once beside its help.
+template <auto Field>
+bool TextField(const OptionSpec&, const char* value, Options& out, std::string&) {
+    out.*Field = value;
     return true;
 }
 
@@ -76,6 +93,21 @@ bool NumberField(const OptionSpec& row, const char* value, Options& out, std::st
 
 const std::vector<OptionSpec> kOptions = {
     {"listen", "HOST:PORT", "address to listen on (default 127.0.0.1:34300; port 0 = any free port)", ParseListen},
+    {"tls", "", "the clients of --listen speak TLS 1.3 (the client's tls:// addresses); see --tls-cert",
+     [](const OptionSpec&, const char*, Options& o, std::string&) {
+         o.tls = true;
+         return true;
+     }},
+    {"listen-tls", "HOST:PORT",
+     "also listen with TLS 1.3 at this address, beside the plain --listen (default port 34301; port 0 = any free "
+     "port)",
+     ParseListenTls},
+    {"tls-cert", "FILE",
+     "the TLS certificate (PEM, any chain after it), with --tls-key; without both, a key and a self-signed "
+     "certificate are made at the first start and kept owner-only beside the database (DB.tls-key.pem, "
+     "DB.tls-cert.pem); the certificate's SHA-256 fingerprint is printed at every start",
+     TextField<&Options::tlsCert>},
+    {"tls-key", "FILE", "the private key (PEM) of --tls-cert", TextField<&Options::tlsKey>},
     {"db", "FILE",
      "the account database (default korvane.db in the working directory; installed, in $XDG_DATA_HOME/korvane/)",
      [](const OptionSpec&, const char* v, Options& o, std::string&) {
@@ -234,6 +266,19 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     }
     if (optind < argc) {
         error = std::string("unknown option or missing value: ") + argv[optind];
+        return false;
+    }
+    if (out.tlsCert.empty() != out.tlsKey.empty()) {
+        error = "--tls-cert and --tls-key go together";
+        return false;
+    }
+    if (!out.tlsCert.empty() && !UsesTls(out)) {
+        error = "--tls-cert and --tls-key are for a TLS listener: add --tls or --listen-tls";
+        return false;
+    }
+    if (out.showCodes && !out.tlsHost.empty() && !IsLoopback(out.tlsHost)) {
+        error = "--show-codes puts every sign-in code on the requesting client's screen; it is refused with "
+                "--listen-tls " + out.tlsHost + " (use a loopback address such as 127.0.0.1)";
         return false;
     }
     if (out.showCodes && !IsLoopback(out.host)) {

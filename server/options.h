@@ -13,6 +13,7 @@ namespace server {
 inline constexpr const char* kServerVersion = "korvane-server " KORVANE_VERSION;   // the client's and the package's version
 inline constexpr const char* kDefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultPort = 34300;
+inline constexpr std::uint16_t kDefaultTlsPort = 34301;   // --listen-tls without a port (beside a plain --listen)
 inline constexpr const char* kDefaultDb = "korvane.db";
 inline constexpr std::uint32_t kDefaultIdleTimeoutMs = 60000;   // twelve missed keepalives
 inline constexpr std::uint32_t kDefaultBotWaitMs = 5000;        // a lone player's wait for others
@@ -33,6 +34,11 @@ inline constexpr long kMaxTurnSeconds = 600;
 struct Options {
     std::string host = kDefaultHost;        // IPv4 literal to listen on
     std::uint16_t port = kDefaultPort;      // 0 = any free port (printed at start)
+    bool tls = false;                       // --listen's clients speak TLS
+    std::string tlsHost;                    // --listen-tls: a TLS listener beside --listen's ("" = none)
+    std::uint16_t tlsPort = kDefaultTlsPort;
+    std::string tlsCert;                    // PEM files of the server's identity; both or neither
+    std::string tlsKey;                     // (neither: made beside the database)
     std::string db = kDefaultDb;
     int logLevel = 3;
     std::vector<std::string> seedAgents;    // mobile numbers made master agents at start
@@ -75,7 +81,8 @@ const std::vector<OptionSpec>& OptionTable();
 const std::vector<const char*>& BotLevelNames();
 
 // Parses argv; false with a one-line message in error for a bad command line
-// (a bad value, an unknown option, a missing value, --show-codes away from loopback).
+// (a bad value, an unknown option, a missing value, --show-codes away from loopback,
+// only one of --tls-cert and --tls-key, either without a TLS listener).
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
 
 // The --help text, made from OptionTable().
@@ -83,5 +90,8 @@ const std::string& UsageText();
 
 // Whether the IPv4 literal is a loopback address (127.0.0.0/8).
 bool IsLoopback(const std::string& host);
+
+// Whether any listener speaks TLS (--tls or --listen-tls).
+inline bool UsesTls(const Options& o) { return o.tls || !o.tlsHost.empty(); }
 
 }  // namespace server

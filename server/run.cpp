@@ -20,6 +20,7 @@
 #include "files/paths.h"
 #include "service.h"
 #include "store_queue.h"
+#include "tls.h"
 
 namespace server {
 namespace {
@@ -136,6 +137,33 @@ void OpenBotTables(Lobby& lobby, int count, const GameHostOptions& game) {
     if (count > 0) Log(kLogInfo, "%d tables of bots only are playing", count);
 }
 
+// The server's TLS identity for --tls / --listen-tls: given, or made beside the
+// database. Its fingerprint goes to the console at every start, for whoever runs the
+// server to read out. False when it cannot be had (logged).
+bool OpenTls(const Options& options, const std::string& db, Tls& tls) {
+    std::string error;
+    if (!tls.Open(TlsFiles{options.tlsCert, options.tlsKey}, db, error)) {
+        Log(kLogError, "TLS: %s", error.c_str());
+        return false;
+    }
+    if (tls.MadeNow()) {
+        Log(kLogEvent, "made a TLS key and a self-signed certificate: %s, %s (owner-only; keep them)",
+            tls.Files().key.c_str(), tls.Files().cert.c_str());
+    }
+    std::printf("korvane-server TLS certificate SHA-256 fingerprint: %s\n",
+                wire::FormatFingerprint(tls.Fingerprint()).c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+// One listener at host:port; its line on the console names the port it got.
+bool StartListener(Listener& listener, const std::string& host, std::uint16_t port, bool tls) {
+    if (!listener.Listen(host, port)) return false;
+    std::printf("korvane-server listening on %s:%u%s\n", host.c_str(), listener.Port(), tls ? " with TLS" : "");
+    std::fflush(stdout);
+    return true;
+}
+
 // The end: the last replies (the void notices) get a short while to leave, then
 // every connection goes.
 void FinishConnections(event_base* base, Connections& clients) {
@@ -208,7 +236,10 @@ int RunServer(const Options& options) {
                                                                      : DefaultMaxPerAddress(limits.maxConnections);
         Log(kLogInfo, "at most %zu connections from one address", limits.maxPerAddress);
         Connections clients(base, limits);
-        Listener listener(base, clients);
+        Tls tls;
+        if (UsesTls(options) && !OpenTls(options, db, tls)) status = 1;
+        Listener listener(base, clients, options.tls ? &tls : nullptr);
+        Listener tlsListener(base, clients, &tls);
         ServiceOptions serviceOptions;
         serviceOptions.showCodes = options.showCodes;
         serviceOptions.lockoutMs = options.lockoutMs;
@@ -225,11 +256,10 @@ int RunServer(const Options& options) {
         ::game::ParseBotLevel(options.botLevel, game.botLevel);
         service.Tables().SetHostFactory(MakeGameHostFactory(game));
         OpenBotTables(service.Tables(), options.botTables, game);
-        if (!listener.Listen(options.host, options.port)) {
+        if (status != 0 || !StartListener(listener, options.host, options.port, options.tls) ||
+            (!options.tlsHost.empty() && !StartListener(tlsListener, options.tlsHost, options.tlsPort, true))) {
             status = 1;
         } else {
-            std::printf("korvane-server listening on %s:%u\n", options.host.c_str(), listener.Port());
-            std::fflush(stdout);
             if (options.showCodes) Log(kLogWarn, "--show-codes: every one-time code is shown to the client that asks");
             Loop loop;
             loop.base = base;
@@ -245,6 +275,7 @@ int RunServer(const Options& options) {
             event_base_dispatch(base);
             ReportLoad(loop, Service::NowMs());
             listener.Stop();
+            tlsListener.Stop();
             event_free(tick);
             // Every write asked for (the void rounds' records among them) reaches the file.
             writer.Drain();

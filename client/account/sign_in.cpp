@@ -11,7 +11,7 @@
 #include "wire/packets.h"
 #include "wire/packets_out.h"
 #include "net/send.h"
-#include "platform/atomic_file.h"
+#include "files/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "core/screen.h"
@@ -28,7 +28,7 @@ namespace {
 void WriteTokenFile(const char* bytes, std::size_t size) {
     std::string error;
     if (!files::EnsureDir(files::DataDir(), error) ||
-        !platform::ReplaceFileAtomically(files::DataPath(kTokenFileName), bytes, size, error)) {
+        !files::ReplaceFileAtomically(files::DataPath(kTokenFileName), bytes, size, error)) {
         platform::Log(platform::kLogInfo, "SDL_RWwrite failed, %s", error.c_str());
     }
 }

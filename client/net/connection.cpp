@@ -4,11 +4,12 @@
 //   thread control   the bookkeeping that survives resets, the pending lookup
 //   attempts         when the next one is due, the lookup, each address in turn
 //   the timer        keepalive, login re-send, a due attempt
-//   the connection   its events: connected, lost, a failed try
+//   the connection   its events: connected, lost, a failed try; TLS and trust
 //   the thread       NetworkThreadMain, start, stop, reset, test controls
 #include "net/connection.h"
 
 #include <SDL.h>
+#include <event2/buffer.h>
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <event2/thread.h>
@@ -25,8 +26,10 @@
 #include <mutex>
 #include <vector>
 
+#include "net/known_servers.h"
 #include "net/net_lock.h"
 #include "net/receive.h"
+#include "net/tls.h"
 #include "core/screen.h"
 #include "net/send.h"
 #include "platform/broken_pipe.h"
@@ -86,6 +89,7 @@ ThreadControl& Control() {
 // The attempt in progress: the addresses still to try, the lookup it waits for.
 // Network thread only, under NetLock.
 struct Attempt {
+    ServerAddress server;                       // the address it is for (the configured one may change meanwhile)
     std::vector<platform::SocketAddress> addresses;
     std::size_t next = 0;                       // the address to try next
     std::shared_ptr<PendingLookup> lookup;      // set while the name is being looked up
@@ -158,6 +162,7 @@ const char* FailureName(Failure f) {
         case Failure::Unreachable: return "network unreachable";
         case Failure::LookupFailed: return "lookup failed";
         case Failure::Closed: return "closed by the server";
+        case Failure::Tls: return "TLS handshake failed";
         case Failure::Other: return "failed";
     }
     return "failed";
@@ -317,6 +322,7 @@ void StartAttempt() {
     LinkStatus& link = net.Link;
     const ServerAddress server = ConfiguredServer();
     Current() = Attempt{};
+    Current().server = server;
     ++link.attempts;
     link.lastAttemptAt = platform::Ticks64();
     platform::Log(platform::kLogInfo, "connection attempt %llu to %s", static_cast<unsigned long long>(link.attempts),
@@ -347,7 +353,10 @@ void StartAttempt() {
 // again when it is. Caller holds NetLock, on the network thread.
 void AttemptIfDue() {
     NetState& net = Net();
-    if (!net.NetworkStarted || net.EventBase == nullptr || net.Link.phase == LinkPhase::Replaced) return;
+    if (!net.NetworkStarted || net.EventBase == nullptr || net.Link.phase == LinkPhase::Replaced ||
+        net.Link.phase == LinkPhase::Untrusted) {
+        return;
+    }
     if (Current().lookup && platform::Ticks64() >= net.Link.lastAttemptAt + kLookupTimeoutMs) {
         AbandonLookup();
         FailAttempt(Failure::LookupFailed, "no answer from the resolver");
@@ -423,6 +432,126 @@ void OnNetworkTick(int, short, void*) {
 
 // ---- The connection -------------------------------------------------------------------
 
+namespace {
+
+// The connection is up and the server is the one it should be: from here on frames
+// go both ways, starting with the login.
+void ConnectionReady(bufferevent* connection) {
+    NetState& net = Net();
+    // No time-out on writes from here on (a slow write is the server's own business,
+    // and the keepalives find a dead connection).
+    bufferevent_set_timeouts(connection, nullptr, nullptr);
+    bufferevent_enable(connection, EV_READ);
+    LinkStatus& link = net.Link;
+    link.phase = LinkPhase::Connected;
+    link.failedAttempts = 0;
+    link.lastFailure = Failure::None;
+    link.failureDetail.clear();
+    link.trust = ServerTrust{};
+    link.connectedAt = platform::Ticks64();
+    ++link.connects;
+    Current() = Attempt{};
+    platform::Log(platform::kLogInfo, "connected to %s", link.lastTried.c_str());
+    const ShownState before = Shown();
+    core::AddLoadProgress(kConnectedProgress);
+    SendLogin();
+    WakeIfShownChanged(before);
+    // Whatever a TLS server sent while it waited for trust was left in libevent's
+    // buffer; no new arrival would bring it in.
+    if (net.ServerConnection == connection && evbuffer_get_length(bufferevent_get_input(connection)) != 0) {
+        OnConnectionRead(connection, nullptr);
+    }
+}
+
+// The TCP connect to a "tls://" address is up: the handshake starts over it.
+void StartHandshake(bufferevent* socket) {
+    NetState& net = Net();
+    std::string error;
+    bufferevent* tls = StartTls(net.EventBase, socket, Current().server, kConnectionOptions, error);
+    if (tls == nullptr) {
+        bufferevent_free(socket);
+        net.ServerConnection = nullptr;
+        ClearReceiveBuffer();
+        TryFailed(Failure::Tls, error);
+        return;
+    }
+    net.ServerConnection = tls;
+    net.Link.phase = LinkPhase::Handshaking;
+    bufferevent_setcb(tls, OnConnectionRead, nullptr, OnConnectionEvent, nullptr);
+    // A server that stops answering mid-handshake fails like one that never answered.
+    const timeval timeout = MsTimeval(Control().connectTimeoutMs.load());
+    bufferevent_set_timeouts(tls, &timeout, &timeout);
+    bufferevent_enable(tls, EV_READ | EV_WRITE);
+}
+
+// The server is not trusted: it is dropped, the connecting screen says why, and no
+// attempt follows until the player asks for one.
+void RefuseServer(ServerTrust trust) {
+    NetState& net = Net();
+    if (net.ServerConnection) {
+        bufferevent_free(net.ServerConnection);
+        net.ServerConnection = nullptr;
+    }
+    ClearReceiveBuffer();
+    Current() = Attempt{};
+    net.Link.phase = LinkPhase::Untrusted;
+    net.Link.trust = std::move(trust);
+    const ServerTrust& t = net.Link.trust;
+    if (t.problem == TrustProblem::KeyChanged) {
+        platform::Log(platform::kLogError, "%s shows another certificate than the one pinned (pinned %s, now %s): refused",
+                      t.address.c_str(), wire::FormatFingerprint(*t.pinned).c_str(),
+                      wire::FormatFingerprint(*t.presented).c_str());
+    } else {
+        platform::Log(platform::kLogError, "%s: certificate refused: %s", t.address.c_str(), t.detail.c_str());
+    }
+    const ShownState before = Shown();
+    core::ChangeScreen(core::kScreenConnecting);   // from this thread it wakes a resting main loop
+    WakeIfShownChanged(before);
+}
+
+// The handshake is done: is this the server the address means?
+void CheckServer(bufferevent* connection) {
+    NetState& net = Net();
+    const ServerAddress& server = Current().server;
+    ServerTrust trust;
+    trust.address = platform::FormatServerAddress(server);
+    if (!ConfiguredTls().caFile.empty()) {
+        // The CA file's check (signer and name) passed inside the handshake.
+        ConnectionReady(connection);
+        return;
+    }
+    trust.presented = PeerFingerprint(connection);
+    if (!trust.presented) {
+        trust.problem = TrustProblem::CertificateRefused;
+        trust.detail = "the server showed no certificate";
+        RefuseServer(std::move(trust));
+        return;
+    }
+    trust.pinned = PinnedFingerprint(KnownServersPath(), platform::FormatHostPort(server));
+    if (trust.pinned == trust.presented) {
+        ConnectionReady(connection);
+        return;
+    }
+    if (trust.pinned) {
+        trust.problem = TrustProblem::KeyChanged;
+        RefuseServer(std::move(trust));
+        return;
+    }
+    // First sight: the connection waits, reading nothing and sending nothing, while
+    // the player compares the fingerprint with the one the operator reads out.
+    bufferevent_disable(connection, EV_READ);
+    bufferevent_set_timeouts(connection, nullptr, nullptr);
+    net.Link.phase = LinkPhase::AwaitingTrust;
+    net.Link.trust = std::move(trust);
+    platform::Log(platform::kLogInfo, "%s is seen for the first time: certificate %s; waiting for the player",
+                  net.Link.trust.address.c_str(), wire::FormatFingerprint(*net.Link.trust.presented).c_str());
+    const ShownState before = Shown();
+    core::ChangeScreen(core::kScreenConnecting);   // as above: the box is drawn at once
+    WakeIfShownChanged(before);
+}
+
+}  // namespace
+
 void OnConnectionEvent(bufferevent* connection, short events, void*) {
     // The error of a failed connect, as libevent kept it for this deferred call.
     const int error = EVUTIL_SOCKET_ERROR();
@@ -430,14 +559,31 @@ void OnConnectionEvent(bufferevent* connection, short events, void*) {
     NetState& net = Net();
     // Events of an object that is no longer the connection change nothing.
     if (connection != net.ServerConnection) return;
-    const bool connecting = net.Link.phase == LinkPhase::Connecting;
+    const LinkPhase phase = net.Link.phase;
+    const bool connecting = phase == LinkPhase::Connecting || phase == LinkPhase::Handshaking;
     if (connecting && (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR | BEV_EVENT_TIMEOUT))) {
-        // This address did not answer: free its object and go on with the next.
+        if (phase == LinkPhase::Handshaking && (events & BEV_EVENT_ERROR)) {
+            std::string refusal = CertificateRefusal(connection);
+            if (!refusal.empty()) {
+                ServerTrust trust;
+                trust.address = platform::FormatServerAddress(Current().server);
+                trust.problem = TrustProblem::CertificateRefused;
+                trust.detail = std::move(refusal);
+                RefuseServer(std::move(trust));
+                return;
+            }
+        }
+        // This address did not answer (or not in TLS): free its object and go on with the next.
+        const std::string tlsError = phase == LinkPhase::Handshaking ? TlsError(connection) : std::string();
         bufferevent_free(connection);
         net.ServerConnection = nullptr;
         ClearReceiveBuffer();
         if (events & BEV_EVENT_TIMEOUT) {
             TryFailed(Failure::TimedOut, "no answer");
+        } else if (phase == LinkPhase::Handshaking) {
+            TryFailed(Failure::Tls, !tlsError.empty()           ? tlsError
+                                    : (events & BEV_EVENT_EOF) ? "the server closed the connection"
+                                                               : std::strerror(error));
         } else if (events & BEV_EVENT_EOF) {
             TryFailed(Failure::Closed, "");
         } else {
@@ -448,23 +594,40 @@ void OnConnectionEvent(bufferevent* connection, short events, void*) {
                       (events & BEV_EVENT_EOF) ? "closed by the server" : std::strerror(error));
         LoseConnection();
     } else if (events & BEV_EVENT_CONNECTED) {
-        // Connected: no time-out on writes from here on (a slow write is the server's
-        // own business, and the keepalives find a dead connection).
-        bufferevent_set_timeouts(connection, nullptr, nullptr);
-        LinkStatus& link = net.Link;
-        link.phase = LinkPhase::Connected;
-        link.failedAttempts = 0;
-        link.lastFailure = Failure::None;
-        link.failureDetail.clear();
-        link.connectedAt = platform::Ticks64();
-        ++link.connects;
-        Current() = Attempt{};
-        platform::Log(platform::kLogInfo, "connected to %s", link.lastTried.c_str());
-        const ShownState before = Shown();
-        core::AddLoadProgress(kConnectedProgress);
-        SendLogin();
-        WakeIfShownChanged(before);
+        if (phase == LinkPhase::Connecting && Current().server.transport == platform::Transport::Tls) {
+            StartHandshake(connection);
+        } else if (phase == LinkPhase::Handshaking) {
+            CheckServer(connection);
+        } else if (phase == LinkPhase::Connecting) {
+            ConnectionReady(connection);
+        }
     }
+}
+
+bool ConnectionUsable() {
+    switch (Net().Link.phase) {
+        case LinkPhase::Connecting:
+        case LinkPhase::Handshaking:
+        case LinkPhase::AwaitingTrust: return false;
+        default: return true;
+    }
+}
+
+void TrustPresentedServer() {
+    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    NetState& net = Net();
+    if (net.Link.phase != LinkPhase::AwaitingTrust || !net.Link.trust.presented || !net.ServerConnection) return;
+    const wire::Fingerprint presented = *net.Link.trust.presented;
+    const std::string key = platform::FormatHostPort(Current().server);
+    // Pinned before the login goes out: the next connection is checked against it.
+    std::string error;
+    if (PinServer(KnownServersPath(), key, presented, error)) {
+        platform::Log(platform::kLogInfo, "pinned %s: %s", key.c_str(), wire::FormatFingerprint(presented).c_str());
+    } else {
+        // Trusted for this run all the same; the next start asks again.
+        platform::Log(platform::kLogError, "cannot write %s: %s", KnownServersPath().c_str(), error.c_str());
+    }
+    ConnectionReady(net.ServerConnection);
 }
 
 ShownState Shown() { return ShownState{core::LoadProgress().load(), core::Screen().CurrentState}; }
@@ -510,6 +673,12 @@ void RequestAttempt() {
     {
         std::lock_guard<std::recursive_mutex> lock(NetLock());
         NetState& net = Net();
+        if (net.Link.phase == LinkPhase::AwaitingTrust || net.Link.phase == LinkPhase::Untrusted) {
+            // The player changed the address or asks again: the server is asked afresh.
+            net.Link.trust = ServerTrust{};
+            net.Link.phase = LinkPhase::Idle;
+            DropConnection();
+        }
         if (net.Link.phase == LinkPhase::Replaced || AttemptInProgress()) return;
         net.Link.nextAttemptAt = platform::Ticks64();
     }
@@ -600,6 +769,7 @@ int NetworkThreadMain(void*) {
         AbandonLookup();
         Current() = Attempt{};
         ClearReceiveBuffer();
+        FreeTlsContext();
     }
     {
         // Withdrawn before they are freed: a StopNetwork or a wake from now on finds none.
@@ -650,6 +820,7 @@ void ResetNetState() {
         AbandonLookup();
         Current() = Attempt{};
         ResetReceiveState();
+        FreeTlsContext();
     }
     ThreadControl& control = Control();
     std::lock_guard<std::mutex> lock(control.lock);

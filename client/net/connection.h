@@ -6,12 +6,22 @@
 // An attempt looks the host up (off the loop, platform/lookup.h) and tries each of
 // its addresses in turn. The main thread asks the loop for an attempt now and, at
 // shutdown, to stop.
+//
+// A "tls://" address adds the TLS handshake after the connect (net/tls.h) and a
+// check of who answered: a pinned fingerprint that matches, or a certificate the
+// --tls-ca file vouches for. Until then nothing is written to the connection and
+// nothing read from it is dispatched. A server seen for the first time waits for
+// the player to compare its fingerprint (TrustPresentedServer); one whose
+// certificate changed, or that the CA file refuses, is dropped and not tried again
+// until the player asks (RequestAttempt).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/address.h"
+#include "wire/fingerprint.h"
 
 struct event_base;
 struct bufferevent;
@@ -54,6 +64,7 @@ enum class Failure : std::uint8_t {
     Unreachable,    // no route to the network or the host
     LookupFailed,   // the resolver gave no answer (no DNS server reachable)
     Closed,         // the server closed the connection
+    Tls,            // the TLS handshake failed (a server that speaks no TLS); the detail says how
     Other,          // anything else; the detail says what
 };
 
@@ -61,8 +72,27 @@ enum class LinkPhase : std::uint8_t {
     Idle,        // no connection; the next attempt is scheduled
     LookingUp,   // the host name is being looked up
     Connecting,  // a connect to one of its addresses is under way
-    Connected,   // the connection is up
+    Handshaking, // connected; the TLS handshake is under way
+    AwaitingTrust,   // a server seen for the first time: its fingerprint waits for the player
+    Connected,   // the connection is up (and, over TLS, the server is the one it should be)
     Replaced,    // the account signed in elsewhere; no attempt until TakeSessionBack
+    Untrusted,   // the server's certificate changed or was refused; no attempt until RequestAttempt
+};
+
+// Why a TLS server was not trusted.
+enum class TrustProblem : std::uint8_t {
+    None,
+    KeyChanged,           // its fingerprint is not the one pinned for the address
+    CertificateRefused,   // the --tls-ca check failed (signer, name, dates)
+};
+
+// What the screens show of a TLS server's certificate.
+struct ServerTrust {
+    std::string address;                          // the address as configured ("tls://host:port")
+    std::optional<wire::Fingerprint> presented;   // what the server showed (first sight, changed key)
+    std::optional<wire::Fingerprint> pinned;      // what known_servers holds for it (changed key)
+    TrustProblem problem = TrustProblem::None;
+    std::string detail;                           // why the certificate was refused
 };
 
 // What the screens show about the connection. Guarded by NetLock.
@@ -78,6 +108,7 @@ struct LinkStatus {
     std::uint64_t connectedAt = 0;           // Ticks64 the current connection came up
     std::uint64_t lastAttemptAt = 0;         // Ticks64 the last attempt started
     std::uint64_t nextAttemptAt = 0;         // Ticks64 the next attempt is due
+    ServerTrust trust;                       // the certificate of AwaitingTrust and Untrusted
 };
 
 // Everything below but EventBase is guarded by NetLock. EventBase is published and
@@ -125,8 +156,19 @@ void LoseConnection();
 
 // Asks for a connection attempt now, from any thread: the practice room is up, the
 // address changed, the player takes the session back. Nothing while a connection
-// is up or an attempt is under way. Takes NetLock.
+// is up or an attempt is under way; a server that waits for trust, or was not
+// trusted, is let go and tried afresh. Takes NetLock.
 void RequestAttempt();
+
+// Whether frames may be written to the connection and what it brings dispatched:
+// not before it is up and, over TLS, not before the server is known to be the right
+// one. Caller holds NetLock.
+bool ConnectionUsable();
+
+// The player compared the fingerprint of a server seen for the first time and
+// trusts it: it is pinned (known_servers) and the connection goes on, with the
+// login. Main thread (a click); takes NetLock.
+void TrustPresentedServer();
 
 // The account signed in from another window or device, which the server says by
 // replacing this connection: drop it and make no attempt until TakeSessionBack.

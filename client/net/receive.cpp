@@ -110,6 +110,8 @@ ReceiveOutcome ReceiveBytes(const std::uint8_t* data, std::size_t length) {
 
 void OnConnectionRead(bufferevent* connection, void*) {
     std::lock_guard<std::recursive_mutex> lock(NetLock());
+    // Nothing of a server not yet trusted is read: it stays in libevent's buffer.
+    if (!ConnectionUsable()) return;
     ReceiveState& r = Receive();
     const ShownState before = Shown();
     // A read takes at most the free space; whatever libevent still holds is read

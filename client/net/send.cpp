@@ -23,8 +23,9 @@ void SetSendObserver(SendObserverFn fn) {
 bool SendFrame(const std::uint8_t* frame, std::size_t length) {
     std::lock_guard<std::recursive_mutex> lock(NetLock());
     bufferevent* connection = Net().ServerConnection;
-    // Without a connection the frame is dropped: nothing is queued, nothing shown.
-    if (connection == nullptr || frame == nullptr || length == 0) return false;
+    // Without a connection the frame is dropped: nothing is queued, nothing shown. So it
+    // is while the connection is not yet up, or its server not yet trusted.
+    if (connection == nullptr || !ConnectionUsable() || frame == nullptr || length == 0) return false;
     if (g_sendObserver != nullptr) g_sendObserver(frame, length);
     return bufferevent_write(connection, frame, length) == 0;
 }

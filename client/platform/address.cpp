@@ -11,6 +11,7 @@ namespace {
 constexpr std::size_t kMaxHostName = 253;   // the longest name DNS can carry
 constexpr std::size_t kMaxLabel = 63;       // the longest part between dots
 constexpr std::string_view kTcpScheme = "tcp://";
+constexpr std::string_view kTlsScheme = "tls://";
 
 bool IsIPv4(const std::string& text) {
     in_addr a{};
@@ -60,6 +61,9 @@ bool ParseServerAddress(std::string_view text, ServerAddress& out, std::uint16_t
     a.port = defaultPort;
     if (text.substr(0, kTcpScheme.size()) == kTcpScheme) {
         text.remove_prefix(kTcpScheme.size());
+    } else if (text.substr(0, kTlsScheme.size()) == kTlsScheme) {
+        text.remove_prefix(kTlsScheme.size());
+        a.transport = Transport::Tls;
     } else if (text.find("://") != std::string_view::npos) {
         return false;   // a transport this client does not speak
     }
@@ -88,10 +92,15 @@ bool ParseServerAddress(std::string_view text, ServerAddress& out, std::uint16_t
     return true;
 }
 
-std::string FormatServerAddress(const ServerAddress& address) {
+std::string FormatHostPort(const ServerAddress& address) {
     const bool v6 = address.host.find(':') != std::string::npos;
     std::string text = v6 ? "[" + address.host + "]" : address.host;
     return text + ":" + std::to_string(address.port);
+}
+
+std::string FormatServerAddress(const ServerAddress& address) {
+    const std::string hostPort = FormatHostPort(address);
+    return address.transport == Transport::Tls ? std::string(kTlsScheme) + hostPort : hostPort;
 }
 
 }  // namespace platform

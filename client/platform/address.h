@@ -3,9 +3,10 @@
 //   HOST[:PORT]     a host name (cards.example.org, localhost) or an IPv4 literal
 //   [IPV6][:PORT]   an IPv6 literal in brackets; a bare one (::1) takes the default port
 //
-// The address names a transport too. Today there is one, plain TCP, written without a
-// scheme; a written "tcp://" is accepted. Another kind ("tls://") is one more value
-// of Transport and one more scheme in the parse.
+//   tls://ADDRESS   any of the above, the frames inside TLS (our own server's --tls)
+//
+// The address names its transport: plain TCP is written without a scheme (a written
+// "tcp://" is accepted); TLS always with "tls://".
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace platform {
 
 enum class Transport : std::uint8_t {
     Tcp,   // the frames straight on a TCP connection
+    Tls,   // the frames inside TLS on a TCP connection
 };
 
 inline constexpr std::uint16_t kDefaultServerPort = 34300;       // the game server's port
@@ -35,8 +37,13 @@ struct ServerAddress {
 bool ParseServerAddress(std::string_view text, ServerAddress& out,
                         std::uint16_t defaultPort = kDefaultServerPort);
 
-// The address as ParseServerAddress reads it back: "host:port", "[::1]:port".
+// The address as ParseServerAddress reads it back: "host:port", "[::1]:port",
+// "tls://host:port".
 std::string FormatServerAddress(const ServerAddress& address);
+
+// The host and port alone, without the scheme: "host:port", "[::1]:port" (what a
+// listener takes, and the key a server's pinned certificate is kept under).
+std::string FormatHostPort(const ServerAddress& address);
 
 // Whether host is an IP literal (v4 or v6, without brackets): nothing to look up.
 bool IsIpLiteral(const std::string& host);

@@ -1,9 +1,13 @@
 #include "shell/connection_screens.h"
 
+#include <filesystem>
+
 #include "core/screen.h"
 #include "gfx/draw.h"
 #include "gfx/video.h"
 #include "net/connection.h"
+#include "net/known_servers.h"
+#include "net/tls.h"
 #include "platform/address.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -19,9 +23,15 @@ namespace {
 constexpr SDL_Rect kTroubleBox{240, 36, 800, 262};
 constexpr SDL_Rect kStartingBox{290, 170, 700, 116};
 constexpr SDL_Rect kElsewhereBox{200, 220, 880, 230};
+constexpr int kTrustBoxX = 90;
+constexpr int kTrustBoxW = 1100;
+constexpr int kTrustButtonW = 280;
+constexpr int kTrustButtonH = 48;
+constexpr int kTrustButtonGap = 40;
 constexpr int kTitleSize = 28;
 constexpr int kLineSize = 20;
 constexpr int kLineGap = 34;
+constexpr int kFingerprintSize = 22;
 constexpr std::uint64_t kMsPerSecond = 1000;
 
 constexpr const char* kElsewhereTitle = "Signed in from another window or device";
@@ -34,11 +44,37 @@ std::string ReasonText(net::Failure failure, const std::string& detail) {
         case net::Failure::Unreachable: return "Network unreachable: no way to that address from here.";
         case net::Failure::LookupFailed: return "The name could not be looked up: no answer from the network.";
         case net::Failure::Closed: return "The server closed the connection.";
+        case net::Failure::Tls:
+            // Most often a server without --tls at a tls:// address.
+            return "No TLS handshake (does the server run with --tls?)" + (detail.empty() ? "." : ": " + detail + ".");
         case net::Failure::Other:
         case net::Failure::None: break;
     }
     return detail.empty() ? "The connection failed." : "The connection failed: " + detail + ".";
 }
+
+// A fingerprint on two lines of 16 bytes each, so that each fits the box at the
+// text's size; the colon between the halves ends the first.
+void AddFingerprint(std::vector<TrustLine>& lines, const wire::Fingerprint& fp) {
+    const std::string text = wire::FormatFingerprint(fp);
+    const std::size_t second = wire::kFingerprintTextLength / 2 + 1;   // 16 bytes with their colons
+    lines.push_back({text.substr(0, second), true});
+    lines.push_back({text.substr(second), true});
+}
+
+std::string KnownServersShown() {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(net::KnownServersPath(), ec);
+    return ec ? net::KnownServersPath() : path.string();
+}
+
+// The trust box's height for its lines, with room for the buttons.
+SDL_Rect TrustBox(std::size_t lines) {
+    const int h = 84 + static_cast<int>(lines) * kLineGap + kTrustButtonH + 30;
+    return SDL_Rect{kTrustBoxX, (gfx::kWindowHeight - h) / 2, kTrustBoxW, h};
+}
+
+bool TrustShown() { return DescribeTrust().kind != TrustBoxKind::None; }
 
 bool TroubleShown() {
     const ConnectionNotice n = DescribeConnection(platform::Ticks64());
@@ -101,16 +137,78 @@ ConnectionNotice DescribeConnection(std::uint64_t nowMs) {
     return n;
 }
 
+TrustNotice DescribeTrust() {
+    TrustNotice n;
+    const net::LinkStatus& link = net::Net().Link;
+    const net::ServerTrust& t = link.trust;
+    if (link.phase == net::LinkPhase::AwaitingTrust && t.presented) {
+        n.kind = TrustBoxKind::FirstSight;
+        n.title = "A new server: compare its fingerprint";
+        n.lines.push_back({t.address + " is new to this computer. Its certificate's SHA-256 fingerprint:"});
+        AddFingerprint(n.lines, *t.presented);
+        n.lines.push_back({"Its operator sees the fingerprint on the server's console at every start."});
+        n.lines.push_back({"Trust the server only if theirs is the same. Nothing is sent to it before."});
+    } else if (link.phase == net::LinkPhase::Untrusted && t.problem == net::TrustProblem::KeyChanged && t.pinned &&
+               t.presented) {
+        n.kind = TrustBoxKind::Refused;
+        n.title = "Refused: this server's key has changed";
+        n.lines.push_back({t.address + " shows another certificate than the one pinned for it."});
+        n.lines.push_back({"Pinned when it was first trusted:"});
+        AddFingerprint(n.lines, *t.pinned);
+        n.lines.push_back({"Shown now:"});
+        AddFingerprint(n.lines, *t.presented);
+        n.lines.push_back({"Nothing was sent to it. Someone may be between you and the server, or it was set up"});
+        n.lines.push_back({"anew. Ask its operator; only if the new fingerprint is theirs, remove its line from"});
+        n.lines.push_back({KnownServersShown() + " and try again."});
+    } else if (link.phase == net::LinkPhase::Untrusted && t.problem == net::TrustProblem::CertificateRefused) {
+        n.kind = TrustBoxKind::Refused;
+        n.title = "Refused: the server's certificate is not valid";
+        n.lines.push_back({t.address + ": " + t.detail + "."});
+        if (!net::ConfiguredTls().caFile.empty()) {
+            n.lines.push_back({"Checked against the certificates of " + net::ConfiguredTls().caFile + "."});
+        }
+        n.lines.push_back({"Nothing was sent to it."});
+    }
+    return n;
+}
+
+SDL_Rect TrustButton(TrustControl control) {
+    const SDL_Rect box = TrustBox(DescribeTrust().lines.size());
+    const int y = box.y + box.h - kTrustButtonH - 22;
+    const int left = box.x + box.w / 2 - kTrustButtonW - kTrustButtonGap / 2;
+    const int x = control == TrustControl::Accept ? left : left + kTrustButtonW + kTrustButtonGap;
+    return SDL_Rect{x, y, kTrustButtonW, kTrustButtonH};
+}
+
 void DrawConnectionStatus() {
     if (!StatusScreen()) return;
-    const ConnectionNotice n = DescribeConnection(platform::Ticks64());
+    const TrustNotice t = DescribeTrust();
+    const ConnectionNotice n = t.kind == TrustBoxKind::None ? DescribeConnection(platform::Ticks64()) : ConnectionNotice{};
     // A resting loop draws the countdown's next second and the box when it comes due.
     if (n.changesAt != 0) gfx::RedrawAt(static_cast<std::uint32_t>(n.changesAt));
     // Said once each time it changes: scripts that drive the window wait for it.
     static std::string shown;
-    if (n.title != shown) {
-        shown = n.title;
-        if (!n.title.empty()) platform::Log(platform::kLogInfo, "connecting screen: %s", n.title.c_str());
+    const std::string& title = t.kind == TrustBoxKind::None ? n.title : t.title;
+    if (title != shown) {
+        shown = title;
+        if (!title.empty()) platform::Log(platform::kLogInfo, "connecting screen: %s", title.c_str());
+    }
+    if (t.kind != TrustBoxKind::None) {
+        const SDL_Rect box = TrustBox(t.lines.size());
+        gfx::FillRect(SDL_Rect{0, 0, gfx::kWindowWidth, gfx::kWindowHeight}, kPanelShade);
+        const bool refused = t.kind == TrustBoxKind::Refused;
+        DrawFrame(box, kPanelFill, refused ? kPanelError : kPanelRim, 16);
+        const float cx = box.x + box.w / 2.0f;
+        DrawTextCentred(t.title, kTitleSize, refused ? kPanelError : kPanelRim, cx, box.y + 38.0f);
+        float y = box.y + 84.0f;
+        for (const TrustLine& line : t.lines) {
+            DrawTextCentred(line.text, line.fingerprint ? kFingerprintSize : kLineSize,
+                            line.fingerprint ? kPanelRim : kPanelText, cx, y);
+            y += kLineGap;
+        }
+        DrawPanelButton(TrustButton(TrustControl::Accept), refused ? "Try again" : "Trust this server", !refused);
+        DrawPanelButton(TrustButton(TrustControl::Change), "Change server", false);
+        return;
     }
     if (n.title.empty()) return;
     DrawBox(n.changeButton ? kTroubleBox : kStartingBox, n);
@@ -143,6 +241,21 @@ bool ConnectionScreensTake(const SDL_Event& event) {
             core::ChangeScreen(core::kScreenConnecting);
             net::TakeSessionBack();
         }
+        return true;
+    }
+    if (StatusScreen() && TrustShown()) {
+        const bool accept = Inside(TrustButton(TrustControl::Accept), x, y);
+        const bool change = Inside(TrustButton(TrustControl::Change), x, y);
+        if (release && accept) {
+            if (net::Net().Link.phase == net::LinkPhase::AwaitingTrust) {
+                net::TrustPresentedServer();
+            } else {
+                net::RequestAttempt();
+            }
+        } else if (release && change) {
+            OpenSettingsPanelAtServer(platform::FormatServerAddress(net::ConfiguredServer()));
+        }
+        // The box covers the screen: nothing under it takes a click.
         return true;
     }
     if (StatusScreen() && TroubleShown() && Inside(ChangeServerButton(), x, y)) {

@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "net/connection.h"
+#include "net/tls.h"
 #include "platform/log.h"
 
 namespace shell {
@@ -27,6 +29,7 @@ enum OptionCode : int {
     kOptMute,
     kOptUnmute,
     kOptReplay,
+    kOptTlsCa,
     kOptVersion,
 };
 
@@ -42,9 +45,14 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptionSpecs[] = {
-    {"server", required_argument, kOptServer, "--server HOST[:PORT]",
+    {"server", required_argument, kOptServer, "--server [tls://]HOST[:PORT]",
      "game server: a host name, an IPv4 address or [IPv6]; default 127.0.0.1:34300,\n"
-     "the practice room this client starts when nothing answers there (env KORVANE_SERVER)"},
+     "the practice room this client starts when nothing answers there (env KORVANE_SERVER);\n"
+     "tls:// speaks TLS, and a server seen for the first time shows its fingerprint to\n"
+     "compare and is pinned in known_servers in the data folder"},
+    {"tls-ca", required_argument, kOptTlsCa, "--tls-ca FILE",
+     "check a TLS server's certificate against the CAs of FILE (PEM) and the host name,\n"
+     "instead of pinning it"},
     {"log-level", required_argument, kOptLogLevel, "--log-level N",
      "write log messages up to level N to stderr: 2 errors (default), 4 information\n(env KORVANE_LOG)"},
     {"data-dir", required_argument, kOptDataDir, "--data-dir DIR",
@@ -157,6 +165,12 @@ bool ParseOptions(int argc, char** argv, Options& out) {
                 if (*optarg == '\0') return Fail(out, "bad --replay: empty");
                 out.replayFile = optarg;
                 break;
+            case kOptTlsCa:
+                if (*optarg == '\0' || access(optarg, R_OK) != 0) {
+                    return Fail(out, std::string("bad --tls-ca: cannot read ") + optarg);
+                }
+                out.tlsCaFile = optarg;
+                break;
             case kOptMute: out.mute = true; break;
             case kOptUnmute: out.mute = false; break;
             case ':': return Fail(out, "missing value for " + Spelling(argv[optind - 1]));
@@ -169,6 +183,7 @@ bool ParseOptions(int argc, char** argv, Options& out) {
 
 void ApplyOptions(const Options& options) {
     net::ConfiguredServer() = options.server;
+    net::ConfiguredTls().caFile = options.tlsCaFile;
     platform::SetLogLevel(options.logLevel);
 }
 

@@ -1,7 +1,10 @@
 // Command-line options and their environment variables.
 //
-//   --server HOST[:PORT]   (KORVANE_SERVER)   game server: a name, an IPv4 literal or [IPv6];
-//                                             default 127.0.0.1:34300, the practice room
+//   --server [tls://]HOST[:PORT]  (KORVANE_SERVER)  game server: a name, an IPv4 literal or
+//                                             [IPv6], inside TLS with tls://; default
+//                                             127.0.0.1:34300, the practice room
+//   --tls-ca FILE                             check a TLS server's certificate against the CAs
+//                                             of FILE and its name, instead of pinning it
 //   --log-level N          (KORVANE_LOG)      log messages up to level N (2 errors, 4 information)
 //   --data-dir DIR                            keep the token, replays, dumps and settings in DIR
 //   --fullscreen, --windowed                  start full screen or in a window
@@ -36,6 +39,7 @@ struct Options {
     bool help = false;                      // --help was given
     bool version = false;                   // --version was given
     std::string replayFile;                 // --replay FILE: play a recorded session, no connection
+    std::string tlsCaFile;                  // --tls-ca FILE: CAs that vouch for TLS servers; empty = pinning
     std::string error;                      // why parsing failed
 };
 

@@ -161,7 +161,7 @@ std::string FindPracticeServer(const std::string& exePath) {
 }
 
 std::vector<std::string> PracticeServerArgs(const platform::ServerAddress& address, const std::string& dbPath) {
-    return {"--listen", platform::FormatServerAddress(address), "--db", dbPath,
+    return {"--listen", platform::FormatHostPort(address), "--db", dbPath,
             // Playing alone on one machine: the code comes to the client's own screen,
             "--show-codes",
             // and nobody else is coming to sit down, so bots sit as soon as the player does.

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "gfx/sound.h"
-#include "platform/atomic_file.h"
+#include "files/atomic_file.h"
 #include "platform/log.h"
 #include "files/paths.h"
 #include "shell/options.h"
@@ -156,7 +156,7 @@ bool SaveSettings(const std::string& path, const Settings& settings) {
     std::string error;
     const std::string dir = std::filesystem::path(path).parent_path().string();
     const std::string text = FormatSettings(settings);
-    if (!files::EnsureDir(dir, error) || !platform::ReplaceFileAtomically(path, text.data(), text.size(), error)) {
+    if (!files::EnsureDir(dir, error) || !files::ReplaceFileAtomically(path, text.data(), text.size(), error)) {
         platform::Log(platform::kLogError, "settings: cannot save %s (%s)", path.c_str(), error.c_str());
         return false;
     }

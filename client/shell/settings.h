@@ -4,7 +4,8 @@
 //   volume = 0..100        sound volume in percent (100)
 //   mute = yes|no          no sound at all (no)
 //   fullscreen = yes|no    full screen at the desktop's resolution (no)
-//   server = HOST[:PORT]   game server (written only when it is not the default, 127.0.0.1:34300)
+//   server = [tls://]HOST[:PORT]   game server (written only when it is not the default,
+//                          127.0.0.1:34300); tls:// speaks TLS
 //   window = W x H @ X , Y the last windowed size and position (chosen to fit at the first start)
 //   keep_melds_spread = yes|no   melds stay spread out where a seat has room (no: they fold)
 //

@@ -155,7 +155,7 @@ void CommitServer() {
             p.message = "Saved: connecting to " + ServerText();
         }
     } else {
-        p.message = "Not an address: HOST[:PORT]";
+        p.message = "Not an address: [tls://]HOST[:PORT]";
         p.messageIsError = true;
     }
     p.serverText = ServerText();

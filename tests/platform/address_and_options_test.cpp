@@ -14,6 +14,24 @@
 
 namespace {
 
+// The text parses to host, port and transport, is written as formatted (and as
+// hostPort without the scheme, when given), and what is written reads back the same.
+void ExpectAddress(const char* text, const char* host, std::uint16_t port, platform::Transport transport,
+                   const char* formatted, const char* hostPort = nullptr) {
+    platform::ServerAddress a;
+    ASSERT_TRUE(platform::ParseServerAddress(text, a)) << text;
+    EXPECT_EQ(a.host, host) << text;
+    EXPECT_EQ(a.port, port) << text;
+    EXPECT_EQ(a.transport, transport) << text;
+    EXPECT_EQ(platform::FormatServerAddress(a), formatted) << text;
+    if (hostPort) {
+        EXPECT_EQ(platform::FormatHostPort(a), hostPort) << text;
+    }
+    platform::ServerAddress back;
+    ASSERT_TRUE(platform::ParseServerAddress(platform::FormatServerAddress(a), back)) << text;
+    EXPECT_EQ(back, a) << text;
+}
+
 // What --server, KORVANE_SERVER and the settings file take: names, IPv4 literals and
 // bracketed IPv6 literals, each with or without a port.
 TEST(AddressTest, NamesAndLiteralsOfBothFamiliesParse) {
@@ -36,24 +54,42 @@ TEST(AddressTest, NamesAndLiteralsOfBothFamiliesParse) {
         {"::1", "::1", 34300, "[::1]:34300"},
         {"tcp://localhost:4100", "localhost", 4100, "localhost:4100"},
     };
+    for (const Case& c : cases) ExpectAddress(c.text, c.host, c.port, platform::Transport::Tcp, c.formatted);
+}
+
+// "tls://" before any of them: the same host and port, inside TLS; written back with
+// the scheme (the settings file and the panel keep it), and the listener's form
+// without it.
+TEST(AddressTest, TlsAddressesKeepTheirSchemeWrittenAndRead) {
+    struct Case {
+        const char* text;
+        const char* host;
+        std::uint16_t port;
+        const char* formatted;
+        const char* hostPort;
+    };
+    const Case cases[] = {
+        {"tls://cards.example.org", "cards.example.org", 34300, "tls://cards.example.org:34300",
+         "cards.example.org:34300"},
+        {"tls://127.0.0.1:34301", "127.0.0.1", 34301, "tls://127.0.0.1:34301", "127.0.0.1:34301"},
+        {"tls://[::1]:4100", "::1", 4100, "tls://[::1]:4100", "[::1]:4100"},
+        {"tls://::1", "::1", 34300, "tls://[::1]:34300", "[::1]:34300"},
+    };
     for (const Case& c : cases) {
-        platform::ServerAddress a;
-        ASSERT_TRUE(platform::ParseServerAddress(c.text, a)) << c.text;
-        EXPECT_EQ(a.host, c.host) << c.text;
-        EXPECT_EQ(a.port, c.port) << c.text;
-        EXPECT_EQ(a.transport, platform::Transport::Tcp) << c.text;
-        EXPECT_EQ(platform::FormatServerAddress(a), c.formatted) << c.text;
-        // What is written is read back the same.
-        platform::ServerAddress back;
-        ASSERT_TRUE(platform::ParseServerAddress(platform::FormatServerAddress(a), back)) << c.text;
-        EXPECT_EQ(back, a) << c.text;
+        ExpectAddress(c.text, c.host, c.port, platform::Transport::Tls, c.formatted, c.hostPort);
     }
+    // The same host and port in plain TCP is another address.
+    platform::ServerAddress plain, tls;
+    ASSERT_TRUE(platform::ParseServerAddress("127.0.0.1:34301", plain));
+    ASSERT_TRUE(platform::ParseServerAddress("tls://127.0.0.1:34301", tls));
+    EXPECT_NE(plain, tls);
 }
 
 TEST(AddressTest, TextThatIsNoAddressIsRefusedAndLeavesTheAddressAlone) {
     for (const char* bad : {"", ":80", "127.0.0.1:0", "127.0.0.1:70000", "host:", "host:x", "1.2.3.4:80:1",
                             "[::1", "::1]", "[::1]x", "[::1]:", "[localhost]:80", "[1.2.3.4]:80", "::g",
-                            "a b", "a..b", ".a", "host/x", "tls://localhost", "http://x:80", "a@b"}) {
+                            "a b", "a..b", ".a", "host/x", "tls://", "tls://:80", "tls://a b", "tcp://tls://x",
+                            "TLS://x", "http://x:80", "a@b"}) {
         platform::ServerAddress a;
         a.host = "kept";
         a.port = 7;
@@ -233,6 +269,23 @@ TEST(OptionsTest, ParsingTwiceStartsAfresh) {
     shell::Options second;
     ASSERT_TRUE(Parse({"--log-level", "3"}, second)) << second.error;
     EXPECT_EQ(second.logLevel, 3);
+}
+
+// --tls-ca names a file the client can read; what it holds is checked when a TLS
+// server is met (the connecting screen says what is wrong with it).
+TEST(OptionsTest, TlsCaTakesAReadableFile) {
+    Env env(nullptr, nullptr);
+    {
+        std::ofstream ca("ca.pem");
+        ca << "-----BEGIN CERTIFICATE-----\n";
+    }
+    shell::Options o;
+    ASSERT_TRUE(Parse({"--server", "tls://cards.example.org", "--tls-ca", "ca.pem"}, o)) << o.error;
+    EXPECT_EQ(o.tlsCaFile, "ca.pem");
+    EXPECT_EQ(o.server.transport, platform::Transport::Tls);
+    shell::Options missing;
+    EXPECT_FALSE(Parse({"--tls-ca", "no-such-ca.pem"}, missing));
+    EXPECT_EQ(missing.error, "bad --tls-ca: cannot read no-such-ca.pem");
 }
 
 TEST(OptionsTest, HelpIsRecognised) {

@@ -56,8 +56,6 @@ using namespace std::chrono_literals;
 
 constexpr char kMobile[] = "09170004321";
 constexpr char kNickname[] = "Clicky";
-constexpr char kCodeMarker[] = "one-time code is ";
-constexpr std::uint8_t kCreate = 1, kClubKey = 0, kChosen = 1;
 constexpr std::uint64_t kFrameMs = 16;          // one frame at about 60 per second
 constexpr std::uint64_t kClickGapMs = 150;      // more than the hand's 100 ms press guard
 constexpr int kTableTopX = 640, kTableTopY = 15; // on the table picture, clear of every card and pile

@@ -33,6 +33,24 @@ auto Locked(F f) {
     return f();
 }
 
+// The practice server's code notice (with --show-codes) and the table request that
+// creates a table of the private type "Club" (F1/03: mode, type key, the type was chosen).
+inline constexpr char kCodeMarker[] = "one-time code is ";
+inline constexpr std::uint8_t kCreate = 1;
+inline constexpr std::uint8_t kClubKey = 0;
+inline constexpr std::uint8_t kChosen = 1;
+
+// The one-time code from the notice the practice server shows; -1 before there is one.
+inline int CodeFromNotices() {
+    return Locked([] {
+        for (const std::string& text : Watch().notices) {
+            const std::size_t at = text.find(kCodeMarker);
+            if (at != std::string::npos) return std::atoi(text.c_str() + at + sizeof kCodeMarker - 1);
+        }
+        return -1;
+    });
+}
+
 // The screen the client shows now.
 inline std::int32_t CurrentScreen() {
     return Locked([] { return core::Screen().CurrentState; });
@@ -58,20 +76,24 @@ inline std::string TestDatabasePath() { return (std::filesystem::current_path() 
 // timer itself (net::RunTickNow), so it decides when a lost connection comes back.
 inline constexpr std::uint32_t kTestDrivenTickMs = 3600u * 1000u;
 
+// Where the client connects for a server on a port: there, plainly, unless the test
+// says otherwise (through a relay, over TLS).
+using AddressFor = std::function<net::ServerAddress(std::uint16_t serverPort)>;
+
 // Starts the real server (a free loopback port, the database at TestDatabasePath)
-// with serverArgs, and the client's network thread pointed at it, every frame going
-// through the table watch first; waits, running step, until the thread's loop runs.
-// Fails the test (fatally) when either does not start.
+// with serverArgs, and the client's network thread pointed at it (or at addressFor's
+// address), every frame going through the table watch first; waits, running step,
+// until the thread's loop runs. Fails the test (fatally) when either does not start.
 inline void StartServerAndClient(ServerProcess& server, const std::vector<std::string>& serverArgs,
                                  std::chrono::milliseconds wait, const std::function<void()>& step,
-                                 std::chrono::milliseconds pause) {
+                                 std::chrono::milliseconds pause, const AddressFor& addressFor = nullptr) {
     Locked([] {
         Watch() = TableWatch{};
         return 0;
     });
     net::SetDispatchHook(&WatchAndDispatch);
     ASSERT_TRUE(server.Start(KORVANE_SERVER_BIN, TestDatabasePath(), serverArgs)) << server.LogText();
-    net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", server.Port()};
+    net::ConfiguredServer() = addressFor ? addressFor(server.Port()) : net::ServerAddress{"127.0.0.1", server.Port()};
     net::SetTickPeriodMs(kTestDrivenTickMs);
     ASSERT_TRUE(net::StartNetworkThreadJoinable());
     ASSERT_TRUE(WaitUntil([] { return net::NetworkThreadPhase() == net::ThreadPhase::Running; }, wait, step, pause));

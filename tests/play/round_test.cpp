@@ -50,10 +50,6 @@ using namespace std::chrono_literals;
 
 constexpr char kMobile[] = "09170001234";
 constexpr char kNickname[] = "Tess";
-constexpr char kCodeMarker[] = "one-time code is ";
-constexpr std::uint8_t kCreate = 1;              // F1/03 mode: create a table
-constexpr std::uint8_t kClubKey = 0;             // the private table type "Club"
-constexpr std::uint8_t kChosen = 1;              // F1/03 flag: the type was chosen
 constexpr char kBotWaitMs[] = "300";             // bots sit down soon after the player
 constexpr auto kTickEvery = 250ms;               // the test drives the client's network timer
 constexpr auto kAwayFor = 4000ms;                // the server's two plays for an absent player, 1.5 s apart
@@ -94,17 +90,6 @@ protected:
     }
 
     std::int32_t Screen() { return CurrentScreen(); }
-
-    // The one-time code from the notice the practice server shows.
-    int CodeFromNotices() {
-        return Locked([] {
-            for (const std::string& text : Watch().notices) {
-                const std::size_t at = text.find(kCodeMarker);
-                if (at != std::string::npos) return std::atoi(text.c_str() + at + sizeof kCodeMarker - 1);
-            }
-            return -1;
-        });
-    }
 
     // Signs in from nothing: mobile number, the code from the notice, a nickname.
     void SignIn() {

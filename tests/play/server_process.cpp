@@ -15,6 +15,7 @@ namespace playtest {
 namespace {
 
 constexpr char kListeningLine[] = "listening on 127.0.0.1:";
+constexpr char kFingerprintLine[] = "SHA-256 fingerprint: ";   // a TLS server's, printed before it listens
 constexpr std::chrono::milliseconds kReapPoll{20};
 
 bool WaitExit(pid_t pid, std::chrono::milliseconds timeout, int& status) {
@@ -62,7 +63,7 @@ bool ServerProcess::Start(const std::string& binary, const std::string& dbPath,
     pid_ = pid;
     stdoutFd_ = out[0];
 
-    // The first line names the port.
+    // The line that names the port (after a TLS server's fingerprint).
     std::string seen;
     const auto deadline = std::chrono::steady_clock::now() + kServerStartWait;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -75,6 +76,11 @@ bool ServerProcess::Start(const std::string& binary, const std::string& dbPath,
         const std::size_t at = seen.find(kListeningLine);
         if (at != std::string::npos && seen.find('\n', at) != std::string::npos) {
             port_ = static_cast<std::uint16_t>(std::atoi(seen.c_str() + at + sizeof kListeningLine - 1));
+            const std::size_t print = seen.find(kFingerprintLine);
+            if (print != std::string::npos && print < at) {
+                const std::size_t from = print + sizeof kFingerprintLine - 1;
+                fingerprint_ = seen.substr(from, seen.find('\n', from) - from);
+            }
             return port_ != 0;
         }
     }

@@ -33,6 +33,8 @@ public:
     int Stop();
 
     std::uint16_t Port() const { return port_; }
+    // The certificate fingerprint a TLS server printed before it listened ("" for none).
+    const std::string& Fingerprint() const { return fingerprint_; }
     bool Running() const { return pid_ > 0; }
     // The server's stderr, kept in a file beside the database (for failure messages).
     std::string LogText() const;
@@ -41,6 +43,7 @@ private:
     pid_t pid_ = -1;
     int stdoutFd_ = -1;
     std::uint16_t port_ = 0;
+    std::string fingerprint_;
     std::string logPath_;
 };
 

@@ -1,7 +1,8 @@
 // What the player sees of the connection, drawn from the build's pictures: the
 // practice room starting, the trouble box after a few failed attempts (address,
 // reason, next attempt, a button to change the address), and the screen of an
-// account that signed in elsewhere with its button to take the session back.
+// account that signed in elsewhere with its button to take the session back; a TLS
+// server seen for the first time, and one refused, with their fingerprints.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,7 @@
 #include "shell/settings.h"
 #include "shell/settings_panel.h"
 #include "shell/startup.h"
+#include "wire/fingerprint.h"
 
 namespace screenstest {
 namespace {
@@ -150,6 +152,104 @@ TEST_F(ConnectionScreensTest, SignedInElsewhereSaysSoAndTakesTheSessionBackOnACl
     Click(b.x + b.w / 2, b.y + b.h / 2);
     EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::Idle) << "attempts may start again";
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenConnecting);
+}
+
+wire::Fingerprint Fp(std::uint8_t first) {
+    wire::Fingerprint fp;
+    for (std::size_t i = 0; i < fp.size(); ++i) fp[i] = static_cast<std::uint8_t>(first + i);
+    return fp;
+}
+
+// The fingerprint in the box: two lines one after the other that together are its
+// written form, each line no longer than the box can show.
+bool ShowsFingerprint(const std::vector<shell::TrustLine>& lines, const wire::Fingerprint& fp) {
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].fingerprint && lines[i + 1].fingerprint && lines[i].text.size() <= 48 &&
+            lines[i].text + lines[i + 1].text == wire::FormatFingerprint(fp)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class TrustScreensTest : public ConnectionScreensTest {
+protected:
+    void SetUp() override {
+        ConnectionScreensTest::SetUp();
+        net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", 34301, platform::Transport::Tls};
+    }
+    void Trust(net::LinkPhase phase, net::TrustProblem problem) {
+        net::LinkStatus& l = net::Net().Link;
+        l.phase = phase;
+        l.trust.address = "tls://127.0.0.1:34301";
+        l.trust.problem = problem;
+        l.trust.presented = Fp(0xB0);
+        if (problem == net::TrustProblem::KeyChanged) l.trust.pinned = Fp(0x10);
+    }
+};
+
+// Seen for the first time: the box shows the fingerprint to compare (on the loading
+// screen, where a first start meets it), and its "Change server" opens the address.
+TEST_F(TrustScreensTest, ANewServerShowsItsFingerprintToCompare) {
+    Trust(net::LinkPhase::AwaitingTrust, net::TrustProblem::None);
+    const shell::TrustNotice n = shell::DescribeTrust();
+    EXPECT_EQ(n.kind, shell::TrustBoxKind::FirstSight);
+    EXPECT_EQ(n.title, "A new server: compare its fingerprint");
+    EXPECT_TRUE(ShowsFingerprint(n.lines, Fp(0xB0)));
+    EXPECT_NE(n.lines[0].text.find("tls://127.0.0.1:34301"), std::string::npos);
+    DrawLoading();
+    testsupport::SaveScreenshot("tls_first_sight");
+    const SDL_Rect trust = shell::TrustButton(shell::TrustControl::Accept);
+    const SDL_Color button = testsupport::ReadPixel(trust.x + 12, trust.y + trust.h / 2);
+    EXPECT_GT(button.g, button.r + 30) << "the trust button is green";
+    EXPECT_TRUE(RowHas(trust.y - 42, 200, 1080, SDL_Color{245, 245, 245, 255})) << "the last line above it";
+
+    // A click anywhere else on the box does nothing; "Change server" opens the address.
+    Click(640, 20);
+    EXPECT_FALSE(shell::SettingsPanel().open);
+    EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::AwaitingTrust);
+    const SDL_Rect change = shell::TrustButton(shell::TrustControl::Change);
+    Click(change.x + change.w / 2, change.y + change.h / 2);
+    ASSERT_TRUE(shell::SettingsPanel().open);
+    EXPECT_EQ(shell::SettingsPanel().serverText, "tls://127.0.0.1:34301");
+    for (int i = 0; i < 40; ++i) Key(SDLK_BACKSPACE);
+    Type("tls://[::1]:4100");
+    Key(SDLK_RETURN);
+    EXPECT_EQ(net::ConfiguredServer(), (net::ServerAddress{"::1", 4100, platform::Transport::Tls}));
+    EXPECT_EQ(shell::SavedSettings().server, net::ConfiguredServer()) << "kept with its scheme";
+    EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::Idle) << "the new address is tried afresh";
+}
+
+// A changed key: the box says so plainly, names both fingerprints and that nothing
+// was sent; "Try again" asks the server once more.
+TEST_F(TrustScreensTest, AChangedKeyIsRefusedWithBothFingerprints) {
+    Trust(net::LinkPhase::Untrusted, net::TrustProblem::KeyChanged);
+    const shell::TrustNotice n = shell::DescribeTrust();
+    EXPECT_EQ(n.kind, shell::TrustBoxKind::Refused);
+    EXPECT_EQ(n.title, "Refused: this server's key has changed");
+    EXPECT_TRUE(ShowsFingerprint(n.lines, Fp(0x10))) << "the pinned one";
+    EXPECT_TRUE(ShowsFingerprint(n.lines, Fp(0xB0))) << "the one shown now";
+    bool nothingSent = false;
+    for (const shell::TrustLine& l : n.lines) nothingSent = nothingSent || l.text.find("Nothing was sent") == 0;
+    EXPECT_TRUE(nothingSent);
+    core::Screen().CurrentState = core::kScreenConnecting;
+    shell::Shell().LoadProgress = 1.0f;
+    DrawFrames();
+    testsupport::SaveScreenshot("tls_key_changed");
+    const SDL_Rect retry = shell::TrustButton(shell::TrustControl::Accept);
+    EXPECT_TRUE(RowHas(retry.y + retry.h + 21, 200, 1080, SDL_Color{235, 80, 70, 255})) << "a red rim";
+    Click(retry.x + retry.w / 2, retry.y + retry.h / 2);
+    EXPECT_EQ(net::Net().Link.phase, net::LinkPhase::Idle) << "Try again";
+    EXPECT_EQ(net::Net().Link.trust.problem, net::TrustProblem::None);
+}
+
+TEST_F(TrustScreensTest, ACertificateTheCaRefusesSaysWhy) {
+    Trust(net::LinkPhase::Untrusted, net::TrustProblem::CertificateRefused);
+    net::Net().Link.trust.detail = "hostname mismatch";
+    const shell::TrustNotice n = shell::DescribeTrust();
+    EXPECT_EQ(n.title, "Refused: the server's certificate is not valid");
+    ASSERT_FALSE(n.lines.empty());
+    EXPECT_EQ(n.lines[0].text, "tls://127.0.0.1:34301: hostname mismatch.");
 }
 
 }  // namespace

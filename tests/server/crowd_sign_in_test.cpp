@@ -213,7 +213,9 @@ TEST_F(LockFlood, OneAddressLocksOnlyItselfAndTheConsoleKeepsTheHonestCodeInSigh
 // The victim asks for a code; the attacker, elsewhere, asks for the same number and
 // sends wrong codes. The victim's code still signs in. Before, the attacker's
 // request replaced the victim's code and its wrong codes locked the number.
-TEST_F(CrowdTest, AnAttackerElsewhereNeitherCancelsTheVictimsCodeNorLocksTheNumber) {
+using CrowdOnEachListener = OnEachListener<CrowdTest>;
+
+TEST_P(CrowdOnEachListener, AnAttackerElsewhereNeitherCancelsTheVictimsCodeNorLocksTheNumber) {
     auto victim = Connect();
     ASSERT_TRUE(victim->Send(loadtest::MobileSignIn(Victim(0))));
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*victim));
@@ -231,6 +233,9 @@ TEST_F(CrowdTest, AnAttackerElsewhereNeitherCancelsTheVictimsCodeNorLocksTheNumb
     ASSERT_TRUE(token.has_value()) << "the victim's code stopped working";
     EXPECT_EQ(loadtest::TokenOf(*token).size(), 32u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Listeners, CrowdOnEachListener, EachListener(),
+                         TransportParamName);
 
 }  // namespace
 }  // namespace servertest

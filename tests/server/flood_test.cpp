@@ -75,6 +75,7 @@ struct FloodCase {
     const char* name;
     std::vector<std::string> args;   // the cap: the default from the limit, or one above what it allows
     long maxDescriptors;             // what the server may hold open at the peak
+    Transport over = Transport::Plain;   // the flood's silent connections are TLS handshakes that never start
 };
 
 void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
@@ -97,6 +98,7 @@ protected:
         p.fdLimit = kSmallFdLimit;
         p.logFile = kFloodLog;
     }
+    Transport Over() const override { return GetParam().over; }
 };
 
 TEST_P(ConnectionFlood, TheServerStaysNearIdleAndAnHonestClientSignsIn) {
@@ -139,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionFlood,
                                                          server::kReservedDescriptors},
                                            // Above what 64 descriptors allow: accepting fails, and rests.
                                            // (+1: a descriptor the child inherited above the limit it was given)
-                                           FloodCase{"CapAboveTheLimit", {"--max-connections", "1000"}, kSmallFdLimit + 1}),
+                                           FloodCase{"CapAboveTheLimit", {"--max-connections", "1000"}, kSmallFdLimit + 1},
+                                           FloodCase{"DefaultCapFromTheLimitOverTls", {},
+                                                     static_cast<long>(server::DefaultMaxConnections(kSmallFdLimit)) +
+                                                         server::kReservedDescriptors,
+                                                     Transport::Tls}),
                          [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
 class ConnectionCap : public ServerTest {
@@ -149,7 +155,9 @@ protected:
     }
 };
 
-TEST_F(ConnectionCap, HoldsAndFreesASlotWhenAClientGoes) {
+using ConnectionCapOnEachListener = OnEachListener<ConnectionCap>;
+
+TEST_P(ConnectionCapOnEachListener, HoldsAndFreesASlotWhenAClientGoes) {
     std::vector<std::unique_ptr<ProtoClient>> held;
     for (int i = 0; i < 3; ++i) {
         held.push_back(Connect());
@@ -160,19 +168,23 @@ TEST_F(ConnectionCap, HoldsAndFreesASlotWhenAClientGoes) {
         ASSERT_TRUE(held[i]->Send(loadtest::MobileSignIn("0917000001" + std::to_string(i))));
         ASSERT_TRUE(Arrives(*held[i], op::kLobby, rx::code_prompt::kSub, kWaitMs)) << i;
     }
-    auto fourth = Connect();
-    EXPECT_TRUE(fourth->WaitClosed(kWaitMs)) << "a fourth connection was kept";
+    // Refused as it is accepted: over TLS its handshake fails, which is the same refusal.
+    auto fourth = NewClient();
+    EXPECT_TRUE(!fourth->Connect(server.Port()) || fourth->WaitClosed(kWaitMs)) << "a fourth connection was kept";
     held[0]->Close();
     // The slot comes back (the server hears the close on its next loop turn).
     bool served = false;
     const std::uint64_t deadline = loadtest::NowMs() + kWaitMs;
     while (!served && loadtest::NowMs() < deadline) {
-        auto again = Connect();
-        served = again->Send(loadtest::MobileSignIn("09170000019")) &&
+        auto again = NewClient();
+        served = again->Connect(server.Port()) && again->Send(loadtest::MobileSignIn("09170000019")) &&
                  Arrives(*again, op::kLobby, rx::code_prompt::kSub, 1000);
     }
     EXPECT_TRUE(served);
 }
+
+INSTANTIATE_TEST_SUITE_P(Listeners, ConnectionCapOnEachListener, EachListener(),
+                         TransportParamName);
 
 // ---- A closing connection whose peer never reads ----------------------------------------
 constexpr char kClosingLog[] = "closing_deadline_server.log";
@@ -202,13 +214,15 @@ protected:
 // freed, well before the idle timeout (a minute; the peer keeps sending) or the
 // output bound (64 MB here). A connection being closed (a takeover) whose peer never
 // reads stalls the same way, and also has that long at most (Listener::Reap).
-TEST_F(ClosingDeadline, AConnectionWhosePeerNeverReadsIsFreedAfterItsDeadline) {
+using ClosingDeadlineOnEachListener = OnEachListener<ClosingDeadline>;
+
+TEST_P(ClosingDeadlineOnEachListener, AConnectionWhosePeerNeverReadsIsFreedAfterItsDeadline) {
     Player p = SignIn("09170000005", "Stuck");
     // The player comes back on a connection whose receive window is small from the
     // start, then stops reading and asks for the profile-carrying token login again
     // and again (a window shrunk later still takes what it advertised: the replies
     // would trickle on and never stall).
-    p.conn = std::make_unique<ProtoClient>();
+    p.conn = NewClient();
     p.conn->receiveBuffer = 4096;
     ASSERT_TRUE(p.conn->Connect(server.Port()));
     // A few requests at a time, slower than the slowest build answers them: what
@@ -230,6 +244,9 @@ TEST_F(ClosingDeadline, AConnectionWhosePeerNeverReadsIsFreedAfterItsDeadline) {
     ASSERT_TRUE(other->Send(loadtest::TokenLogin(p.token)));
     EXPECT_TRUE(Arrives(*other, op::kSignal, rx::login_result::kSub, kWaitMs));
 }
+
+INSTANTIATE_TEST_SUITE_P(Listeners, ClosingDeadlineOnEachListener, EachListener(),
+                         TransportParamName);
 
 }  // namespace
 }  // namespace servertest

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "wire/packets.h"
 #include "server_fixture.h"
@@ -37,7 +38,12 @@ Frame Truncate(Frame f, std::size_t n) {
     return f;
 }
 
-class BadStreamTest : public HostileTest, public ::testing::WithParamInterface<BadStream> {};
+// Each bad stream on each listener (over TLS, inside the encrypted records).
+class BadStreamTest : public HostileTest, public ::testing::WithParamInterface<std::tuple<BadStream, Transport>> {
+protected:
+    Transport Over() const override { return std::get<1>(GetParam()); }
+    const BadStream& Bad() const { return std::get<0>(GetParam()); }
+};
 
 TEST_P(BadStreamTest, DropsTheSenderAndServesTheOthers) {
     auto good = Connect();
@@ -46,7 +52,7 @@ TEST_P(BadStreamTest, DropsTheSenderAndServesTheOthers) {
     ASSERT_TRUE(good->Send(loadtest::MobileSignIn("09170000001")));
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*good));
     ASSERT_TRUE(code.has_value());
-    ASSERT_TRUE(bad->SendBytes(GetParam().bytes.data(), GetParam().bytes.size()));
+    ASSERT_TRUE(bad->SendBytes(Bad().bytes.data(), Bad().bytes.size()));
     ASSERT_TRUE(good->Send(loadtest::OneTimeCode(*code)));
     const std::optional<Frame> token = good->WaitFor(op::kSignal, rx::token_assignment::kSub, kWaitMs);
     ASSERT_TRUE(token.has_value()) << "the good client was not served";
@@ -68,7 +74,7 @@ std::vector<std::uint8_t> Garbage() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadStreamTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         BadStream{"Garbage", Garbage()},
         BadStream{"HttpRequest", {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '1', '\r', '\n'}},
         BadStream{"ShortLengthAboveAnyClientPacket", {0xC1, 0, 0x00, 0x70, 0xF1, 0, 0x00}},
@@ -81,9 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                       f.push_back(0x00);
                       return f;
                   }()}),
-    [](const ::testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
+    EachListener()),
+    [](const ::testing::TestParamInfo<std::tuple<BadStream, Transport>>& info) {
+        return std::string(std::get<0>(info.param).name) + TransportName(std::get<1>(info.param));
+    });
 
-TEST_F(HostileTest, AFloodingClientIsDroppedWhileAnotherSignsInNormally) {
+using HostileOnEachListener = OnEachListener<HostileTest>;
+
+TEST_P(HostileOnEachListener, AFloodingClientIsDroppedWhileAnotherSignsInNormally) {
     auto flood = Connect();
     std::thread flooder([&] {
         const Frame ka = loadtest::Keepalive();
@@ -102,7 +113,7 @@ TEST_F(HostileTest, AFloodingClientIsDroppedWhileAnotherSignsInNormally) {
     EXPECT_TRUE(flood->WaitClosed(kWaitMs)) << "the flooding client was kept";
 }
 
-TEST_F(HostileTest, AFrameSplitIntoPiecesIsServedAndASilentClientIsDroppedWhileKeepalivesKeepASignedInOneOpen) {
+TEST_P(HostileOnEachListener, AFrameSplitIntoPiecesIsServedAndASilentClientIsDroppedWhileKeepalivesKeepASignedInOneOpen) {
     auto split = Connect();
     const Frame f = loadtest::MobileSignIn("09170000003");
     for (std::size_t i = 0; i < f.size(); ++i) {
@@ -125,6 +136,9 @@ TEST_F(HostileTest, AFrameSplitIntoPiecesIsServedAndASilentClientIsDroppedWhileK
     EXPECT_FALSE(chatty->PeerClosed()) << "a client sending keepalives was dropped";
 }
 
+INSTANTIATE_TEST_SUITE_P(Listeners, HostileOnEachListener, EachListener(),
+                         TransportParamName);
+
 }  // namespace
 }  // namespace servertest
 
@@ -140,13 +154,15 @@ protected:
     }
 };
 
-TEST_F(SlowReaderTest, AClientThatNeverReadsIsDroppedPastTheOutputBound) {
+using SlowReaderOnEachListener = OnEachListener<SlowReaderTest>;
+
+TEST_P(SlowReaderOnEachListener, AClientThatNeverReadsIsDroppedPastTheOutputBound) {
     Player p = SignIn("09170000005", "Hoarder");
     // The player comes back on a connection whose receive window is small from the
     // start, then stops reading and asks for the profile-carrying token login again
     // and again (a window shrunk later still takes what it advertised: the replies
     // would trickle on and never stall).
-    p.conn = std::make_unique<ProtoClient>();
+    p.conn = NewClient();
     p.conn->receiveBuffer = 4096;
     ASSERT_TRUE(p.conn->Connect(server.Port()));
     const Frame login = loadtest::TokenLogin(p.token);
@@ -162,6 +178,9 @@ TEST_F(SlowReaderTest, AClientThatNeverReadsIsDroppedPastTheOutputBound) {
     // The hoarder's connection ends (a send fails, or the peer's close shows once read).
     EXPECT_TRUE(dropped || p.conn->WaitClosed(kWaitMs)) << "a client that never reads was kept";
 }
+
+INSTANTIATE_TEST_SUITE_P(Listeners, SlowReaderOnEachListener, EachListener(),
+                         TransportParamName);
 
 }  // namespace
 }  // namespace servertest

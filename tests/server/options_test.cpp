@@ -68,6 +68,8 @@ struct ValueOption {
 const std::vector<ValueOption>& ValueOptions() {
     static const std::vector<ValueOption> all = {
         {"listen", "127.0.0.2:4000", [](const Options& o) { return o.host == "127.0.0.2" && o.port == 4000; }},
+        {"listen-tls", "127.0.0.3:4001",
+         [](const Options& o) { return o.tlsHost == "127.0.0.3" && o.tlsPort == 4001 && UsesTls(o) && !o.tls; }},
         {"db", "/tmp/x.db", [](const Options& o) { return o.db == "/tmp/x.db"; }},
         {"log-level", "5", [](const Options& o) { return o.logLevel == 5; }},
         {"seed-agent", "09990000000", [](const Options& o) { return o.seedAgents == std::vector<std::string>{"09990000000"}; }},
@@ -115,6 +117,19 @@ std::vector<OptionsCase> Cases() {
         {"Help", {"--help"}, true, [](const Options& o) { return o.help; }},
         {"HelpShort", {"-h"}, true, [](const Options& o) { return o.help; }},
         {"Version", {"--version"}, true, [](const Options& o) { return o.version; }},
+        {"NoTlsByDefault", {}, true, [](const Options& o) { return !UsesTls(o) && o.tlsHost.empty(); }},
+        {"Tls", {"--tls"}, true, [](const Options& o) { return o.tls && UsesTls(o) && o.tlsCert.empty(); }},
+        {"ListenTlsHostOnly", {"--listen-tls", "0.0.0.0"}, true,
+         [](const Options& o) { return o.tlsHost == "0.0.0.0" && o.tlsPort == kDefaultTlsPort && o.port == kDefaultPort; }},
+        {"TlsCertAndKey", {"--tls", "--tls-cert", "a.crt", "--tls-key=a.key"}, true,
+         [](const Options& o) { return o.tlsCert == "a.crt" && o.tlsKey == "a.key"; }},
+        {"TlsCertWithoutKey", {"--tls", "--tls-cert", "a.crt"}, false, {}, "--tls-cert and --tls-key go together"},
+        {"TlsKeyWithoutCert", {"--listen-tls", "127.0.0.1:0", "--tls-key", "a.key"}, false, {},
+         "--tls-cert and --tls-key go together"},
+        {"TlsFilesWithoutATlsListener", {"--tls-cert", "a.crt", "--tls-key", "a.key"}, false, {}, "--tls-cert and --tls-key are for"},
+        {"ListenTlsNameIsNoAddress", {"--listen-tls", "localhost:1"}, false, {}, "bad --listen-tls address: localhost:1"},
+        {"ShowCodesWithATlsListenerAwayFromLoopback", {"--show-codes", "--listen-tls", "0.0.0.0:34301"}, false, {},
+         "--show-codes"},
         {"NameIsNoAddress", {"--listen", "localhost:34300"}, false, {}, "bad --listen address: localhost:34300"},
         {"PortTooLarge", {"--listen=127.0.0.1:65536"}, false, {}, "bad --listen address"},
         {"PortNotANumber", {"--listen", "127.0.0.1:80x"}, false, {}, "bad --listen address"},
@@ -154,7 +169,8 @@ std::set<std::string> TableNames() {
 }
 
 TEST(OptionTable, EveryOptionOfTheTableParses) {
-    std::set<std::string> tested = {"show-codes", "help", "version"};   // the flags: cases above
+    // The flags and the pair that only parses together: cases above.
+    std::set<std::string> tested = {"show-codes", "help", "version", "tls", "tls-cert", "tls-key"};
     for (const ValueOption& v : ValueOptions()) tested.insert(v.name);
     EXPECT_EQ(tested, TableNames());
 }

@@ -102,6 +102,7 @@ void ServerTest::SetUp() {
     RemoveDatabase(kDbFile);
     std::vector<std::string> args = ExtraArgs();
     if (ShowCodes()) args.push_back("--show-codes");
+    if (Over() == Transport::Tls) args.push_back("--tls");
     Prepare(server);
     ASSERT_TRUE(server.Start(ServerBinary(), kDbFile, args)) << "the server did not start";
 }
@@ -112,14 +113,20 @@ void ServerTest::TearDown() {
     }
 }
 
-std::unique_ptr<ProtoClient> ServerTest::Connect() {
+std::unique_ptr<ProtoClient> ServerTest::NewClient() const {
     auto c = std::make_unique<ProtoClient>();
+    c->tls = Over() == Transport::Tls;
+    return c;
+}
+
+std::unique_ptr<ProtoClient> ServerTest::Connect() {
+    auto c = NewClient();
     EXPECT_TRUE(c->Connect(server.Port()));
     return c;
 }
 
 std::unique_ptr<ProtoClient> ServerTest::ConnectFrom(const std::string& source) {
-    auto c = std::make_unique<ProtoClient>();
+    auto c = NewClient();
     EXPECT_TRUE(c->Connect(server.Port(), 2000, source)) << "from " << source;
     return c;
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,18 @@ bool FileSays(const std::string& path, const std::string& text, int timeoutMs = 
 // (1000 eCoins) per number, made before the server opens it.
 void CreateAccounts(const std::string& db, const std::vector<std::string>& mobiles);
 
+// Which listener a test's clients use: the plain one, or the one of --tls (the
+// frames inside TLS 1.3, every limit the same).
+enum class Transport { Plain, Tls };
+inline const char* TransportName(Transport t) { return t == Transport::Tls ? "OverTls" : "Plain"; }
+inline void PrintTo(Transport t, std::ostream* os) { *os << TransportName(t); }
+inline std::string TransportParamName(const ::testing::TestParamInfo<Transport>& info) {
+    return TransportName(info.param);
+}
+
+// Both listeners, for the instantiations of a fixture run on each.
+inline auto EachListener() { return ::testing::Values(Transport::Plain, Transport::Tls); }
+
 struct Player {
     std::unique_ptr<ProtoClient> conn;
     std::string mobile;
@@ -61,7 +74,11 @@ protected:
     virtual bool ShowCodes() const { return true; }
     // Set up before ServerTest::SetUp: the child's descriptor limit, a file for its log.
     virtual void Prepare(loadtest::ServerProcess&) const {}
+    // The listener the server is started with and the clients below speak to.
+    virtual Transport Over() const { return Transport::Plain; }
 
+    // A client not yet connected, speaking what the listener speaks.
+    std::unique_ptr<ProtoClient> NewClient() const;
     std::unique_ptr<ProtoClient> Connect();
     // A client from another loopback address ("127.0.0.2"): another source to the server.
     std::unique_ptr<ProtoClient> ConnectFrom(const std::string& source);
@@ -74,6 +91,13 @@ protected:
     static bool Arrives(ProtoClient& c, std::uint8_t opcode, std::uint8_t sub, int timeoutMs);
 
     loadtest::ServerProcess server;
+};
+
+// A fixture run on each listener: instantiate with EachListener() and TransportParamName.
+template <typename Fixture>
+class OnEachListener : public Fixture, public ::testing::WithParamInterface<Transport> {
+protected:
+    Transport Over() const override { return this->GetParam(); }
 };
 
 }  // namespace servertest

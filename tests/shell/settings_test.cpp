@@ -109,11 +109,12 @@ TEST_F(SettingsTest, WrittenIntoAMissingFolderAndReadBack) {
 }
 
 // The default address is not written (a file that named it would keep it if it
-// moved); any other, a name or an IPv6 literal, is written and read back.
+// moved); any other, a name or an IPv6 literal, in TLS or not, is written and read back.
 TEST_F(SettingsTest, OnlyAServerOtherThanTheDefaultIsWritten) {
     shell::Settings s;
     EXPECT_EQ(shell::FormatSettings(s).find("server"), std::string::npos);
-    for (const char* text : {"cards.example.org:34300", "[::1]:4100", "localhost:34301"}) {
+    for (const char* text : {"cards.example.org:34300", "[::1]:4100", "localhost:34301", "tls://127.0.0.1:34300",
+                             "tls://[::1]:4100"}) {
         ASSERT_TRUE(shell::ParseServer(text, s.server)) << text;
         const std::string written = shell::FormatSettings(s);
         EXPECT_NE(written.find(std::string("server = ") + text + "\n"), std::string::npos) << written;

@@ -5,12 +5,16 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
+#include "test_tls.h"
 #include "wire/frame.h"
 
 namespace testsupport {
@@ -31,7 +35,30 @@ FramePredicate IsPacket(std::uint8_t opcode, std::uint8_t subCode) {
     return [opcode, subCode](const RecordedFrame& f) { return f.Is(opcode, subCode); };
 }
 
-FakeServer::FakeServer(Family family) : family_(family) {
+FakeServer::FakeServer(Family family) : family_(family) { Start(); }
+
+FakeServer::FakeServer(Family family, const TlsIdentity& tls, std::uint16_t port) : port_(port), family_(family) {
+    tls_ = SSL_CTX_new(TLS_server_method());
+    if (tls_ == nullptr) throw std::runtime_error("fake server: no TLS context");
+    SSL_CTX_set_min_proto_version(tls_, TLS1_3_VERSION);
+    SSL_CTX_set_num_tickets(tls_, 0);
+    BIO* certBio = BIO_new_mem_buf(tls.certPem.data(), static_cast<int>(tls.certPem.size()));
+    BIO* keyBio = BIO_new_mem_buf(tls.keyPem.data(), static_cast<int>(tls.keyPem.size()));
+    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    const bool ok = cert && key && SSL_CTX_use_certificate(tls_, cert) == 1 && SSL_CTX_use_PrivateKey(tls_, key) == 1;
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    if (!ok) {
+        SSL_CTX_free(tls_);
+        throw std::runtime_error("fake server: bad TLS identity");
+    }
+    Start();
+}
+
+void FakeServer::Start() {
     if (pipe(wake_) != 0) throw std::runtime_error("fake server: pipe failed");
     SetNonBlocking(wake_[0]);
     SetNonBlocking(wake_[1]);
@@ -43,11 +70,13 @@ FakeServer::~FakeServer() {
     Post(CommandKind::Stop);
     if (thread_.joinable()) thread_.join();
     for (Connection& c : connections_) {
+        if (c.ssl) SSL_free(c.ssl);
         if (c.fd >= 0) close(c.fd);
     }
     if (listenFd_ >= 0) close(listenFd_);
     close(wake_[0]);
     close(wake_[1]);
+    if (tls_) SSL_CTX_free(tls_);
 }
 
 // ---- Waiting ----------------------------------------------------------------------------
@@ -117,6 +146,20 @@ bool FakeServer::WaitForFrames(const FramePredicate& match, std::size_t count, s
 bool FakeServer::SawUnframeable() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return unframeable_;
+}
+
+std::size_t FakeServer::Handshakes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return handshakes_;
+}
+
+bool FakeServer::WaitForHandshakes(std::size_t count, std::chrono::milliseconds timeout) {
+    return WaitUntil(timeout, [&] { return handshakes_ >= count; });
+}
+
+std::size_t FakeServer::BytesReceived(std::size_t index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return index < connections_.size() ? connections_[index].received : 0;
 }
 
 // ---- Commands ---------------------------------------------------------------------------
@@ -191,6 +234,11 @@ FakeServer::Connection* FakeServer::NewestOpen() {
 
 void FakeServer::CloseFd(std::size_t index) {
     Connection& c = connections_[index];
+    if (c.ssl) {
+        if (c.handshaken && !c.closedByClient) SSL_shutdown(c.ssl);
+        SSL_free(c.ssl);
+        c.ssl = nullptr;
+    }
     if (c.fd >= 0) close(c.fd);
     c.fd = -1;
     c.out.clear();
@@ -246,8 +294,58 @@ void FakeServer::AcceptAll() {
         SetNonBlocking(fd);
         Connection c;
         c.fd = fd;
+        if (tls_) {
+            c.ssl = SSL_new(tls_);
+            SSL_set_fd(c.ssl, fd);
+            SSL_set_accept_state(c.ssl);
+        }
         connections_.push_back(std::move(c));
     }
+}
+
+long FakeServer::Receive(Connection& c, std::uint8_t* buf, std::size_t size) {
+    if (c.ssl == nullptr) {
+        for (;;) {
+            const ssize_t n = recv(c.fd, buf, size, 0);
+            if (n > 0) return n;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+            return -1;   // EOF or an error
+        }
+    }
+    if (!c.handshaken) {
+        const int r = SSL_do_handshake(c.ssl);
+        if (r != 1) {
+            const int e = SSL_get_error(c.ssl, r);
+            ERR_clear_error();
+            return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE ? 0 : -1;
+        }
+        c.handshaken = true;
+        ++handshakes_;
+    }
+    const int n = SSL_read(c.ssl, buf, static_cast<int>(size));
+    if (n > 0) return n;
+    const int e = SSL_get_error(c.ssl, n);
+    ERR_clear_error();
+    return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE ? 0 : -1;
+}
+
+long FakeServer::Transmit(Connection& c, const std::uint8_t* buf, std::size_t size) {
+    if (c.ssl == nullptr) {
+        for (;;) {
+            const ssize_t sent = send(c.fd, buf, size, MSG_NOSIGNAL);
+            if (sent > 0) return sent;
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+            return -1;
+        }
+    }
+    if (!c.handshaken) return 0;   // written once the handshake is done
+    const int n = SSL_write(c.ssl, buf, static_cast<int>(size));
+    if (n > 0) return n;
+    const int e = SSL_get_error(c.ssl, n);
+    ERR_clear_error();
+    return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE ? 0 : -1;
 }
 
 void FakeServer::ReadFrom(std::size_t index) {
@@ -255,15 +353,14 @@ void FakeServer::ReadFrom(std::size_t index) {
     std::uint8_t chunk[kReadChunk];
     bool gone = false;
     for (;;) {
-        const ssize_t n = recv(c.fd, chunk, sizeof chunk, 0);
+        const long n = Receive(c, chunk, sizeof chunk);
         if (n > 0) {
             c.in.insert(c.in.end(), chunk, chunk + n);
+            c.received += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (n < 0 && errno == EINTR) continue;
         // EOF or an error: the client has gone, after the bytes it sent before.
-        gone = true;
+        gone = n < 0;
         break;
     }
     const wire::ScanResult scan = wire::ScanFrames(c.in.data(), c.in.size(), [&](const wire::FrameInfo& f) {
@@ -294,13 +391,12 @@ void FakeServer::WriteTo(std::size_t index) {
     while (!c.out.empty()) {
         std::size_t n = 0;
         for (auto it = c.out.begin(); it != c.out.end() && n < sizeof chunk; ++it) chunk[n++] = *it;
-        const ssize_t sent = send(c.fd, chunk, n, MSG_NOSIGNAL);
+        const long sent = Transmit(c, chunk, n);
         if (sent > 0) {
             c.out.erase(c.out.begin(), c.out.begin() + sent);
             continue;
         }
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (sent == 0) return;
         c.closedByClient = true;
         CloseFd(index);
         return;

@@ -2,6 +2,8 @@
 // ephemeral port, serves its connections from its own thread, records every frame
 // the client sends (framed with the wire scanner), and on request sends frames or
 // raw bytes, closes a connection, or refuses new ones. Every wait is bounded.
+// Given a TLS identity it serves TLS: each connection's handshake first, then the
+// same frames inside.
 //
 // Plain POSIX sockets and poll(); the serving thread alone touches the sockets,
 // and test threads reach it through commands it acknowledges.
@@ -17,7 +19,12 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+struct ssl_st;
+
 namespace testsupport {
+
+struct TlsIdentity;
 
 inline constexpr std::chrono::milliseconds kDefaultWait{20000};   // long enough for a loaded sanitizer run; polled
 
@@ -41,6 +48,9 @@ public:
 
     // Starts listening and serving; Port() tells where.
     explicit FakeServer(Family family = Family::IPv4);
+    // Serves TLS with this certificate and key, on port (0: an ephemeral one; another
+    // server's port once that server is gone: the same address with another key).
+    FakeServer(Family family, const TlsIdentity& tls, std::uint16_t port = 0);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
@@ -66,6 +76,11 @@ public:
                        std::chrono::milliseconds timeout = kDefaultWait);
     // Some connection carried bytes that cannot be framed (the client sent garbage).
     bool SawUnframeable() const;
+    // TLS: handshakes completed so far, and waiting for a number of them.
+    std::size_t Handshakes() const;
+    bool WaitForHandshakes(std::size_t count, std::chrono::milliseconds timeout = kDefaultWait);
+    // The bytes the client sent on connection `index` (inside TLS: after decryption).
+    std::size_t BytesReceived(std::size_t index) const;
 
     // Queues bytes for the newest open connection; true once the serving thread has
     // taken them (they are written as the socket accepts them).
@@ -93,10 +108,18 @@ private:
         std::vector<std::uint8_t> in;        // bytes of an incomplete frame
         std::deque<std::uint8_t> out;        // bytes waiting to be written
         bool closeWhenFlushed = false;       // CloseConnection asked for it
+        ssl_st* ssl = nullptr;               // TLS: the session; null on a plain server
+        bool handshaken = false;             // TLS: the handshake is done
+        std::size_t received = 0;            // bytes the client sent (decrypted)
     };
 
     bool Post(CommandKind kind, std::vector<std::uint8_t> bytes = {});
     void Serve();
+    void Start();
+    // Reads what the socket holds into buf (decrypting, after the handshake): the count,
+    // 0 for nothing yet, -1 when the client has gone.
+    long Receive(Connection& c, std::uint8_t* buf, std::size_t size);
+    long Transmit(Connection& c, const std::uint8_t* buf, std::size_t size);
     bool OpenListener();
     void CloseListener();
     void RunCommands();
@@ -121,6 +144,8 @@ private:
     int wake_[2] = {-1, -1};                 // self-pipe: commands wake the serving thread
     std::uint16_t port_ = 0;                 // the ephemeral port, kept across Refuse / Listen
     Family family_ = Family::IPv4;
+    ssl_ctx_st* tls_ = nullptr;              // set: every connection speaks TLS
+    std::size_t handshakes_ = 0;
     std::thread thread_;
 };
 

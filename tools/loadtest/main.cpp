@@ -8,8 +8,10 @@
 // --show-codes) and stops after the sign-ins: one wave of honest clients for a
 // capacity run (docs/capacity.md). Each client connects from a loopback address of
 // its own (127.1.0.1, 127.1.0.2, ...), as players each on their own machine: the
-// server's limits per address are not what is measured. Loopback only; every wait
-// is bounded by --timeout-ms.
+// server's limits per address are not what is measured. With --tls the clients
+// speak TLS 1.3 (the server it starts gets --tls): the handshakes are inside the
+// measured time, as each connect is. Loopback only; every wait is bounded by
+// --timeout-ms.
 #include <poll.h>
 #include <unistd.h>
 
@@ -35,6 +37,7 @@ struct Settings {
     int timeoutMs = 60000;
     int port = 0;             // a running server's port: no start, no restart
     int firstMobile = 0;      // the numbers are 0917 and seven digits from here
+    bool tls = false;         // the clients (and the server it starts) speak TLS
 };
 
 enum class Step { WaitCode, WaitToken, WaitProfile, Done, Failed };
@@ -56,8 +59,14 @@ std::string SourceOf(int i) {
 }
 
 bool Parse(int argc, char** argv, Settings& s) {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
+        if (a == "--tls") {
+            s.tls = true;
+            --i;   // a flag: no value follows
+            continue;
+        }
+        if (i + 1 >= argc) return false;
         if (a == "--server") s.server = argv[i + 1];
         else if (a == "--db") s.db = argv[i + 1];
         else if (a == "--clients") s.clients = std::atoi(argv[i + 1]);
@@ -107,31 +116,39 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, s)) {
         std::fprintf(stderr,
                      "usage: korvane-loadtest (--server BINARY | --port PORT) [--clients N] [--db FILE] [--timeout-ms T]"
-                     " [--first-mobile N]\n");
+                     " [--first-mobile N] [--tls]\n");
         return 2;
     }
     loadtest::ServerProcess server;
     const bool running = s.port > 0;
+    std::vector<std::string> serverArgs = kServerArgs;
+    if (s.tls) serverArgs.push_back("--tls");
     if (!running) unlink(s.db.c_str());
-    if (!running && !server.Start(s.server, s.db, kServerArgs)) {
+    if (!running && !server.Start(s.server, s.db, serverArgs)) {
         std::fprintf(stderr, "loadtest: the server did not start\n");
         return 1;
     }
     const std::uint64_t deadline = loadtest::NowMs() + static_cast<std::uint64_t>(s.timeoutMs);
 
     // ---- Phase 1: everyone signs in at once ---------------------------------------------------
+    // The connects (and handshakes) are timed too: they are part of every sign-in.
     std::vector<std::unique_ptr<Client>> clients;
+    std::vector<std::uint64_t> connects;
+    const std::uint64_t start = loadtest::NowMs();
     for (int i = 0; i < s.clients; ++i) {
         auto c = std::make_unique<Client>();
         char mobile[16];
         std::snprintf(mobile, sizeof mobile, "0917%07d", s.firstMobile + i);
         c->mobile = mobile;
+        c->conn.tls = s.tls;
+        const std::uint64_t before = loadtest::NowMs();
         if (!c->conn.Connect(running ? static_cast<std::uint16_t>(s.port) : server.Port(), 2000, SourceOf(i)))
             c->step = Step::Failed;
+        else
+            connects.push_back(loadtest::NowMs() - before);
         clients.push_back(std::move(c));
     }
     std::vector<std::uint64_t> latencies;
-    const std::uint64_t start = loadtest::NowMs();
     for (auto& c : clients) {
         if (c->step == Step::Failed) continue;
         c->sentMs = loadtest::NowMs();
@@ -158,13 +175,15 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(elapsed), signedIn * 1000.0 / static_cast<double>(elapsed));
     std::printf("reply latency: p50 %.0f ms, p99 %.0f ms, max %.0f ms (%zu replies)\n", Percentile(latencies, 0.50),
                 Percentile(latencies, 0.99), Percentile(latencies, 1.0), latencies.size());
+    std::printf("connect%s: p50 %.0f ms, p99 %.0f ms (%zu)\n", s.tls ? " and TLS handshake" : "",
+                Percentile(connects, 0.50), Percentile(connects, 0.99), connects.size());
     for (auto& c : clients) c->conn.Close();
     if (running) return signedIn == s.clients ? 0 : 1;
     const int stopStatus = server.Stop();
     std::printf("server stopped with status %d\n", stopStatus);
 
     // ---- Phase 2: after a restart every token still signs in -----------------------------------
-    if (!server.Start(s.server, s.db, kServerArgs)) {
+    if (!server.Start(s.server, s.db, serverArgs)) {
         std::fprintf(stderr, "loadtest: the server did not restart\n");
         return 1;
     }

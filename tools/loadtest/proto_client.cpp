@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <signal.h>
@@ -163,8 +165,56 @@ std::string TextAt(const Frame& f, std::size_t offset, std::size_t width) {
 }
 
 // ---- ProtoClient ------------------------------------------------------------------------------
+namespace {
+
+// One context for every TLS connection of the process: TLS 1.3 only, the server's
+// certificate not checked (the tests and the load tool know whom they talk to).
+// OpenSSL writes to the socket without MSG_NOSIGNAL: a server that hangs up must
+// fail a write, not end the process, so SIGPIPE is ignored from the first TLS client on.
+SSL_CTX* ClientContext() {
+    static SSL_CTX* const ctx = [] {
+        signal(SIGPIPE, SIG_IGN);
+        SSL_CTX* c = SSL_CTX_new(TLS_client_method());
+        if (c) {
+            SSL_CTX_set_min_proto_version(c, TLS1_3_VERSION);
+            SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
+        }
+        return c;
+    }();
+    return ctx;
+}
+
+// Waits for what OpenSSL asked for (a read or a write) until the deadline; false
+// for any other answer or when the time is up.
+bool WaitForTls(SSL* ssl, int fd, int result, std::uint64_t deadlineMs) {
+    const int error = SSL_get_error(ssl, result);
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return false;
+    const std::uint64_t now = NowMs();
+    if (now >= deadlineMs) return false;
+    pollfd p{fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+    poll(&p, 1, static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 50)));
+    return true;
+}
+
+}  // namespace
+
+bool ProtoClient::Handshake(std::uint64_t deadlineMs) {
+    SSL_CTX* ctx = ClientContext();
+    ssl_ = ctx ? SSL_new(ctx) : nullptr;
+    if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1) return false;
+    for (;;) {
+        const int r = SSL_connect(ssl_);
+        if (r == 1) return true;
+        if (!WaitForTls(ssl_, fd_, r, deadlineMs)) {
+            ERR_clear_error();
+            return false;
+        }
+    }
+}
+
 bool ProtoClient::Connect(std::uint16_t port, int timeoutMs, const std::string& from) {
     Close();
+    const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return false;
     const int one = 1;
@@ -197,7 +247,7 @@ bool ProtoClient::Connect(std::uint16_t port, int timeoutMs, const std::string& 
     int err = 0;
     socklen_t len = sizeof err;
     getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
-    if (err != 0) {
+    if (err != 0 || (tls && !Handshake(deadline))) {
         Close();
         return false;
     }
@@ -206,6 +256,8 @@ bool ProtoClient::Connect(std::uint16_t port, int timeoutMs, const std::string& 
 }
 
 void ProtoClient::Close() {
+    if (ssl_) SSL_free(ssl_);
+    ssl_ = nullptr;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     in_.clear();
@@ -215,6 +267,16 @@ void ProtoClient::Close() {
 bool ProtoClient::SendBytes(const void* data, std::size_t count) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     const std::uint64_t deadline = NowMs() + 5000;
+    while (count > 0 && ssl_) {
+        const int n = SSL_write(ssl_, p, static_cast<int>(std::min<std::size_t>(count, 1 << 20)));
+        if (n > 0) {
+            p += n;
+            count -= static_cast<std::size_t>(n);
+        } else if (!WaitForTls(ssl_, fd_, n, deadline)) {
+            ERR_clear_error();
+            return false;
+        }
+    }
     while (count > 0) {
         const ssize_t n = ::send(fd_, p, count, MSG_NOSIGNAL);
         if (n > 0) {
@@ -235,7 +297,18 @@ bool ProtoClient::SendBytes(const void* data, std::size_t count) {
 bool ProtoClient::Pump() {
     if (fd_ < 0 || closed_) return false;
     std::uint8_t buf[16384];
-    for (;;) {
+    while (ssl_) {
+        const int n = SSL_read(ssl_, buf, sizeof buf);
+        if (n > 0) {
+            in_.insert(in_.end(), buf, buf + n);
+            continue;
+        }
+        const int error = SSL_get_error(ssl_, n);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) closed_ = true;
+        ERR_clear_error();
+        break;
+    }
+    while (!ssl_) {
         const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
         if (n > 0) {
             in_.insert(in_.end(), buf, buf + n);
@@ -304,6 +377,8 @@ bool ProtoClient::WaitClosed(int timeoutMs) {
 // ---- ServerProcess --------------------------------------------------------------------------
 bool ServerProcess::Start(const std::string& binary, const std::string& db, const std::vector<std::string>& extra,
                           int timeoutMs) {
+    port_ = tlsPort_ = 0;
+    fingerprint_.clear();
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return false;
     pid_ = fork();
@@ -330,7 +405,9 @@ bool ServerProcess::Start(const std::string& binary, const std::string& db, cons
     std::string line;
     const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
     const std::string marker = "listening on 127.0.0.1:";
-    while (NowMs() < deadline) {
+    const std::string fingerprintMarker = "fingerprint: ";
+    int listeners = std::count(extra.begin(), extra.end(), std::string("--listen-tls")) > 0 ? 2 : 1;
+    while (NowMs() < deadline && listeners > 0) {
         pollfd p{out[0], POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
         char c = 0;
@@ -342,14 +419,18 @@ bool ServerProcess::Start(const std::string& binary, const std::string& db, cons
         }
         const std::size_t at = line.find(marker);
         if (at != std::string::npos) {
-            port_ = static_cast<std::uint16_t>(std::stoi(line.substr(at + marker.size())));
-            break;
+            const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(at + marker.size())));
+            if (port_ == 0) port_ = port;
+            if (line.ends_with(" with TLS")) tlsPort_ = port;
+            --listeners;
         }
+        const std::size_t print = line.find(fingerprintMarker);
+        if (print != std::string::npos) fingerprint_ = line.substr(print + fingerprintMarker.size());
         line.clear();
     }
     ::close(out[0]);
-    if (port_ == 0) Kill();
-    return port_ != 0;
+    if (listeners > 0) Kill();
+    return listeners == 0;
 }
 
 void ServerProcess::Signal(int sig) {

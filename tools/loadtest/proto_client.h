@@ -1,5 +1,6 @@
 // A small protocol client of our own for tests and the load tool: one TCP
-// connection to 127.0.0.1, frames found with the shared codec, the client's
+// connection to 127.0.0.1 (in TLS 1.3 when asked, as the client's tls:// addresses
+// speak it, the certificate taken as it comes), frames found with the shared codec, the client's
 // requests built from the client's packet catalogue, and every wait bounded.
 // It also starts and stops the real server binary as a child process.
 #pragma once
@@ -11,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+struct ssl_st;
 
 namespace loadtest {
 
@@ -58,6 +61,9 @@ public:
     // Set before Connect: the socket's receive buffer (0 = the system's), small for a
     // client that means not to read.
     int receiveBuffer = 0;
+    // Set before Connect: the connection speaks TLS; Connect then includes the
+    // handshake (within the same time).
+    bool tls = false;
     void Close();
     int Fd() const { return fd_; }
 
@@ -81,8 +87,10 @@ public:
 
 private:
     bool WaitReadable(int timeoutMs);
+    bool Handshake(std::uint64_t deadlineMs);
 
     int fd_ = -1;
+    ssl_st* ssl_ = nullptr;
     bool closed_ = false;
     std::vector<std::uint8_t> in_;
     std::deque<Frame> frames_;
@@ -94,10 +102,15 @@ class ServerProcess {
 public:
     ~ServerProcess() { Kill(); }
     // Starts binary with --listen 127.0.0.1:0 --db db and the extra arguments, and
-    // waits (bounded) for the line that names its port.
+    // waits (bounded) for the line that names its port (and, with --listen-tls
+    // among them, the TLS listener's line too).
     bool Start(const std::string& binary, const std::string& db, const std::vector<std::string>& extra = {},
                int timeoutMs = 10000);
+    // The port of --listen (whatever it speaks); of the TLS listener (--listen-tls,
+    // else --tls's), 0 without one; the fingerprint the server printed ("" without TLS).
     std::uint16_t Port() const { return port_; }
+    std::uint16_t TlsPort() const { return tlsPort_; }
+    const std::string& Fingerprint() const { return fingerprint_; }
     pid_t Pid() const { return pid_; }
     bool Running() const { return pid_ > 0; }
     // SIGTERM and a bounded wait; the exit status, or -1 when it had to be killed.
@@ -118,6 +131,8 @@ public:
 private:
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
+    std::uint16_t tlsPort_ = 0;
+    std::string fingerprint_;
 };
 
 // Milliseconds of a steady clock.

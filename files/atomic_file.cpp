@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace platform {
+namespace files {
 namespace {
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;   // 0600
@@ -47,4 +47,4 @@ bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_
     return true;
 }
 
-}  // namespace platform
+}  // namespace files
