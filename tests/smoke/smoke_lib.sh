@@ -70,14 +70,14 @@ await_client_window() {  # CLIENT_LOG PID
   wid=$(client_window "$2") || { echo "no window"; return 1; }
 }
 
-# The one-time code the practice server logged for the last mobile number (bounded
+# The one-time code the practice server logged last, for MOBILE when given (bounded
 # poll). Sets code; false, with a line saying so, when none comes.
-read_one_time_code() {  # SERVER_LOG
+read_one_time_code() {  # SERVER_LOG [MOBILE]
   code=""
-  for _ in $(seq 50); do
-    code=$(sed -n "s/.*code \([0-9]\{4\}\) sent for a mobile number.*/\1/p" "$1" | tail -n 1)
+  for _ in $(seq 150); do
+    code=$(sed -n "s/.*code \([0-9]\{4\}\) sent for a mobile number${2:+ $2 }.*/\1/p" "$1" | tail -n 1)
     [ -n "$code" ] && break
     sleep 0.2
   done
-  [ -n "$code" ] || { echo "no one-time code in the server log"; return 1; }
+  [ -n "$code" ] || { echo "no one-time code in the server log${2:+ for $2}"; return 1; }
 }

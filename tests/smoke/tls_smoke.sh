@@ -82,13 +82,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     xdotool type --delay 60 "$3"
     xdotool key Return
     # The code the console shows for this number (the other player'"'"'s came before it).
-    code=""
-    for _ in $(seq 150); do
-      code=$(sed -n "s/.*code \([0-9]\{4\}\) sent for a mobile number $3 .*/\1/p" "$work/server.log" | tail -n 1)
-      [ -n "$code" ] && break
-      sleep 0.2
-    done
-    [ -n "$code" ] || { echo "no code for $3"; kill -TERM $pid; wait $pid; return 1; }
+    read_one_time_code "$work/server.log" "$3" || { kill -TERM $pid; wait $pid; return 1; }
     screen 6 || echo "no code screen ($name)"
     sleep 0.3
     xdotool type --delay 60 "$code"
