@@ -7,7 +7,6 @@
 #include <mutex>
 #include <vector>
 
-#include "net/net_lock.h"
 #include "net/receive.h"
 #include "shell/reset.h"
 #include "wire/frame.h"
@@ -45,7 +44,6 @@ const FullBuffer& Stream() {
 void BM_FullBufferOfSmallFrames(benchmark::State& state) {
     shell::ResetClientState();
     const FullBuffer& s = Stream();
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     for (auto _ : state) {
         const net::ReceiveOutcome outcome = net::ReceiveBytes(s.bytes.data(), s.bytes.size());
         benchmark::DoNotOptimize(outcome);
@@ -59,7 +57,6 @@ BENCHMARK(BM_FullBufferOfSmallFrames);
 void BM_OneBytePerRead(benchmark::State& state) {
     shell::ResetClientState();
     const FullBuffer& s = Stream();
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     for (auto _ : state) {
         for (std::uint8_t byte : s.bytes) {
             const net::ReceiveOutcome outcome = net::ReceiveBytes(&byte, 1);
@@ -87,7 +84,6 @@ void BM_FullBufferOfStockCounts(benchmark::State& state) {
         bytes.insert(bytes.end(), f, f + kLength);
     }
     shell::ResetClientState();
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     for (auto _ : state) {
         const net::ReceiveOutcome outcome = net::ReceiveBytes(bytes.data(), bytes.size());
         benchmark::DoNotOptimize(outcome);

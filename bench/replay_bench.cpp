@@ -17,7 +17,6 @@
 #include "gfx/catalogue.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
-#include "net/net_lock.h"
 #include "replay/list.h"
 #include "replay/recorder.h"
 #include "shell/frame.h"
@@ -166,7 +165,6 @@ void BM_ReplayListFrameOf200Sessions(benchmark::State& state) {
     }
     replay::ScanReplays(folder);
     while (!replay::CollectScanned()) std::this_thread::yield();
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     core::Screen().CurrentState = replay::kScreenReplays;
     for (auto _ : state) {
         gfx::ResetDrawOrder();

@@ -38,7 +38,6 @@
 #include "gfx/video.h"
 #include "account/account.h"
 #include "shell/dispatch.h"
-#include "net/net_lock.h"
 #include "platform/clock.h"
 #include "screens/notices.h"
 #include "shell/frame.h"
@@ -182,7 +181,6 @@ void BM_FramesAgainstOpaqueCopy(benchmark::State& state) {
     if (!StartClient(state, clock)) return;
     net::Account().nickname = "Mara";
     net::Account().eCoins = 12.5f;
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     busytable::Build();
     clock.SetMs(kStartMs);
     World w;
@@ -222,7 +220,6 @@ void BM_ThousandRoundsMemory(benchmark::State& state) {
     constexpr int kFramesAfterTheDeal = 2;
     static platform::FakeClock clock;
     if (!StartClient(state, clock)) return;
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     double afterFirst = 0.0, afterLast = 0.0;
     for (auto _ : state) {
         for (int round = 1; round <= kRoundsPlayed; ++round) {

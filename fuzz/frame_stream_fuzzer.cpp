@@ -1,6 +1,6 @@
 // Arbitrary byte streams, cut into arbitrary pieces, through the receive loop and
-// the real packet dispatcher, as the read callback runs them: NetLock held, one
-// append and frame loop per piece.
+// the real packet dispatcher, as the main thread runs them: one append and frame loop
+// per piece.
 //
 // Input: byte 0 gives the number of piece sizes that follow (0..15; 0 = the whole
 // stream in one piece). Each size byte b gives a piece of (b & 0x7F) + 1 bytes,
@@ -35,7 +35,6 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
 #include "shell/dispatch.h"
-#include "net/net_lock.h"
 #include "net/receive.h"
 #include "platform/log.h"
 #include "shell/frame.h"
@@ -161,7 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     });
 
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     shell::ResetClientState();
     const bool draw = g_video && g_inputs++ % kDrawEvery == 0;
     if (draw) RegisterStandIns();

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "net/net_lock.h"
 #include "platform/log.h"
 #include "replay/format.h"
 #include "replay/packet_table.h"
@@ -54,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "what was accepted does not read back");
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(net::NetLock());
         for (const replay::RecordedFrame& fr : f.frames) replay::ShowFrame(fr.bytes.data(), fr.bytes.size());
     }
     shell::ResetClientState();

@@ -70,7 +70,7 @@ void PushOwnNotice(const std::string& text);
 // The nickname the profile must carry before the user may play.
 inline constexpr std::size_t kNicknameMinLength = 3;
 
-// ---- Packet handlers (network thread, NetLock held, frame checked) -----------------------
+// ---- Packet handlers (main thread, from the inbox; frame checked) ------------------------
 void OnAccountProfile(const wire::FrameReader& f);   // F2/0A: the profile, then the nickname rule
 void OnReferrer(const wire::FrameReader& f);         // F1/0C
 void OnServerCounters(const wire::FrameReader& f);   // F1/0D

@@ -38,7 +38,7 @@ void SendTokenLogin();
 // Clears the session token in memory (tests; the file is left alone).
 void ResetSignIn();
 
-// ---- Packet handlers (network thread, NetLock held, frame checked) -----------------------
+// ---- Packet handlers (main thread, from the inbox; frame checked) ------------------------
 void OnTokenAssignment(const wire::FrameReader& f);  // F2/07: keep or clear the token
 void OnLoginResult(const wire::FrameReader& f);      // F2/09: the screen the login leads to
 void OnCodePrompt(const wire::FrameReader& f);       // F1/09: the one-time code entry

@@ -23,7 +23,7 @@ private:
     std::uint32_t state_ = 1;   // the multiplicative generator's last value, 1 .. 2^31 - 2
 };
 
-// The client's generator for table sessions; guarded by NetLock like the table.
+// The client's generator for table sessions; the main thread's, like the table.
 SessionRandom& TableRandom();
 
 }  // namespace core

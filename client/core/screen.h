@@ -50,10 +50,11 @@ struct ScreenState {
 ScreenState& Screen();
 
 // Start-up progress and stage selector; screens show from 1.0. The shell's stages,
-// the network thread and the sign-in add to it, so it lives here.
+// the network's link events and the sign-in add to it, so it lives here. Atomic: the
+// catalogue's decoding threads read it.
 std::atomic<float>& LoadProgress();
 
-// Adds amount to LoadProgress atomically (the network thread adds its tenths).
+// Adds amount to LoadProgress atomically.
 void AddLoadProgress(float amount);
 
 // The one screen change with text-input handling:
@@ -63,11 +64,6 @@ void AddLoadProgress(float amount);
 // for the card table, 21, which keeps it).
 void ChangeScreen(std::int32_t state);
 
-// Applies a text-input start or stop that ChangeScreen asked for from another
-// thread. SDL's text input belongs to the video thread, so the network thread's
-// screen changes leave the request here and the main loop carries it out.
-void ApplyPendingTextInput();
-
 // What ChangeScreen calls with the new screen: empties and focuses that screen's
 // first text field and returns true, or returns false when it has none. The text
 // fields live above this folder, so the screens install it (screens::InstallFieldFocus);
@@ -75,8 +71,8 @@ void ApplyPendingTextInput();
 using ScreenEnterFn = bool (*)(std::int32_t state);
 void SetScreenEnterHook(ScreenEnterFn hook);
 
-// Puts the screen state, the load progress and a pending text-input request back
-// to their program-start values (tests).
+// Puts the screen state and the load progress back to their program-start values
+// (tests).
 void ResetScreen();
 
 }  // namespace core

@@ -27,7 +27,8 @@
 #include <vector>
 
 #include "net/known_servers.h"
-#include "net/net_lock.h"
+#include "net/inbox.h"
+#include "net/link_lock.h"
 #include "net/receive.h"
 #include "net/tls.h"
 #include "core/screen.h"
@@ -40,13 +41,11 @@
 namespace net {
 namespace {
 
-constexpr float kLoopStartProgress = 0.1f;     // start-up progress added when the loop starts
-constexpr float kConnectedProgress = 0.1f;     // start-up progress added on each connect
 constexpr std::uint64_t kMsPerSecond = 1000;   // timeval arithmetic
 
 // The connection's options: libevent closes the socket when the object is freed
 // and locks it for use from both threads; callbacks are deferred to the loop and
-// run without libevent's lock, so the lock order is always NetLock, then libevent.
+// run without libevent's lock, so the lock order is always LinkLock, then libevent.
 constexpr int kConnectionOptions =
     BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE | BEV_OPT_DEFER_CALLBACKS | BEV_OPT_UNLOCK_CALLBACKS;
 
@@ -69,7 +68,7 @@ struct ThreadControl {
     std::mutex lock;                                   // guards EventBase's publication, handle and timer
     SDL_Thread* joinable = nullptr;                    // handle of a thread started joinable; null otherwise
     event* timer = nullptr;                            // the persistent timer while the loop exists
-    // The attempt timer is armed and woken from under NetLock, so it has a lock of its
+    // The attempt timer is armed and woken from under LinkLock, so it has a lock of its
     // own that is always taken last.
     std::mutex attemptLock;
     event* attemptTimer = nullptr;                     // the one-shot timer of the next attempt
@@ -87,7 +86,7 @@ ThreadControl& Control() {
 }
 
 // The attempt in progress: the addresses still to try, the lookup it waits for.
-// Network thread only, under NetLock.
+// Under LinkLock.
 struct Attempt {
     ServerAddress server;                       // the address it is for (the configured one may change meanwhile)
     std::vector<platform::SocketAddress> addresses;
@@ -105,9 +104,6 @@ Attempt& Current() {
 std::atomic<LoginFn> g_login{nullptr};                 // what SendLogin sends
 std::atomic<AttemptFailedFn> g_attemptFailed{nullptr}; // told of each failed attempt
 
-void SendLogin() {
-    if (const LoginFn login = g_login.load()) login();
-}
 
 // libevent must be told to lock its objects before any is created; telling it
 // again with the same callbacks changes nothing.
@@ -130,8 +126,11 @@ void SendKeepalive() {
     constexpr std::size_t kKeepaliveLength = 8;      // the client's frames are at least 8 bytes
     std::uint8_t frame[kKeepaliveLength];
     wire::FrameWriter writer(wire::FrameKind::Short, kOpSignal, kSubKeepalive, frame, sizeof frame);
-    // A failed write is left to the connection's own error event.
-    SendFrame(writer.Data(), writer.Length());
+    // A failed write is left to the connection's own error event. The keepalive is the
+    // network thread's own: it goes past the send observer, which is the main thread's.
+    if (bufferevent* connection = Net().ServerConnection; connection != nullptr && ConnectionUsable()) {
+        bufferevent_write(connection, writer.Data(), writer.Length());
+    }
 }
 
 // ---- attempts -------------------------------------------------------------------------------
@@ -193,6 +192,9 @@ void ScheduleNext(std::uint64_t due) {
 
 void TryNextAddress();
 
+// Frees the connection and schedules the next attempt; the caller holds LinkLock.
+void DropLinkLocked();
+
 // The attempt ends without a connection: say why, keep the connecting screen, and
 // schedule the next one.
 void FailAttempt(Failure failure, const std::string& detail) {
@@ -212,8 +214,7 @@ void FailAttempt(Failure failure, const std::string& detail) {
                   detail.empty() ? "" : " (", detail.empty() ? "" : (detail + ")").c_str(),
                   static_cast<unsigned long long>(due - now));
     ScheduleNext(due);
-    core::ChangeScreen(core::kScreenConnecting);
-    if (const AttemptFailedFn hook = g_attemptFailed.load()) hook(failure);
+    PostLinkEvent(LinkEvent::AttemptFailed, failure);
 }
 
 // One try failed: note the first telling reason, then the next address.
@@ -293,7 +294,7 @@ void OnLookupAnswer(platform::LookupResult result) {
 
 // The lookup's answer is in (network thread).
 void OnLookupDone(evutil_socket_t, short, void*) {
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
     std::shared_ptr<PendingLookup> pending = Current().lookup;
     if (!pending) return;
     platform::LookupResult result;
@@ -350,7 +351,7 @@ void StartAttempt() {
 }
 
 // Starts the next attempt if it is due; otherwise makes sure the timer will look
-// again when it is. Caller holds NetLock, on the network thread.
+// again when it is. Caller holds LinkLock, on the network thread.
 void AttemptIfDue() {
     NetState& net = Net();
     if (!net.NetworkStarted || net.EventBase == nullptr || net.Link.phase == LinkPhase::Replaced ||
@@ -371,7 +372,7 @@ void AttemptIfDue() {
 }
 
 void OnAttemptTimer(evutil_socket_t, short, void*) {
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
     AttemptIfDue();
 }
 
@@ -398,6 +399,14 @@ NetState& Net() {
     return state;
 }
 
+void UseServer(const ServerAddress& server) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(LinkLock());
+        ConfiguredServer() = server;
+    }
+    RequestAttempt();
+}
+
 // ---- The timer ----------------------------------------------------------------------
 
 void OnNetworkTick(int, short, void*) {
@@ -409,7 +418,7 @@ void OnNetworkTick(int, short, void*) {
         return;
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(NetLock());
+        std::lock_guard<std::recursive_mutex> lock(LinkLock());
         NetState& net = Net();
 
         // The keepalive interval restarts whether or not there is a connection to
@@ -421,7 +430,8 @@ void OnNetworkTick(int, short, void*) {
         }
 
         if (net.ServerConnection) {
-            if (net.LoginDeadline != 0 && platform::Ticks64() > net.LoginDeadline) SendLogin();
+            const std::uint64_t deadline = net.LoginDeadline.load();
+            if (deadline != 0 && platform::Ticks64() > deadline) PostLinkEvent(LinkEvent::LoginDue);
         } else {
             // The attempt timer starts attempts when they are due; the tick makes sure.
             AttemptIfDue();
@@ -452,10 +462,8 @@ void ConnectionReady(bufferevent* connection) {
     ++link.connects;
     Current() = Attempt{};
     platform::Log(platform::kLogInfo, "connected to %s", link.lastTried.c_str());
-    const ShownState before = Shown();
-    core::AddLoadProgress(kConnectedProgress);
-    SendLogin();
-    WakeIfShownChanged(before);
+    // The main thread sends the login before it handles any frame of the connection.
+    PostLinkEvent(LinkEvent::Up);
     // Whatever a TLS server sent while it waited for trust was left in libevent's
     // buffer; no new arrival would bring it in.
     if (net.ServerConnection == connection && evbuffer_get_length(bufferevent_get_input(connection)) != 0) {
@@ -504,9 +512,7 @@ void RefuseServer(ServerTrust trust) {
     } else {
         platform::Log(platform::kLogError, "%s: certificate refused: %s", t.address.c_str(), t.detail.c_str());
     }
-    const ShownState before = Shown();
-    core::ChangeScreen(core::kScreenConnecting);   // from this thread it wakes a resting main loop
-    WakeIfShownChanged(before);
+    PostLinkEvent(LinkEvent::TrustAsked);
 }
 
 // The handshake is done: is this the server the address means?
@@ -545,9 +551,7 @@ void CheckServer(bufferevent* connection) {
     net.Link.trust = std::move(trust);
     platform::Log(platform::kLogInfo, "%s is seen for the first time: certificate %s; waiting for the player",
                   net.Link.trust.address.c_str(), wire::FormatFingerprint(*net.Link.trust.presented).c_str());
-    const ShownState before = Shown();
-    core::ChangeScreen(core::kScreenConnecting);   // as above: the box is drawn at once
-    WakeIfShownChanged(before);
+    PostLinkEvent(LinkEvent::TrustAsked);   // the box is drawn at once
 }
 
 }  // namespace
@@ -555,7 +559,7 @@ void CheckServer(bufferevent* connection) {
 void OnConnectionEvent(bufferevent* connection, short events, void*) {
     // The error of a failed connect, as libevent kept it for this deferred call.
     const int error = EVUTIL_SOCKET_ERROR();
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
     NetState& net = Net();
     // Events of an object that is no longer the connection change nothing.
     if (connection != net.ServerConnection) return;
@@ -592,7 +596,7 @@ void OnConnectionEvent(bufferevent* connection, short events, void*) {
     } else if (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR)) {
         platform::Log(platform::kLogInfo, "connection to %s lost: %s", net.Link.lastTried.c_str(),
                       (events & BEV_EVENT_EOF) ? "closed by the server" : std::strerror(error));
-        LoseConnection();
+        LoseConnectionFromLoop();
     } else if (events & BEV_EVENT_CONNECTED) {
         if (phase == LinkPhase::Connecting && Current().server.transport == platform::Transport::Tls) {
             StartHandshake(connection);
@@ -614,7 +618,7 @@ bool ConnectionUsable() {
 }
 
 void TrustPresentedServer() {
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
     NetState& net = Net();
     if (net.Link.phase != LinkPhase::AwaitingTrust || !net.Link.trust.presented || !net.ServerConnection) return;
     const wire::Fingerprint presented = *net.Link.trust.presented;
@@ -630,15 +634,26 @@ void TrustPresentedServer() {
     ConnectionReady(net.ServerConnection);
 }
 
-ShownState Shown() { return ShownState{core::LoadProgress().load(), core::Screen().CurrentState}; }
+LinkStatus LinkNow() {
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
+    return Net().Link;
+}
 
-void WakeIfShownChanged(const ShownState& before) {
-    const ShownState now = Shown();
-    if ((before.progress < 1.0f && now.progress >= 1.0f) || now.screen != before.screen) platform::WakeSleeper();
+bool NetworkRunning() {
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
+    return Net().NetworkStarted;
 }
 
 void DropConnection() {
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
+    // What the inbox holds of this connection goes with it.
+    DiscardQueuedUpTo(Receive().Clears.load());
+    DropLinkLocked();
+}
+
+namespace {
+
+void DropLinkLocked() {
     NetState& net = Net();
     if (net.ServerConnection) {
         bufferevent_free(net.ServerConnection);
@@ -663,15 +678,23 @@ void DropConnection() {
     ScheduleNext(due);
 }
 
+}  // namespace
+
 void LoseConnection() {
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
     DropConnection();
     core::ChangeScreen(core::kScreenConnecting);
 }
 
+void LoseConnectionFromLoop() {
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
+    // The frames it queued before the loss are still the main thread's to handle.
+    DropLinkLocked();
+    PostLinkEvent(LinkEvent::Lost);
+}
+
 void RequestAttempt() {
     {
-        std::lock_guard<std::recursive_mutex> lock(NetLock());
+        std::lock_guard<std::recursive_mutex> lock(LinkLock());
         NetState& net = Net();
         if (net.Link.phase == LinkPhase::AwaitingTrust || net.Link.phase == LinkPhase::Untrusted) {
             // The player changed the address or asks again: the server is asked afresh.
@@ -686,7 +709,7 @@ void RequestAttempt() {
 }
 
 void ConnectionReplaced() {
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
     DropConnection();
     Net().Link.phase = LinkPhase::Replaced;
     platform::Log(platform::kLogInfo, "signed in from another window or device: not reconnecting");
@@ -694,7 +717,7 @@ void ConnectionReplaced() {
 
 void TakeSessionBack() {
     {
-        std::lock_guard<std::recursive_mutex> lock(NetLock());
+        std::lock_guard<std::recursive_mutex> lock(LinkLock());
         NetState& net = Net();
         if (net.Link.phase != LinkPhase::Replaced) return;
         net.Link.phase = LinkPhase::Idle;
@@ -704,6 +727,10 @@ void TakeSessionBack() {
 }
 
 void SetAttemptFailedHook(AttemptFailedFn fn) { g_attemptFailed = fn; }
+
+void RunAttemptFailedHook(Failure failure) {
+    if (const AttemptFailedFn hook = g_attemptFailed.load()) hook(failure);
+}
 
 // ---- The thread -----------------------------------------------------------------------
 
@@ -739,7 +766,7 @@ int NetworkThreadMain(void*) {
 
     {
         std::lock_guard<std::mutex> controlLock(control.lock);
-        std::lock_guard<std::recursive_mutex> lock(NetLock());
+        std::lock_guard<std::recursive_mutex> lock(LinkLock());
         Net().EventBase = base;
         Net().NetworkStarted = true;
         control.timer = timer;
@@ -753,7 +780,10 @@ int NetworkThreadMain(void*) {
         control.lookupDone = lookupDone;
         event_active(attemptTimer, EV_TIMEOUT, 0);
     }
-    core::AddLoadProgress(kLoopStartProgress);
+    {
+        std::lock_guard<std::recursive_mutex> lock(LinkLock());
+        PostLinkEvent(LinkEvent::LoopStarted);
+    }
     control.phase = ThreadPhase::Running;
 
     // The persistent timer keeps the loop alive; it returns after a loop break.
@@ -761,7 +791,7 @@ int NetworkThreadMain(void*) {
     if (!control.stopRequested.load()) event_base_dispatch(base);
 
     {
-        std::lock_guard<std::recursive_mutex> lock(NetLock());
+        std::lock_guard<std::recursive_mutex> lock(LinkLock());
         if (Net().ServerConnection) {
             bufferevent_free(Net().ServerConnection);
             Net().ServerConnection = nullptr;
@@ -796,6 +826,10 @@ int NetworkThreadMain(void*) {
 
 void SetLoginSender(LoginFn fn) { g_login = fn; }
 
+void RunLogin() {
+    if (const LoginFn login = g_login.load()) login();
+}
+
 void StartNetworkThread() {
     // The handle stays with the thread control, so the shutdown can wait for the
     // thread to free its connection and base before the client's state goes away.
@@ -815,11 +849,19 @@ void StopNetwork() {
 
 void ResetNetState() {
     {
-        std::lock_guard<std::recursive_mutex> lock(NetLock());
-        Net() = NetState{};
+        std::lock_guard<std::recursive_mutex> lock(LinkLock());
+        NetState& net = Net();
+        net.EventBase = nullptr;
+        net.ServerConnection = nullptr;
+        net.NetworkStarted = false;
+        net.LastKeepaliveTicks = 0;
+        net.LoginDeadline = 0;
+        net.ConnectAttempts = 0;
+        net.Link = LinkStatus{};
         AbandonLookup();
         Current() = Attempt{};
         ResetReceiveState();
+        ResetInbox();
         FreeTlsContext();
     }
     ThreadControl& control = Control();

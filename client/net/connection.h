@@ -16,6 +16,7 @@
 // until the player asks (RequestAttempt).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,8 +53,12 @@ inline constexpr std::uint64_t kLookupTimeoutMs = 10000;         // a name looku
 std::uint64_t RetryDelayMs(std::uint64_t sinceOutageMs);
 
 // Where the client connects; set from --server / KORVANE_SERVER / the settings before
-// the thread starts, and by the settings panel while no connection is up (NetLock).
+// the thread starts, and by the settings panel while no connection is up (LinkLock).
 ServerAddress& ConfiguredServer();
+
+// The main thread changes the address while the loop runs (the settings panel): the
+// next attempt, asked for now, goes there. Takes LinkLock.
+void UseServer(const ServerAddress& server);
 
 // Why an attempt failed, in the words the connecting screen uses.
 enum class Failure : std::uint8_t {
@@ -95,7 +100,8 @@ struct ServerTrust {
     std::string detail;                           // why the certificate was refused
 };
 
-// What the screens show about the connection. Guarded by NetLock.
+// What the screens show about the connection: the network thread's, under LinkLock;
+// the screens read a copy (LinkNow).
 struct LinkStatus {
     LinkPhase phase = LinkPhase::Idle;
     Failure lastFailure = Failure::None;     // why the last attempt failed
@@ -111,19 +117,25 @@ struct LinkStatus {
     ServerTrust trust;                       // the certificate of AwaitingTrust and Untrusted
 };
 
-// Everything below but EventBase is guarded by NetLock. EventBase is published and
-// withdrawn under the network thread's own control lock, so the main thread can
-// stop the loop while the thread is freeing the base.
+// Everything below but EventBase and LoginDeadline is guarded by LinkLock. EventBase
+// is published and withdrawn under the network thread's own control lock, so the
+// main thread can stop the loop while the thread is freeing the base.
 struct NetState {
     event_base* EventBase = nullptr;            // created and freed by the network thread
     bufferevent* ServerConnection = nullptr;    // the current connection; null when there is none
     bool NetworkStarted = false;                // set just before the loop runs; reconnection needs it
     std::uint32_t LastKeepaliveTicks = 0;       // start of the current keepalive interval (TicksMs)
-    std::uint64_t LoginDeadline = 0;            // Ticks64 after which an unanswered token login is re-sent; 0 = none
+    std::atomic<std::uint64_t> LoginDeadline{0};   // Ticks64 after which an unanswered token login is re-sent;
+                                                   // 0 = none (set by the sign-in, watched by the timer)
     std::uint64_t ConnectAttempts = 0;          // connects started so far, one per address tried (logs, tests)
     LinkStatus Link;                            // the attempts and their failures, for the screens
 };
 NetState& Net();
+
+// A copy of the link's status for the screens (main thread), and whether the network
+// loop has started.
+LinkStatus LinkNow();
+bool NetworkRunning();
 
 // The thread body: event base, timer, dispatch loop, clean-up. -1 without an event base.
 int NetworkThreadMain(void* unused);
@@ -133,9 +145,11 @@ void StartNetworkThread();
 
 // The login the connection sends as soon as it is up, and again whenever
 // LoginDeadline has passed on a tick (the sign-in's token login in the client,
-// installed by the shell; nothing is sent without one). Kept across ResetNetState.
+// installed by the shell; nothing is sent without one). It runs on the main thread,
+// when the inbox brings the link's news (RunLogin). Kept across ResetNetState.
 using LoginFn = void (*)();
 void SetLoginSender(LoginFn fn);
+void RunLogin();
 
 // Asks the network thread's loop to stop (shutdown). Safe when the thread never
 // started, before its loop runs (it then stops at its next tick at the latest),
@@ -144,55 +158,50 @@ void SetLoginSender(LoginFn fn);
 void StopNetwork();
 
 // Frees the connection as on a read error: ServerConnection becomes null and the
-// receive buffer empties; the next timer tick reconnects. Caller holds NetLock.
-// Called from inside a packet handler, the read loop in progress dispatches
-// nothing more of the dropped connection's bytes.
+// receive buffer empties; the next attempt is scheduled. Called from a packet handler
+// (main thread), nothing more of the dropped connection's frames is dispatched: not
+// the rest of the read, nor what the inbox still holds of it. Takes LinkLock.
 void DropConnection();
 
-// The connection is lost (the server's EOF, a socket error, or a stream that
-// cannot be framed): DropConnection, then the connecting screen (state 1), and a new
-// attempt at once. Takes NetLock.
+// The connection is lost (a stream fed in on the main thread that cannot be framed):
+// DropConnection, then the connecting screen (state 1). Main thread.
 void LoseConnection();
+
+// The same seen on the network thread (the server's EOF, a socket error, a stream
+// that cannot be framed, an inbox that overflows): DropConnection, and the main
+// thread is told (LinkEvent::Lost). Caller holds LinkLock.
+void LoseConnectionFromLoop();
 
 // Asks for a connection attempt now, from any thread: the practice room is up, the
 // address changed, the player takes the session back. Nothing while a connection
 // is up or an attempt is under way; a server that waits for trust, or was not
-// trusted, is let go and tried afresh. Takes NetLock.
+// trusted, is let go and tried afresh. Takes LinkLock.
 void RequestAttempt();
 
 // Whether frames may be written to the connection and what it brings dispatched:
 // not before it is up and, over TLS, not before the server is known to be the right
-// one. Caller holds NetLock.
+// one. Caller holds LinkLock.
 bool ConnectionUsable();
 
 // The player compared the fingerprint of a server seen for the first time and
 // trusts it: it is pinned (known_servers) and the connection goes on, with the
-// login. Main thread (a click); takes NetLock.
+// login. Main thread (a click); takes LinkLock.
 void TrustPresentedServer();
 
 // The account signed in from another window or device, which the server says by
 // replacing this connection: drop it and make no attempt until TakeSessionBack.
-// Caller holds NetLock (a packet handler).
+// Main thread (a packet handler); takes LinkLock.
 void ConnectionReplaced();
 
-// The player takes the session back: attempts start again, at once. Takes NetLock.
+// The player takes the session back: attempts start again, at once. Takes LinkLock.
 void TakeSessionBack();
 
-// Called on the network thread, NetLock held, after each failed attempt (the shell's
-// practice room watches for a refused default address); nullptr for none. Kept
-// across ResetNetState.
+// Called on the main thread after each failed attempt, when the inbox brings it (the
+// shell's practice room watches for a refused default address); nullptr for none.
+// Kept across ResetNetState.
 using AttemptFailedFn = void (*)(Failure failure);
 void SetAttemptFailedHook(AttemptFailedFn fn);
-
-// Wakes the main loop (platform::WakeSleeper) when the start-up progress has reached
-// 1.0 since it was `before.progress`, or the screen is another than `before.screen`:
-// a new screen is drawn at once, not after the rest of the frame's sleep.
-struct ShownState {
-    float progress;
-    std::int32_t screen;
-};
-ShownState Shown();
-void WakeIfShownChanged(const ShownState& before);
+void RunAttemptFailedHook(Failure failure);
 
 // Puts the network state back to program-start values (tests; the thread must not run).
 void ResetNetState();

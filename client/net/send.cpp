@@ -6,22 +6,18 @@
 #include <mutex>
 
 #include "net/connection.h"
-#include "net/net_lock.h"
+#include "net/link_lock.h"
 #include "wire/packets_out.h"
 
 namespace net {
 namespace {
-SendObserverFn g_sendObserver = nullptr;   // sees each frame before it goes out; guarded by NetLock
+SendObserverFn g_sendObserver = nullptr;   // sees each frame before it goes out (main thread)
 }  // namespace
 
-void SetSendObserver(SendObserverFn fn) {
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
-    g_sendObserver = fn;
-}
-
+void SetSendObserver(SendObserverFn fn) { g_sendObserver = fn; }
 
 bool SendFrame(const std::uint8_t* frame, std::size_t length) {
-    std::lock_guard<std::recursive_mutex> lock(NetLock());
+    std::lock_guard<std::recursive_mutex> lock(LinkLock());
     bufferevent* connection = Net().ServerConnection;
     // Without a connection the frame is dropped: nothing is queued, nothing shown. So it
     // is while the connection is not yet up, or its server not yet trusted.

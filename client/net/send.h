@@ -1,4 +1,5 @@
-// The one send path, used from both threads, and the three small fixed senders.
+// The one send path (the main thread's requests; the network thread writes only its
+// keepalive), and the three small fixed senders.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +11,12 @@
 namespace net {
 
 // Hands a whole frame to the connection. False when there is no connection (the
-// frame is dropped silently) or the write failed. Takes NetLock (recursively).
+// frame is dropped silently) or the write failed. Main thread; takes LinkLock for the
+// moment of the write.
 bool SendFrame(const std::uint8_t* frame, std::size_t length);
 
 // Sees every frame that goes out, before it is written (the shell installs the replay
-// recorder here, which notes the table asked for); nullptr for none. Takes NetLock.
+// recorder here, which notes the table asked for); nullptr for none. Main thread.
 using SendObserverFn = void (*)(const std::uint8_t* frame, std::size_t length);
 void SetSendObserver(SendObserverFn fn);
 

@@ -4,7 +4,7 @@
 // streams, whose output comes back through pipes. It is told to end (SIGTERM) when
 // the thread that started it ends, so a client that dies, however it dies, leaves no
 // child behind; the thread must be one that lives as long as the client wants the
-// child (the network thread does).
+// child (the main thread does).
 #pragma once
 
 #include <sys/types.h>

@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "core/wake.h"
+
 #include <time.h>
 
 #include <cerrno>
@@ -13,11 +15,6 @@ namespace {
 
 std::atomic<FakeClock*> g_fake{nullptr};
 
-// A sleep that WakeSleeper can end: a wake that comes while nobody sleeps ends the
-// next sleep at once, so none is lost.
-std::mutex g_sleepMutex;
-std::condition_variable g_sleepWake;
-bool g_wakeAsked = false;
 
 std::uint64_t RealMonotonicNs() {
     timespec ts{};
@@ -49,25 +46,14 @@ std::uint64_t Ticks64() {
 std::uint32_t TicksMs() { return static_cast<std::uint32_t>(Ticks64()); }
 
 bool SleepMs(std::uint32_t ms) {
-    std::unique_lock<std::mutex> lock(g_sleepMutex);
     if (FakeClock* fake = g_fake.load(std::memory_order_acquire)) {
         // A wake asked for ends the sleep before any time passes, as a real one would.
-        if (std::exchange(g_wakeAsked, false)) return false;
+        if (core::TakeWake()) return false;
         fake->sleptMs += ms;
         fake->AdvanceMs(ms);
         return true;
     }
-    const bool woken = g_sleepWake.wait_for(lock, std::chrono::milliseconds(ms), [] { return g_wakeAsked; });
-    g_wakeAsked = false;
-    return !woken;
-}
-
-void WakeSleeper() {
-    {
-        std::lock_guard<std::mutex> lock(g_sleepMutex);
-        g_wakeAsked = true;
-    }
-    g_sleepWake.notify_all();
+    return !core::WaitForWake(ms);
 }
 
 std::uint64_t WallMonotonicNs() { return RealMonotonicNs(); }

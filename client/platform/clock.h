@@ -20,14 +20,9 @@ std::uint64_t Ticks64();
 std::uint64_t MonotonicNs();
 
 // Sleeps for ms milliseconds (the fake clock advances instead of sleeping); false
-// when WakeSleeper ended the sleep early (or had been called since the last sleep).
+// when core::WakeMainLoop ended the sleep early (or had been called since the last
+// sleep; with a fake clock such a sleep advances nothing).
 bool SleepMs(std::uint32_t ms);
-
-// Ends the main loop's sleep now, from any thread: the network thread calls it when
-// the start-up is over or the screen changed, so the new screen is drawn at once and
-// not a frame later. A wake that comes while nobody sleeps ends the next sleep (with a
-// fake clock too, which then advances nothing).
-void WakeSleeper();
 
 // The machine's own clock and sleep, whatever clock is installed: a replay drives
 // the client's clock at its playback position and paces its frames with these.

@@ -34,8 +34,7 @@ struct ShownPacket {
 bool IsShown(const FrameCode& code);
 
 // Runs one recorded frame through the table: nothing for a packet it does not list, or
-// for a frame its packet's rule refuses (too short, a seat of 3 or more). Caller holds
-// NetLock.
+// for a frame its packet's rule refuses (too short, a seat of 3 or more). Main thread.
 void ShowFrame(const std::uint8_t* frame, std::size_t length);
 
 }  // namespace replay

@@ -11,7 +11,6 @@
 #include "core/screen.h"
 #include "gfx/button.h"
 #include "gfx/sound.h"
-#include "net/net_lock.h"
 #include "replay/bar.h"
 #include "replay/packet_table.h"
 #include "table/actions.h"
@@ -228,7 +227,6 @@ void SettleTable(table::TableModel& m) {
 }
 
 void BeginPlayback(ReplayFile file) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     Playback& p = Play();
     p.file = std::move(file);
     p.speed = kNormalSpeed;
@@ -265,7 +263,6 @@ void ResetPlayback() {
 }
 
 void Advance(double realMs) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     Playback& p = Play();
     if (!p.active) return;
     if (!p.paused) p.positionMs += realMs * kSpeeds[p.speed];
@@ -284,7 +281,6 @@ void Advance(double realMs) {
 }
 
 void SeekTo(std::uint32_t ms) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     Playback& p = Play();
     if (!p.active || p.snapshots.empty()) return;
     if (ms > p.file.endMs) ms = p.file.endMs;

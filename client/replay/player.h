@@ -80,12 +80,12 @@ void ResetPlayback();
 
 // Moves the position on by realMs of wall time at the chosen speed (unless paused)
 // and dispatches every frame that has come due; at the end, pauses there. The line of
-// keys counts down by realMs. Takes NetLock.
+// keys counts down by realMs.
 void Advance(double realMs);
 
 // Rebuilds the table as it stood at ms (clamped to the file) at once: the frames up to
 // it are applied with the animations brought to rest and no sound; the player's volume
-// and mute stay as they were. Takes NetLock.
+// and mute stay as they were.
 void SeekTo(std::uint32_t ms);
 
 // Jumps to the next (+1) or previous (-1) turn mark from the position; StepRound the same

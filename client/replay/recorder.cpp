@@ -14,7 +14,6 @@
 
 #include "core/random.h"
 #include "core/screen.h"
-#include "net/net_lock.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "replay/format.h"
@@ -149,7 +148,6 @@ bool Leaves(Recorder& r, const FrameCode& c, const std::uint8_t* frame, std::siz
 }  // namespace
 
 void SetRecordingEnabled(bool on) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     R().enabled = on;
 }
 
@@ -181,7 +179,6 @@ void OnFrameSent(const std::uint8_t* frame, std::size_t length) {
     using namespace net::tx::table_request;
     const FrameCode c = CodeOf(frame, length);
     if (!c.Is(net::op::kLobby, kSub) || length < kLength) return;
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     const std::uint8_t mode = frame[kMode], key = frame[kKey], flag = frame[kFlag];
     std::uint32_t wanted = key;
     if (mode == 0 && flag != 0) {
@@ -195,7 +192,6 @@ void OnFrameSent(const std::uint8_t* frame, std::size_t length) {
 }
 
 void StopRecording() {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     Recorder& r = R();
     if (r.recording) Finish(r);
 }

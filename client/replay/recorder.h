@@ -6,11 +6,11 @@
 //   session_file.cpp   the file: its name, its records, a failure
 //   folder.cpp         the folder: what it holds, its bounds, deletions
 //
-// The network thread calls OnFrameReceived after each frame's handler, with NetLock
-// held. Each record goes to the file with one write(2) of a few dozen bytes on an
+// The main thread calls OnFrameReceived after each frame's handler, as it drains the
+// network's inbox. Each record goes to the file with one write(2) of a few dozen bytes on an
 // O_APPEND descriptor: that copies into the page cache and never waits for the disk
 // (nothing is synced), and a table sends a handful of frames a second, so the
-// network thread pays microseconds per frame and needs no hand-off to another thread.
+// main thread pays microseconds per frame and needs no hand-off to another thread.
 #pragma once
 
 #include <cstddef>
@@ -32,13 +32,13 @@ std::string ReplaysFolder();
 void SetRecordingEnabled(bool on);
 
 // After each received frame's handler: starts a session at a table set-up that
-// seats the client, appends what the table shows, ends at leaving. NetLock held.
+// seats the client, appends what the table shows, ends at leaving. Main thread.
 void OnFrameReceived(const std::uint8_t* frame, std::size_t length);
 
 // Every frame the client sends: the table request names the table type.
 void OnFrameSent(const std::uint8_t* frame, std::size_t length);
 
-// Ends the session in progress (shutdown). Takes NetLock.
+// Ends the session in progress (shutdown).
 void StopRecording();
 
 bool IsRecording();

@@ -53,7 +53,7 @@ void DrawEmojiButtons();    // the chooser and the send button; the table frame 
 void DrawEmojiPanel();      // the open emoji panel; the table frame calls it before the notices
 void DrawEmojiFloaters();   // every floater, and the expiry of the old ones; once per table frame
 
-// A seat's emoji (packet F3/0A), on the network thread with NetLock held.
+// A seat's emoji (packet F3/0A), on the main thread.
 void AddEmojiFloater(std::uint8_t seat, std::uint8_t emoji);
 
 }  // namespace screens

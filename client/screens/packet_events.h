@@ -1,5 +1,5 @@
 // The packets whose effect belongs to a screen: called by the packet dispatcher on
-// the network thread with NetLock held, after the frame passed its packet's rule.
+// the main thread, after the frame passed its packet's rule.
 #pragma once
 
 namespace wire {

@@ -104,12 +104,12 @@ void DrawBox(const SDL_Rect& box, const ConnectionNotice& n) {
 
 ConnectionNotice DescribeConnection(std::uint64_t nowMs) {
     ConnectionNotice n;
-    const net::LinkStatus& link = net::Net().Link;
-    if (!net::Net().NetworkStarted || link.phase == net::LinkPhase::Connected ||
+    const net::LinkStatus link = net::LinkNow();
+    if (!net::NetworkRunning() || link.phase == net::LinkPhase::Connected ||
         link.phase == net::LinkPhase::Replaced) {
         return n;
     }
-    const PracticeRoomState& room = PracticeRoom();
+    const PracticeRoomState room = PracticeRoomNow();
     if (room.phase == RoomPhase::Starting || room.phase == RoomPhase::Running) {
         n.title = "Starting a practice room on this computer...";
         n.lines.push_back("You will play against bots; your one-time code shows on screen.");
@@ -139,7 +139,7 @@ ConnectionNotice DescribeConnection(std::uint64_t nowMs) {
 
 TrustNotice DescribeTrust() {
     TrustNotice n;
-    const net::LinkStatus& link = net::Net().Link;
+    const net::LinkStatus link = net::LinkNow();
     const net::ServerTrust& t = link.trust;
     if (link.phase == net::LinkPhase::AwaitingTrust && t.presented) {
         n.kind = TrustBoxKind::FirstSight;
@@ -247,7 +247,7 @@ bool ConnectionScreensTake(const SDL_Event& event) {
         const bool accept = Inside(TrustButton(TrustControl::Accept), x, y);
         const bool change = Inside(TrustButton(TrustControl::Change), x, y);
         if (release && accept) {
-            if (net::Net().Link.phase == net::LinkPhase::AwaitingTrust) {
+            if (net::LinkNow().phase == net::LinkPhase::AwaitingTrust) {
                 net::TrustPresentedServer();
             } else {
                 net::RequestAttempt();

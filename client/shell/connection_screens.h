@@ -22,8 +22,8 @@ namespace shell {
 // (net::kFastRetryWindowMs) are over by then.
 inline constexpr std::uint64_t kTroubleAfterMs = 3000;
 
-// The box's text, decided from the network's status and the practice room (caller
-// holds NetLock). Empty when there is nothing to say.
+// The box's text, decided from the network's status and the practice room. Empty
+// when there is nothing to say.
 struct ConnectionNotice {
     std::string title;
     std::vector<std::string> lines;
@@ -50,7 +50,7 @@ enum class TrustControl { Accept, Change };
 SDL_Rect TrustButton(TrustControl control);
 ConnectionNotice DescribeConnection(std::uint64_t nowMs);
 
-// Draws the box, if there is one (caller holds NetLock).
+// Draws the box, if there is one.
 void DrawConnectionStatus();
 
 // The screen of an account that signed in elsewhere.

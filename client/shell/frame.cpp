@@ -15,7 +15,6 @@
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "account/account.h"
-#include "net/net_lock.h"
 #include "platform/log.h"
 #include "replay/list.h"
 #include "screens/emojis.h"
@@ -208,13 +207,9 @@ void DrawScreen(std::int32_t state) {
     screens::DrawNotices();
 }
 
-bool DrawFrame() {
-    std::unique_lock<std::recursive_mutex> lock(net::NetLock(), std::try_to_lock);
-    // While a packet handler holds the lock the window keeps its previous frame.
-    if (!lock.owns_lock()) return false;
-    // The draw order starts afresh only in a frame that is drawn: a skipped frame keeps
-    // the last one's, so an open panel still covers what lies under it. A table reset
-    // (InputLock, set and cleared under NetLock) keeps it too.
+void DrawFrame() {
+    // A table reset in progress (InputLock) keeps the last frame's draw order, so an open
+    // panel still covers what lies under it.
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
     // A go-home the table held back for the round's end goes once that has been shown.
     if (table::TakeHeldHome()) core::ChangeScreen(core::kScreenHome);
@@ -227,7 +222,6 @@ bool DrawFrame() {
     LogScreenChange(core::Screen().CurrentState);
     AdvancePulse();
     gfx::PresentFrame();
-    return true;
 }
 
 }  // namespace shell

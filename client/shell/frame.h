@@ -13,8 +13,8 @@ inline constexpr std::uint8_t kActionClose = screens::kActClose;                
 inline constexpr std::uint8_t kActionLeaveWaiting = screens::kActLeaveWaiting;  // leave the waiting screen
 inline constexpr std::uint8_t kActionFriendCode = screens::kActFriendCode;      // join menu: the friend code entry
 
-// Draws one frame (try-locks NetLock; a busy lock skips the frame entirely: false).
-bool DrawFrame();
+// Draws one frame of the current screen.
+void DrawFrame();
 
 // The background of every screen but the table: sprite 81, centred, alpha 50.
 void DrawBackground();

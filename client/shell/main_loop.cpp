@@ -34,7 +34,7 @@
 #include "account/account.h"
 #include "core/wake.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
+#include "net/inbox.h"
 #include "platform/clock.h"
 #include "platform/crash_dump.h"
 #include "platform/instance_lock.h"
@@ -278,7 +278,6 @@ void HandleEvent(const SDL_Event& windowEvent) {
         core::WakeTaken();
         return;
     }
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     const SDL_Event event = OnCanvas(windowEvent);
     // Shown, exposed, resized or moved: the window may no longer hold the last frame,
     // so the next one is drawn and shown whole.
@@ -334,16 +333,11 @@ void Rest() {
     }
 }
 
-// After a frame: a frame that showed something new (or one skipped for the lock) keeps
-// the loop at its pace; after kQuietFramesBeforeRest frames that changed nothing it
-// rests, unless the picture is due to change now.
-void NoteFrame(bool drawn) {
+// After a frame: a frame that showed something new keeps the loop at its pace; after
+// kQuietFramesBeforeRest frames that changed nothing it rests, unless the picture is
+// due to change now.
+void NoteFrame() {
     ShellState& s = Shell();
-    if (!drawn) {
-        s.QuietFrames = 0;
-        s.Resting = false;
-        return;
-    }
     const gfx::LastFrame f = gfx::LastFrameLaid();
     s.RedrawAt = f.redrawAt;
     if (f.changed) {
@@ -379,9 +373,11 @@ void EndPacingWindowIfDue() {
 // ---- iteration and pacing ---------------------------------------------------------------
 
 bool RunIteration() {
-    ApplyPendingTextInput();
     KeepPanelTyping();
     Rest();
+    // What the network brought since the last look: every handler runs here, on this
+    // thread, before the input and the frame that shows it.
+    net::DrainInbox();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
 
@@ -391,14 +387,12 @@ bool RunIteration() {
         if (!StartSplash()) return false;
     }
     s.LastFrameNs = platform::MonotonicNs();
-    bool drawn = true;
     if (s.LoadProgress.load() >= 1.0f) {
-        // DrawFrame starts the draw order afresh only in a frame it draws.
-        drawn = DrawFrame();
+        DrawFrame();
     } else if (LoadStep() == -1) {
         return false;
     }
-    NoteFrame(drawn);
+    NoteFrame();
     if (s.Resting) {
         // No sleep: the next iteration waits for what ends the rest.
         EndPacingWindowIfDue();
@@ -494,7 +488,6 @@ bool StartVideo() {
 void ReleaseAll() {
     // A start-up that ended before its catalogue stage may still be decoding.
     gfx::StopCataloguePrefetch();
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     table::ClearHand();
     gfx::Buttons().clear();
     table::ClearTableLists();
@@ -549,8 +542,8 @@ int RunClient(int argc, char** argv) {
         if (!RunIteration()) break;
     } while (!Shell().QuitRequested);
 
-    // Wait for the network thread: it must not run a handler while the state it
-    // touches is freed, nor outlive the process's static state.
+    // Wait for the network thread: it must not write to a connection or queue a frame
+    // while the state is freed, nor outlive the process's static state.
     net::StopAndJoinNetworkThread();
     // The practice room this client started goes with it.
     StopPracticeRoom();

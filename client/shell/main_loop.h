@@ -33,7 +33,7 @@ int RunClient(int argc, char** argv);
 // starts the pacing window. Logs and returns false on the first failure.
 bool StartVideo();
 
-// Handles one event (with NetLock held), then routes it to the current screen's fields.
+// Handles one event, then routes it to the current screen's fields.
 void HandleEvent(const SDL_Event& event);
 
 // The event with its pointer position mapped from the window onto the canvas (other

@@ -10,7 +10,6 @@
 
 #include "files/paths.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
 #include "platform/child_process.h"
 #include "platform/log.h"
 #include "shell/options.h"
@@ -24,8 +23,16 @@ constexpr const char* kListeningLine = "listening on";   // what the server prin
 constexpr std::uint32_t kStopWaitMs = 5000;              // a server's clean stop, at most
 constexpr std::size_t kMaxLine = 512;                    // longest output line kept whole
 
-// The server process and the thread that reads its output. The child is started on
-// the network thread and stopped on the main thread, never at once: NetLock guards it.
+// The room's state is the main thread's, but for what the output reader notes (the
+// server listens, or it ended): that thread and the main thread meet under this lock,
+// held for a few assignments or a copy.
+std::mutex& RoomLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The server process and the thread that reads its output; both started and stopped
+// on the main thread.
 struct RoomProcess {
     platform::ChildProcess child;
     std::thread reader;
@@ -67,7 +74,7 @@ void ReadOutput(int outFd, int errFd) {
                 if (i == 0 && !listening && line.find(kListeningLine) != std::string::npos) {
                     listening = true;
                     {
-                        std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+                        std::lock_guard<std::mutex> lock(RoomLock());
                         PracticeRoom().phase = RoomPhase::Running;
                     }
                     platform::Log(platform::kLogInfo, "practice room: the server listens");
@@ -79,7 +86,7 @@ void ReadOutput(int outFd, int errFd) {
             if (partial[i].size() > kMaxLine) partial[i].clear();
         }
     }
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    std::lock_guard<std::mutex> lock(RoomLock());
     PracticeRoomState& room = PracticeRoom();
     room.phase = RoomPhase::Failed;
     room.ran = listening;
@@ -88,7 +95,7 @@ void ReadOutput(int outFd, int errFd) {
     platform::Log(platform::kLogInfo, "practice room: %s", room.failure.c_str());
 }
 
-// On the network thread, NetLock held.
+// On the main thread, no reader running.
 void StartRoom(const platform::ServerAddress& address) {
     PracticeRoomState& room = PracticeRoom();
     RoomProcess& process = Process();
@@ -96,6 +103,7 @@ void StartRoom(const platform::ServerAddress& address) {
     platform::StopChild(process.child, kStopWaitMs);
     if (process.reader.joinable()) process.reader.join();
     platform::CloseChildPipes(process.child);
+    std::lock_guard<std::mutex> lock(RoomLock());
     ++room.starts;
     const std::string program = FindPracticeServer(files::ExecutablePath());
     if (program.empty()) {
@@ -124,12 +132,12 @@ void StartRoom(const platform::ServerAddress& address) {
     process.reader = std::thread(ReadOutput, process.child.outFd, process.child.errFd);
 }
 
-// The network's failed attempts (network thread, NetLock held).
+// The network's failed attempts (main thread, as the inbox brings them).
 void OnAttemptFailed(net::Failure failure) {
     if (failure != net::Failure::Refused) return;
     const platform::ServerAddress practice = DefaultServer();
     if (net::ConfiguredServer() != practice) return;
-    PracticeRoomState& room = PracticeRoom();
+    const PracticeRoomState room = PracticeRoomNow();
     switch (room.phase) {
         case RoomPhase::Starting:
         case RoomPhase::Running: return;
@@ -148,6 +156,11 @@ void OnAttemptFailed(net::Failure failure) {
 PracticeRoomState& PracticeRoom() {
     static PracticeRoomState state;
     return state;
+}
+
+PracticeRoomState PracticeRoomNow() {
+    std::lock_guard<std::mutex> lock(RoomLock());
+    return PracticeRoom();
 }
 
 std::string FindPracticeServer(const std::string& exePath) {
@@ -173,11 +186,8 @@ void InstallPracticeRoom() { net::SetAttemptFailedHook(OnAttemptFailed); }
 void StopPracticeRoom() {
     RoomProcess& process = Process();
     platform::ChildProcess child;
-    {
-        std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-        child = process.child;
-        process.child.pid = -1;
-    }
+    child = process.child;
+    process.child.pid = -1;
     if (child.pid > 0) {
         platform::Log(platform::kLogInfo, "practice room: stopping the server (pid %d)", static_cast<int>(child.pid));
         platform::StopChild(child, kStopWaitMs);
@@ -185,13 +195,12 @@ void StopPracticeRoom() {
     // The server is gone, so its output ends and the reader returns.
     if (process.reader.joinable()) process.reader.join();
     platform::CloseChildPipes(child);
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     process.child = platform::ChildProcess{};
 }
 
 void ResetPracticeRoom() {
     StopPracticeRoom();
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    std::lock_guard<std::mutex> lock(RoomLock());
     PracticeRoom() = PracticeRoomState{};
 }
 

@@ -6,8 +6,8 @@
 //   installed    PREFIX/bin/korvane-server, beside PREFIX/bin/korvane
 //   build tree   build/server/korvane-server, beside build/korvane
 //
-// The server is started from the network thread (which lives as long as the client
-// wants it) and is told to end when that thread ends, so a client that dies takes its
+// The server is started from the main thread (when the inbox brings a refused
+// attempt) and is told to end when that thread ends, so a client that dies takes its
 // practice room with it. A thread of its own reads the server's output: the line
 // saying it listens asks for a connection attempt at once.
 #pragma once
@@ -27,7 +27,8 @@ enum class RoomPhase : std::uint8_t {
     Failed,     // it could not start, or it stopped; failure says why
 };
 
-// Guarded by NetLock.
+// The main thread's; the output reader writes phase, failure and ran under the room's
+// own lock, and the screens read a copy (PracticeRoomNow).
 struct PracticeRoomState {
     RoomPhase phase = RoomPhase::None;
     std::string failure;       // why it could not start, for the connecting screen
@@ -35,6 +36,7 @@ struct PracticeRoomState {
     bool ran = false;          // the last one listened before it stopped
 };
 PracticeRoomState& PracticeRoom();
+PracticeRoomState PracticeRoomNow();
 
 // How many times one run starts the practice server (a server that keeps failing is
 // not started for ever).
@@ -50,7 +52,7 @@ std::vector<std::string> PracticeServerArgs(const platform::ServerAddress& addre
 void InstallPracticeRoom();
 
 // Stops the server the client started, if any, and waits for it (at most a few
-// seconds). Call without NetLock: the output reader takes it.
+// seconds). Main thread.
 void StopPracticeRoom();
 
 // Back to program-start values; a running server is stopped first (tests).

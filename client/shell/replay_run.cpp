@@ -18,7 +18,6 @@
 #include "gfx/sound.h"
 #include "gfx/sprite.h"
 #include "gfx/video.h"
-#include "net/net_lock.h"
 #include "platform/clock.h"
 #include "platform/crash_dump.h"
 #include "platform/log.h"
@@ -95,7 +94,6 @@ std::string ReplayWindowTitle(const std::string& path) {
 }
 
 void DrawReplayFrame(const std::string& message, bool withBar) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     if (!core::Screen().InputLock) gfx::ResetDrawOrder();
     gfx::BeginFrame();
     gfx::ClearWindow(0, 0, 0);
@@ -110,7 +108,6 @@ void DrawReplayFrame(const std::string& message, bool withBar) {
 }
 
 bool HandleReplayEvent(const SDL_Event& windowEvent) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     const SDL_Event event = OnCanvas(windowEvent);
     switch (event.type) {
         case SDL_QUIT: return false;

@@ -15,7 +15,7 @@ int RunReplay(const std::string& path);
 
 // One replay frame: the table as the frames left it (without the buttons that would do
 // nothing in a replay), then the bar below it (unless withBar is false). Draws into the
-// current renderer and presents. Takes NetLock.
+// current renderer and presents.
 void DrawReplayFrame(const std::string& message, bool withBar = true);
 
 // Handles one window event as the replay does: a window event has the next frame drawn

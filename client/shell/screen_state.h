@@ -1,8 +1,8 @@
 // The shell's own state: the main loop's, the start-up's, and its names for the
 // display state it shares with the folders below (core/screen.h).
 //
-// State changes come from packet handlers (network thread, NetLock held), clicks,
-// Return, Escape and F8 (main thread, NetLock held), all through core::ChangeScreen.
+// State changes come from packet handlers, clicks, Return, Escape and F8, all on the
+// main thread and all through core::ChangeScreen.
 #pragma once
 
 #include <atomic>
@@ -50,7 +50,6 @@ ShellState& Shell();
 // reaches them; the shell's callers may keep these names.
 inline void AddLoadProgress(float amount) { core::AddLoadProgress(amount); }
 inline void ChangeScreen(std::int32_t state) { core::ChangeScreen(state); }
-inline void ApplyPendingTextInput() { core::ApplyPendingTextInput(); }
 
 // Advances PulseAlpha by one step: down to 100, then up to 255, and so on. The pulse is
 // decoration: kPulseRunMs after the last input or screen change it turns back up to 255

@@ -144,14 +144,13 @@ void CommitServer() {
     p.editingServer = false;
     if (ChangeServer(p.serverText)) {
         p.messageIsError = false;
-        if (net::Net().Link.phase == net::LinkPhase::Connected) {
+        if (net::LinkNow().phase == net::LinkPhase::Connected) {
             p.message = "Saved: used from the next start";
         } else {
             // Not connected: the address is what the player is trying to fix, so it
             // is used at once.
             CurrentSettings().server = SavedSettings().server;
-            net::ConfiguredServer() = SavedSettings().server;
-            net::RequestAttempt();
+            net::UseServer(SavedSettings().server);
             p.message = "Saved: connecting to " + ServerText();
         }
     } else {

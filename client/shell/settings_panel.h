@@ -34,8 +34,8 @@ void OpenSettingsPanel();
 void OpenSettingsPanelAtServer(const std::string& address);
 void CloseSettingsPanel();
 
-// While the address is being typed, text input stays on whatever a screen change on
-// the network thread asked for (the connecting screen is entered again at each failed
+// While the address is being typed, text input stays on whatever a screen change the
+// network's link events made asked for (the connecting screen is entered again at each failed
 // attempt); closing the panel gives typing back to the screen.
 void KeepPanelTyping();
 

@@ -16,7 +16,6 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
 #include "account/sign_in.h"
 #include "screens/text_field.h"
 #include "shell/connection_screens.h"
@@ -98,9 +97,6 @@ bool LoadSplashPicture(std::int32_t id, const char* path) {
 }
 
 void DrawLoadingScreen(float p) {
-    // Once the network thread runs, its packet handlers may empty the ButtonMap that
-    // these draws fill.
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     const float w = static_cast<float>(gfx::kWindowWidth);
     const float h = static_cast<float>(gfx::kWindowHeight);
     DrawBackground();

@@ -2,7 +2,8 @@
 //
 // LoadProgress both measures the progress (the bar's width) and selects the next
 // stage by its exact value: the splash sets 0.1, the local stages take it to 0.85,
-// and the network thread adds the last tenths when its loop runs and when it connects.
+// and the network's link events add the last tenths when its loop runs and when it
+// connects (on the main thread, as the inbox brings them).
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 
 #include "account/account.h"
 #include "account/sign_in.h"
-#include "core/wake.h"
 #include "net/connection.h"
 #include "net/receive.h"
 #include "net/send.h"
@@ -24,12 +23,6 @@ void PushOwnNotice(const std::string& text) {
     screens::PushNotice(screens::kOwnNoticeKind, screens::kOwnNoticeStyle, text);
 }
 
-// Every packet may change what the screen shows: a resting main loop draws it now.
-void DispatchAndWake(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length) {
-    net::DispatchPacket(opcode, frame, length);
-    core::WakeMainLoop();
-}
-
 bool RunReplayListAction(std::uint8_t code, gfx::Sprite& sprite) {
     if (!replay::IsReplayAction(code)) return false;
     replay::RunReplayAction(code, sprite);
@@ -39,7 +32,7 @@ bool RunReplayListAction(std::uint8_t code, gfx::Sprite& sprite) {
 }  // namespace
 
 void InstallClientWiring() {
-    net::SetDispatcher(&DispatchAndWake);
+    net::SetDispatcher(&net::DispatchPacket);
     net::SetLoginSender(&net::SendTokenLogin);
     table::SetSender(&net::SendPacket);
     net::SetOwnNoticeSink(&PushOwnNotice);

@@ -45,7 +45,7 @@ void ResetActions();
 // Every request of the table (the plays, the reports, the deal's end, the resume
 // acknowledgement) goes out through one sender, which the shell's wiring installs
 // (net::SendPacket). Without one they go nowhere: a replay installs none, so its table
-// asks nothing of anyone. Guarded by NetLock.
+// asks nothing of anyone.
 using Sender = bool (*)(const net::OutFrame& frame);
 void SetSender(Sender sender);
 

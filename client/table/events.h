@@ -1,5 +1,5 @@
 // The table events: one handler per table packet, called by the packet dispatcher
-// on the network thread with NetLock held. The dispatcher has already checked the
+// on the main thread. The dispatcher has already checked the
 // frame against its packet's rule (net/packets.h): it is long enough for what the
 // handler reads and its seat bytes name one of the three seats.
 #pragma once

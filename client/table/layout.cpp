@@ -59,7 +59,7 @@ TextLine RenderLine(const std::string& text, std::int32_t size, SDL_Color colour
 void DrawLine(const TextLine& line, float x, float y) { gfx::DrawText(line.text, line.size, line.colour, x, y); }
 
 namespace {
-Sender g_sender = nullptr;   // guarded by NetLock
+Sender g_sender = nullptr;   // installed by the shell's wiring (main thread)
 }  // namespace
 
 void SetSender(Sender sender) { g_sender = sender; }

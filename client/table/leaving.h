@@ -5,7 +5,7 @@
 // would never see what the round cost. So a go-home that arrives while the round's
 // result panel is on show waits at the table: the panel for its time, then the revealed
 // hands for kRevealedHandsHoldMs, then home. The way-out button goes home at once
-// meanwhile. NetLock held for all of these, like the rest of the table.
+// meanwhile. All on the main thread, like the rest of the table.
 #pragma once
 
 #include <cstdint>

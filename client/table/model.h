@@ -8,8 +8,7 @@
 //   operations    seat mapping, removeFromHand, resetTable, the set-up layout
 //
 // The server decides every play; this model changes only when its events arrive
-// (net thread, NetLock held) and when the frame animates it (main thread, inside
-// its try-locked frame).
+// and when the frame animates it, both on the main thread.
 #pragma once
 
 #include <cstdint>

@@ -89,7 +89,7 @@ TEST_F(TokenTest, TokenLoginCarriesTheTokenItsTerminatorAndTheMarker) {
     EXPECT_EQ(f[tx::token_login::kTerminator], 0);
     EXPECT_EQ(f[tx::token_login::kMarker], 36);
     EXPECT_EQ(f[41], 0);
-    EXPECT_EQ(net::Net().LoginDeadline, 1000000u + 30000u);
+    EXPECT_EQ(net::Net().LoginDeadline.load(), 1000000u + 30000u);
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenStartup);
 }
 
@@ -100,7 +100,7 @@ TEST_F(TokenTest, TokenLoginWithoutAConnectionStillArmsTheDeadline) {
     net::Net().ServerConnection = nullptr;
     net::SendTokenLogin();
     net::Net().ServerConnection = connection;   // given back for the fixture to free
-    EXPECT_EQ(net::Net().LoginDeadline, 1000000u + 30000u);
+    EXPECT_EQ(net::Net().LoginDeadline.load(), 1000000u + 30000u);
     EXPECT_TRUE(TakeSentFrames().empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(TokenTest, WithoutAUsableTokenTheMobileScreenShowsAndNothingIsSent) {
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenMobile);
     EXPECT_FLOAT_EQ(shell::Shell().LoadProgress.load(), before + 0.1f);
     EXPECT_TRUE(TakeSentFrames().empty());
-    EXPECT_EQ(net::Net().LoginDeadline, 0u);
+    EXPECT_EQ(net::Net().LoginDeadline.load(), 0u);
 }
 
 // ---- Token assignment -------------------------------------------------------------------------
@@ -199,7 +199,7 @@ TEST_P(LoginResultTest, ResultSetsScreenDeadlineAndProgress) {
     f.U8(rx::login_result::kResult, c.result).F32(rx::login_result::kECoins, 12.5f).F32(rx::login_result::kJewels, 3.25f);
     f.Dispatch();
     EXPECT_EQ(core::Screen().CurrentState, c.screen);
-    EXPECT_EQ(net::Net().LoginDeadline, c.deadlineCleared ? 0u : 1234u);
+    EXPECT_EQ(net::Net().LoginDeadline.load(), c.deadlineCleared ? 0u : 1234u);
     EXPECT_FLOAT_EQ(shell::Shell().LoadProgress.load(), before + 0.3f);
     const bool balancesRead = c.result == rx::login_result::kHome;
     EXPECT_FLOAT_EQ(net::Account().eCoins, balancesRead ? 12.5f : 0.0f);

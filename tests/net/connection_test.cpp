@@ -263,25 +263,6 @@ TEST_F(NetworkTest, AConnectWithoutAnAnswerTimesOut) {
     close(fd);
 }
 
-// A frame that brings another screen ends the main loop's sleep, so the screen is drawn
-// at once and not a frame later; a frame that leaves the screen lets it sleep.
-TEST_F(NetworkTest, AScreenChangeFromTheServerEndsTheMainLoopsSleep) {
-    net::SetDispatchHook(nullptr);   // the client's own handlers
-    Connect();
-    ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenMobile; }));   // no token: the number's screen
-    platform::SleepMs(1);   // the wake of that change
-    ASSERT_TRUE(platform::SleepMs(1)) << "a wake nobody asked for";
-
-    const auto notice = ShortFrame(0xF2, 0x00, 16, {0, 8, 'h', 'e', 'l', 'l', 'o'});
-    const auto home = ShortFrame(0xF1, 0x0B, 8, {1});
-    // A notice and then a go-home: the first changes no screen, the second does.
-    ASSERT_TRUE(server->Send(notice));
-    ASSERT_TRUE(server->Send(home));
-    ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenHome; }));
-    EXPECT_FALSE(platform::SleepMs(1000)) << "the new screen waited for the frame's sleep";
-    EXPECT_TRUE(platform::SleepMs(1));
-}
-
 // ---- Keepalive -------------------------------------------------------------------------------
 
 TEST_F(NetworkTest, KeepaliveGoesOutEverySixOneSecondTicksWhileConnected) {

@@ -48,7 +48,7 @@ TEST_F(LoginTest, EveryConnectSendsTheExact42ByteTokenLogin) {
     EXPECT_EQ(frames[0].bytes, want);
     EXPECT_EQ(frames[0].bytes[39], 0);
     EXPECT_EQ(frames[0].bytes[40], 36);
-    EXPECT_EQ(Locked([] { return net::Net().LoginDeadline; }), clock.nowNs / 1000000 + net::kLoginResendMs);
+    EXPECT_EQ(Locked([] { return net::Net().LoginDeadline.load(); }), clock.nowNs / 1000000 + net::kLoginResendMs);
 
     // And again on the next connection.
     ASSERT_TRUE(server->CloseConnection());
@@ -81,9 +81,9 @@ TEST_F(LoginTest, AnUnansweredLoginIsSentAgainOnTheFirstTickPastItsDeadlineEvery
     std::vector<int> resentAt;
     for (int second = 1; second <= 65; ++second) {
         clock.AdvanceMs(1000);
-        const std::uint64_t before = Locked([] { return net::Net().LoginDeadline; });
+        const std::uint64_t before = Locked([] { return net::Net().LoginDeadline.load(); });
         Tick();
-        if (Locked([] { return net::Net().LoginDeadline; }) != before) resentAt.push_back(second);
+        if (Locked([] { return net::Net().LoginDeadline.load(); }) != before) resentAt.push_back(second);
     }
     // Deadline 30000: not at 30 s (not past it), at 31 s; then 31000 + 30000 -> 62 s.
     EXPECT_EQ(resentAt, (std::vector<int>{31, 62}));
@@ -103,7 +103,7 @@ TEST_F(LoginTest, AnsweredLoginIsNotSentAgain) {
     home[7] = 1;   // result 1: home
     ASSERT_TRUE(server->Send(home));
     ASSERT_TRUE(WaitFor([&] { return Screen() == core::kScreenHome; }));
-    EXPECT_EQ(Locked([] { return net::Net().LoginDeadline; }), 0u);
+    EXPECT_EQ(Locked([] { return net::Net().LoginDeadline.load(); }), 0u);
     for (int second = 1; second <= 40; ++second) {
         clock.AdvanceMs(1000);
         Tick();
@@ -131,7 +131,7 @@ TEST_F(LoginTest, LoginResultFourDropsTheConnectionAndTheNextTickLogsInAgain) {
     ASSERT_TRUE(server->WaitForClientClose(0));
     WaitDisconnected();
     EXPECT_EQ(Fill(), 0u);
-    EXPECT_EQ(Locked([] { return net::Net().LoginDeadline; }), 0u);
+    EXPECT_EQ(Locked([] { return net::Net().LoginDeadline.load(); }), 0u);
     EXPECT_NE(Screen(), core::kScreenHome) << "a frame after the drop was handled";
     Connect();
     ASSERT_TRUE(server->WaitForFrames(IsPacket(kOpLobby, kSubTokenLogin), 2));

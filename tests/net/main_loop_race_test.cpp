@@ -1,7 +1,7 @@
-// The main loop drawing frames while the network thread applies the server's table
-// events: the state both touch is only read and written under NetLock. Run under
-// ThreadSanitizer this fails on any unguarded access (the input lock of a table
-// reset was once read by the loop without it).
+// The main loop drawing frames while the network thread reads the server's table
+// events: the thread only queues them, and the loop applies them as it drains the
+// inbox. Run under ThreadSanitizer this fails on any access the network thread makes
+// to the client's state (the input lock of a table reset was once raced on).
 #include <gtest/gtest.h>
 
 #include <SDL.h>

@@ -21,9 +21,11 @@ void RecordDispatch(std::uint8_t opcode, const std::uint8_t* frame, std::size_t 
 
 bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    testsupport::DrainNetwork();
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline) return pred();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        testsupport::DrainNetwork();
     }
     return true;
 }

@@ -15,7 +15,8 @@
 
 #include "fake_server.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
+#include "main_thread.h"
+#include "net/link_lock.h"
 #include "net/receive.h"
 #include "platform/clock.h"
 #include "shell/screen_state.h"
@@ -31,7 +32,7 @@ struct Dispatched {
     std::vector<std::uint8_t> bytes;   // the frame, copied while it was valid
 };
 
-// Guarded by NetLock (the recorder runs on the network thread under it).
+// The test thread's (the recorder runs as the inbox is drained).
 struct DispatchLog {
     std::vector<Dispatched> frames;                        // every dispatched frame, in order
     std::function<void(const Dispatched&)> onFrame;        // optional: a handler's behaviour
@@ -39,15 +40,17 @@ struct DispatchLog {
 DispatchLog& Dispatches();
 void RecordDispatch(std::uint8_t opcode, const std::uint8_t* frame, std::size_t length);
 
-// Reads a value under NetLock.
+// Drains the inbox (the test thread is the main thread), then reads a value under
+// the network's own lock, which guards NetState and the receive buffer.
 template <typename F>
 auto Locked(F f) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
+    testsupport::DrainNetwork();
+    std::lock_guard<std::recursive_mutex> lock(net::LinkLock());
     return f();
 }
 
-// Polls pred until it holds or timeout passes. Each poll is a short pause, not a
-// wait for an amount of time to make something happen.
+// Polls pred until it holds or timeout passes, draining the inbox at each look. Each
+// poll is a short pause, not a wait for an amount of time to make something happen.
 bool WaitFor(const std::function<bool()>& pred,
              std::chrono::milliseconds timeout = testsupport::kDefaultWait);
 

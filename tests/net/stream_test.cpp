@@ -11,6 +11,7 @@
 #include "net/connection.h"
 #include "net/receive.h"
 #include "net/send.h"
+#include "net/inbox.h"
 #include "net_fixture.h"
 #include "shell/screen_state.h"
 
@@ -114,9 +115,11 @@ TEST_F(NetworkTest, BytesBeyondTheFreeSpaceAreReadInTheSameCallback) {
     EXPECT_EQ(Fill(), 0u);
 }
 
-// ---- Handlers on the network thread ------------------------------------------------------
+// ---- Handlers on the main thread ---------------------------------------------------------
 
-TEST_F(NetworkTest, AHandlerThatRepliesWhileTheReadHoldsNetLockDoesNotDeadlock) {
+// Replies from handlers (run as the inbox is drained) and the main thread's own sends
+// go out whole while the network thread reads and writes its keepalives.
+TEST_F(NetworkTest, HandlerRepliesAndMainThreadSendsGoOutWholeWhileTheThreadReads) {
     Connect();
     Locked([] {
         Dispatches().onFrame = [](const Dispatched&) { EXPECT_TRUE(net::SendReport()); };
@@ -131,7 +134,7 @@ TEST_F(NetworkTest, AHandlerThatRepliesWhileTheReadHoldsNetLockDoesNotDeadlock) 
     for (std::size_t i = 0; i < kMainSends; ++i) sent += net::SendDiscard(core::Card{1, 5}) ? 1 : 0;
     feeder.join();
     EXPECT_EQ(sent, kMainSends);
-    EXPECT_TRUE(server->WaitForFrames(IsPacket(0xF2, 0x02), kFrames)) << "replies from the handler went missing";
+    EXPECT_TRUE(server->WaitForFrames(IsPacket(0xF2, 0x02), kFrames)) << "replies from the handler went missing; dispatched " << Dispatches().frames.size() << " inbox " << net::InboxSize();
     EXPECT_TRUE(server->WaitForFrames(IsPacket(0xF3, 0x01), kMainSends));
     EXPECT_FALSE(server->SawUnframeable()) << "sends from two threads interleaved inside a frame";
 }

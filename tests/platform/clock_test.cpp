@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "core/wake.h"
 #include "platform/clock.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(ClockTest, TheFirstTickCountOfAProcessIsNearZero) {
 // A wake from another thread ends the sleep, whether it comes before the sleep starts
 // or during it; the sleep after that is a whole one again.
 TEST(ClockTest, AWakeEndsTheNextSleep) {
-    std::thread waker([] { platform::WakeSleeper(); });
+    std::thread waker([] { core::WakeMainLoop(); });
     EXPECT_FALSE(platform::SleepMs(60000)) << "the wake was lost";
     waker.join();
     EXPECT_TRUE(platform::SleepMs(1));

@@ -30,7 +30,6 @@
 #include "gfx/text.h"
 #include "account/account.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
 #include "wire/packets.h"
 #include "wire/packets_out.h"
 #include "net/send.h"
@@ -85,7 +84,7 @@ protected:
         HeadlessSdl::TearDown();
     }
 
-    // One frame as the main loop draws it (under NetLock, as its try-lock takes it),
+    // One frame as the main loop draws it (after the inbox is drained),
     // and the network timer every kTickEvery of real time.
     void Frame() {
         clock.AdvanceMs(kFrameMs);

@@ -1,5 +1,5 @@
 // What the end-to-end tests share to watch the client while its network thread
-// runs: reads under NetLock, bounded waits that keep the client going (drawing
+// runs: reads after draining the inbox, bounded waits that keep the client going (drawing
 // frames or ticking its timer) between looks, and the set-up and tear-down of the
 // real server and the client's network thread around each test.
 #pragma once
@@ -19,18 +19,17 @@
 
 #include "core/screen.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
+#include "main_thread.h"
 #include "net/receive.h"
 #include "server_process.h"
 #include "table_watch.h"
 
 namespace playtest {
 
-// Runs f under NetLock, as the main thread reads the client's state.
+// Runs f after draining the inbox, as the main thread reads the client's state.
 template <typename F>
 auto Locked(F f) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-    return f();
+    return testsupport::Drained(f);
 }
 
 // The practice server's code notice (with --show-codes) and the table request that
@@ -61,8 +60,8 @@ inline std::int32_t CurrentScreen() {
 inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout,
                       const std::function<void()>& step, std::chrono::milliseconds pause) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return pred();
+    while (!testsupport::Drained(pred)) {
+        if (std::chrono::steady_clock::now() > deadline) return testsupport::Drained(pred);
         step();
         std::this_thread::sleep_for(pause);
     }

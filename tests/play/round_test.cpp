@@ -27,7 +27,6 @@
 #include "game_host.h"
 #include "account/account.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
 #include "wire/packets.h"
 #include "wire/packets_out.h"
 #include "net/send.h"

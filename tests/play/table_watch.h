@@ -3,7 +3,7 @@
 // dispatcher), and the cards of the own hand are followed from the table plays,
 // as the table drawing will once the deal's slides land.
 //
-// All of it is guarded by NetLock: the hook runs on the network thread under it.
+// All of it is the test thread's: the hook runs as the test drains the inbox.
 #pragma once
 
 #include <cstddef>

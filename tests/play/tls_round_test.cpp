@@ -104,7 +104,7 @@ protected:
     bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kStepWait) {
         return playtest::WaitUntil(pred, timeout, [this] { Pump(); }, kPumpPause);
     }
-    static net::LinkStatus Link() { return Locked([] { return net::Net().Link; }); }
+    static net::LinkStatus Link() { return Locked([] { return net::LinkNow(); }); }
     static net::LinkPhase Phase() { return Link().phase; }
 
     // A server seen for the first time: it shows the fingerprint its console printed,

@@ -157,7 +157,7 @@ TEST_F(UntrustedFileTest, NoCraftedFrameChangesTheUsersFilesOrStateOrSendsAnythi
         EXPECT_TRUE(net::Account() == account);
         EXPECT_TRUE(net::Merchant() == merchant);
         EXPECT_TRUE(screens::Picker().TableTypeNames == tableTypes);
-        EXPECT_EQ(net::Net().LoginDeadline, 123456u);
+        EXPECT_EQ(net::Net().LoginDeadline.load(), 123456u);
         EXPECT_EQ(core::Screen().CurrentState, core::kScreenTable) << "a replay shows the table and nothing else";
         EXPECT_TRUE(capture.Connected()) << "the connection was dropped";
         EXPECT_TRUE(capture.Take().empty()) << "something was sent";

@@ -11,7 +11,6 @@
 #include "core/screen.h"
 #include "generated_res.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
 #include "platform/clock.h"
 #include "screens_fixture.h"
 #include "shell/connection_screens.h"

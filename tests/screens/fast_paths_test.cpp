@@ -23,7 +23,6 @@
 #include "gfx/sprite.h"
 #include "gfx/video.h"
 #include "account/account.h"
-#include "net/net_lock.h"
 #include "screens/emojis.h"
 #include "screens/notices.h"
 #include "screens/panels.h"
@@ -176,7 +175,6 @@ protected:
 };
 
 TEST_P(FastPathsTest, EveryReferenceFrameIsTheSameWithAndWithoutThem) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     for (const Scene& scene : Scenes()) {
         SCOPED_TRACE(scene.name);
         shell::ChangeScreen(core::kScreenHome);
@@ -192,7 +190,9 @@ TEST_P(FastPathsTest, EveryReferenceFrameIsTheSameWithAndWithoutThem) {
         EXPECT_EQ(gfx::BackdropCount(), 0u) << "fast paths off compose nothing";
         const Pixels fast = Draw(scene, start, true);
         // The software renderer composes its backdrops; a hardware one lays their draws again.
-        if (GetParam() == "software") EXPECT_GE(gfx::BackdropCount(), 1u) << "the backdrop was not composed";
+        if (GetParam() == "software") {
+            EXPECT_GE(gfx::BackdropCount(), 1u) << "the backdrop was not composed";
+        }
         testsupport::SaveScreenshot(std::string("fast_paths_") + GetParam() + "_" + scene.name);
 
         ASSERT_EQ(slow.size(), fast.size());
@@ -275,7 +275,6 @@ const std::vector<Step>& Stretch() {
 }
 
 TEST_P(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     struct Played {
         std::vector<std::uint64_t> frames;   // a hash of each frame's pixels
         std::vector<gfx::FrameLaid> laid;
@@ -331,10 +330,11 @@ TEST_P(FastPathsTest, EveryFrameOfAPlayedStretchIsTheSameWithAndWithoutThem) {
 // A picture reloaded under the same ID must not be hidden by a composed backdrop
 // that still holds the old one.
 TEST_P(FastPathsTest, AReloadedPictureIsDrawnAnew) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
     shell::ChangeScreen(core::kScreenConnecting);
     for (int i = 0; i < kFramesPerPicture; ++i) shell::DrawFrame();
-    if (GetParam() == "software") ASSERT_GE(gfx::BackdropCount(), 1u);
+    if (GetParam() == "software") {
+        ASSERT_GE(gfx::BackdropCount(), 1u);
+    }
     testsupport::MakeSolidSprite(gfx::kSpriteBackground, gfx::kWindowWidth, gfx::kWindowHeight, SDL_Color{200, 0, 0, 255});
     EXPECT_EQ(gfx::BackdropCount(), 0u);
     shell::DrawFrame();

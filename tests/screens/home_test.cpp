@@ -11,7 +11,6 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "account/account.h"
-#include "net/net_lock.h"
 #include "frame_builder.h"
 #include "screens/actions.h"
 #include "screens/home.h"
@@ -130,48 +129,6 @@ TEST_F(HomeTest, AnOpenPanelSwallowsClicksOnTheButtonsUnderIt) {
     DrawFrames();
     Click(create.x, create.y);
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenTablePicker);
-}
-
-// A frame skipped while the network thread holds NetLock must keep the draw order of
-// the last drawn frame: with every drawOrder at 0 the panel would cover nothing.
-TEST_F(HomeTest, AClickAfterASkippedFrameStillMeetsTheOpenPanel) {
-    shell::Shell().SplashReady = true;
-    shell::Shell().LoadProgress = 1.0f;
-    DrawFrames();
-    const Point create = ButtonCentre(gfx::kSpriteCreateGame);
-    ClickSprite(gfx::kSpriteUserProfile);
-    DrawFrames();
-
-    std::atomic<bool> stop{false};
-    std::atomic<int> holds{0};
-    // A network thread busy with packets: it takes the lock whenever it is free, and
-    // when it finds a frame's draw order just started (DrawCounter back at 1, nothing
-    // drawn yet) it keeps the lock long enough for the frame to be skipped.
-    std::thread busy([&] {
-        while (!stop) {
-            if (!net::NetLock().try_lock()) continue;
-            if (gfx::Sprites().DrawCounter == 1) {
-                holds++;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            net::NetLock().unlock();
-        }
-    });
-    int leaked = 0;
-    // The race is won now and then: enough iterations make a leak through a skipped
-    // frame all but certain if the draw order were reset outside the drawn frame.
-    for (int i = 0; i < 400; ++i) {
-        shell::Shell().FrameDelayMs = 0;
-        ASSERT_TRUE(shell::RunIteration());
-        Click(create.x, create.y);
-        if (core::Screen().CurrentState != core::kScreenHome) {
-            ++leaked;
-            core::Screen().CurrentState = core::kScreenHome;
-        }
-    }
-    stop = true;
-    busy.join();
-    EXPECT_EQ(leaked, 0) << "clicks reached the button under the open panel";
 }
 
 TEST_F(HomeTest, ProfileRowsAndTheirFormats) {

@@ -12,8 +12,8 @@
 #include "generated_res.h"
 #include "fake_server.h"
 #include "frame_builder.h"
+#include "main_thread.h"
 #include "net/connection.h"
-#include "net/net_lock.h"
 #include "account/sign_in.h"
 #include "screens/text_field.h"
 #include "screens_fixture.h"
@@ -31,13 +31,12 @@ constexpr char kToken[] = "K0rvaneTestToken0123456789abcdef";
 
 template <typename F>
 auto Locked(F f) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-    return f();
+    return testsupport::Drained(f);
 }
 
 bool WaitFor(const std::function<bool()>& pred) {
     const auto deadline = std::chrono::steady_clock::now() + testsupport::kDefaultWait;
-    while (!pred()) {
+    while (!Locked(pred)) {
         if (std::chrono::steady_clock::now() > deadline) return pred();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -149,7 +148,7 @@ TEST_F(SignInChainTest, AClearedTokenDoesNotThrowThePlayerBackEverySecond) {
     });
     Connect();
     Received(0xF1, 0x01, 1);   // the token login, unanswered: its deadline is armed
-    ASSERT_NE(Locked([] { return net::Net().LoginDeadline; }), 0u);
+    ASSERT_NE(Locked([] { return net::Net().LoginDeadline.load(); }), 0u);
 
     // The server does not know the token: it clears it, and no login result follows.
     ASSERT_TRUE(server->Send(FrameBuilder(0xF2, 0x07, 41).U8(7, 0).Bytes()));
@@ -168,7 +167,7 @@ TEST_F(SignInChainTest, AClearedTokenDoesNotThrowThePlayerBackEverySecond) {
     }
     EXPECT_EQ(Locked([] { return core::Screen().CurrentState; }), core::kScreenOtp);
     EXPECT_EQ(FieldText(core::kScreenOtp), "12") << "the half-typed code survives";
-    EXPECT_EQ(Locked([] { return net::Net().LoginDeadline; }), 0u);
+    EXPECT_EQ(Locked([] { return net::Net().LoginDeadline.load(); }), 0u);
     TypeEach("34");
     Key(SDLK_RETURN);
     EXPECT_EQ(I32At(Received(0xF1, 0x06, 1).bytes, 8), 1234);

@@ -23,7 +23,7 @@
 #include "net/connection.h"
 #include "platform/log.h"
 #include "shell/dispatch.h"
-#include "net/net_lock.h"
+#include "main_thread.h"
 #include "wire/packets.h"
 #include "wire/packets_out.h"
 #include "net/send.h"
@@ -63,10 +63,10 @@ void RecordAndDispatch(std::uint8_t opcode, const std::uint8_t* frame, std::size
     net::DispatchPacket(opcode, frame, length);
 }
 
+// The test thread is the client's main thread: it drains the inbox before it reads.
 template <typename F>
 auto Locked(F f) {
-    std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-    return f();
+    return testsupport::Drained(f);
 }
 
 bool WaitUntil(const std::function<bool()>& pred) {
@@ -181,7 +181,7 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     StartServer();
     StartClient();
     // Without a token the client shows the mobile number screen once connected.
-    ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenMobile && net::Net().ServerConnection; }));
+    ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenMobile && net::LinkNow().phase == net::LinkPhase::Connected; }));
 
     Submit(Form::Mobile, kMobile);
     ASSERT_TRUE(WaitUntil([] { return Screen() == core::kScreenOtp; })) << "no code screen";

@@ -1,5 +1,4 @@
-// The frame dispatcher drawn headless: pixels of what it drew, the waiting bar, the
-// skipped frame while NetLock is busy.
+// The frame dispatcher drawn headless: pixels of what it drew, the waiting bar.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +7,6 @@
 #include "gfx/button.h"
 #include "gfx/video.h"
 #include "account/account.h"
-#include "net/net_lock.h"
 #include "sdl_fixture.h"
 #include "shell/frame.h"
 #include "shell/screen_state.h"
@@ -91,33 +89,6 @@ TEST_F(FrameTest, FullBarAfterGrowingAThird) {
     EXPECT_EQ(frames, 852);
     shell::DrawWaitingBar();
     EXPECT_FLOAT_EQ(s.WaitingBarWidth, 426.0f) << "the bar stops at its target";
-}
-
-TEST_F(FrameTest, BusyNetLockSkipsTheWholeFrame) {
-    core::Screen().CurrentState = core::kScreenConnecting;
-    shell::DrawFrame();
-    const std::uint8_t pulse = shell::Shell().PulseAlpha;
-    const SDL_Color before = ReadPixel(10, 10);
-
-    std::atomic<bool> locked{false}, release{false};
-    std::thread holder([&] {
-        std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-        locked = true;
-        while (!release) std::this_thread::yield();
-    });
-    while (!locked) std::this_thread::yield();
-    core::Screen().CurrentState = core::kScreenHome;  // would draw something else
-    SDL_SetRenderDrawColor(gfx::Renderer(), 1, 2, 3, 255);
-    shell::DrawFrame();
-    EXPECT_EQ(shell::Shell().PulseAlpha, pulse) << "no pulse step in a skipped frame";
-    const SDL_Color after = ReadPixel(10, 10);
-    EXPECT_EQ(after.r, before.r);
-    EXPECT_EQ(after.g, before.g);
-    release = true;
-    holder.join();
-
-    shell::DrawFrame();
-    EXPECT_NE(shell::Shell().PulseAlpha, pulse) << "the next frame draws again";
 }
 
 TEST_F(FrameTest, ConnectingScreenPulsesItsPictureOverTheDimmedBackground) {

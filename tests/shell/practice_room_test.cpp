@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "net/connection.h"
-#include "net/net_lock.h"
+#include "main_thread.h"
 #include "shell/connection_screens.h"
 #include "shell/options.h"
 #include "shell/practice_room.h"
@@ -74,10 +74,7 @@ template <typename F>
 bool WaitFor(F pred) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        {
-            std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-            if (pred()) return true;
-        }
+        if (testsupport::Drained(pred)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -119,7 +116,7 @@ TEST_F(PracticeRoomStartTest, ARefusedDefaultAddressAsksForTheRoom) {
 TEST_F(PracticeRoomStartTest, AnyOtherAddressIsLeftAlone) {
     net::ConfiguredServer() = net::ServerAddress{"127.0.0.1", RefusingPort()};
     ASSERT_TRUE(net::StartNetworkThreadJoinable());
-    ASSERT_TRUE(WaitFor([] { return net::Net().Link.failedAttempts >= 1; }));
+    ASSERT_TRUE(WaitFor([] { return net::LinkNow().failedAttempts >= 1; }));
     EXPECT_EQ(shell::PracticeRoom().phase, shell::RoomPhase::None);
 }
 

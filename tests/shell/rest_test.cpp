@@ -16,7 +16,8 @@
 #include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
-#include "net/receive.h"
+#include "net/inbox.h"
+#include "net/link_lock.h"
 #include "screens/notices.h"
 #include "sdl_fixture.h"
 #include "shell/main_loop.h"
@@ -121,17 +122,23 @@ TEST_F(RestTest, AWakeFromAnotherThreadEndsTheRest) {
     EXPECT_EQ(Iterate(), kLongestRestMs);
 }
 
-TEST_F(RestTest, APacketDispatchedOnTheNetworkThreadWakesTheLoop) {
+// A frame the network thread queues wakes the resting loop, and the iteration that
+// wakes handles it (on this thread) before it draws.
+TEST_F(RestTest, AFrameQueuedByTheNetworkThreadWakesTheLoopAndIsHandledThere) {
     ASSERT_GT(RunUntilResting(), 0);
     Idle();
-    // A notice (F2/00) through the frame loop and the installed dispatcher, as the read
-    // callback runs it: on another thread.
     testsupport::FrameBuilder notice(0xF2, 0x00, 16);
-    notice.U8(7, 0).U8(8, 0).Raw(9, "hello");
-    std::thread([&notice] { net::ReceiveBytes(notice.Bytes().data(), notice.Length()); }).join();
-    EXPECT_EQ(screens::Notices().notices.size(), 1u);
+    notice.U8(7, 1).U8(8, 0).Raw(9, "hello");
+    std::thread([&notice] {
+        std::lock_guard<std::recursive_mutex> lock(net::LinkLock());
+        net::PostFrame(notice.Bytes().data(), notice.Length());
+    }).join();
+    EXPECT_TRUE(screens::Notices().notices.empty()) << "handled before the main thread drained";
     EXPECT_EQ(SDL_HasEvent(core::WakeEventType()), SDL_TRUE);
+    const std::uint64_t queued = Ms();
     EXPECT_LT(Iterate(), kFrameMs);
+    EXPECT_EQ(screens::Notices().notices.size(), 1u);
+    EXPECT_EQ(shell::Shell().LastFrameNs / 1000000u, queued) << "the frame waited for the end of the rest";
 }
 
 TEST_F(RestTest, ARestingLoopDrawsTheMomentANoticesLifeEnds) {

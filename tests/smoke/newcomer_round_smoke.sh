@@ -17,9 +17,10 @@ smoke_begin "$1" "$2"
 
 mobile=09175550123
 nickname=Newbie7
-round_wait_s=${NEWCOMER_ROUND_WAIT_S:-240}   # a round of idle turns (20 s each) and bot turns
+round_wait_s=${NEWCOMER_ROUND_WAIT_S:-240}   # bound on a round of idle turns and bot turns
+turn_s=6   # the server plays the idle player's turns when they run out: short ones keep the round short
 
-must_start_practice_server --bot-wait-ms 500
+must_start_practice_server --bot-wait-ms 500 --turn-seconds "$turn_s"
 
 db() { sqlite3 -batch -noheader "$work/practice.db" "$1" 2>/dev/null; }
 
@@ -62,7 +63,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   grep -q "the game starts" "$work/server.log" || { echo "no game started"; finish 1; }
   sleep 9   # the deal animation (at most 8 s) and the first turn
   shot newcomer-dealt.png
-  sleep 40
+  sleep 12   # two idle turns and the bots between them
   shot newcomer-midround.png
   settled=""
   for _ in $(seq $((round_wait_s * 2))); do

@@ -22,7 +22,6 @@
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "net/net_lock.h"
 #include "platform/log.h"
 #include "sdl_fixture.h"
 #include "shell/main_loop.h"
@@ -229,25 +228,6 @@ TEST_F(StartupTest, ResetAfterTheSplashStopsTheCatalogueDecoding) {
     }
     EXPECT_EQ(g_networkStarts.load(), 1);
     EXPECT_TRUE(errors.empty());
-}
-
-TEST_F(StartupTest, LoadingScreenWaitsForTheNetworkLock) {
-    ASSERT_TRUE(shell::StartSplash());
-    std::atomic<bool> held{false};
-    bool drawnWhileHeld = true;
-    std::thread holder([&] {
-        std::lock_guard<std::recursive_mutex> lock(net::NetLock());
-        held = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        drawnWhileHeld = gfx::Buttons().count(gfx::kSpriteBackground) != 0;
-    });
-    while (!held) std::this_thread::yield();
-    // A value no stage takes: the step goes straight to drawing, which must wait.
-    shell::Shell().LoadProgress = 0.9f;
-    EXPECT_EQ(shell::LoadStep(), 0);
-    holder.join();
-    EXPECT_FALSE(drawnWhileHeld);
-    EXPECT_EQ(gfx::Buttons().count(gfx::kSpriteBackground), 1u);
 }
 
 // A failing font size ends the whole client through its normal shutdown, which

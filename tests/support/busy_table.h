@@ -66,7 +66,7 @@ inline void Discard(std::uint8_t seat, core::Card c) { Packet(kPlay, 0x01, 11).U
 inline void Name(std::uint8_t seat, const char* name) { Packet(kLobby, 0x03, 24).U8(7, seat).Text(8, name).Send(); }
 
 // Builds the busy table and draws a few frames so that it is under way. The caller
-// holds NetLock and has loaded the pictures and the font.
+// has loaded the pictures and the font.
 inline void Build(int warmUpFrames = kWarmUpFrames) {
     using core::Card;
     Packet(kSignal, 0x06, 11).U8(7, 1).U8(8, 0).Send();   // set-up, seat 0

@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "main_thread.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -81,10 +82,21 @@ FakeServer::~FakeServer() {
 
 // ---- Waiting ----------------------------------------------------------------------------
 
+// The waiting thread is the client's main thread too: between looks it handles what
+// the network thread queued (the login goes out as the connection's news is drained).
 template <typename Pred>
 bool FakeServer::WaitUntil(std::chrono::milliseconds timeout, Pred pred) const {
+    constexpr auto kLook = std::chrono::milliseconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, pred);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        changed_.wait_for(lock, kLook);
+        lock.unlock();
+        DrainNetwork();
+        lock.lock();
+    }
+    return true;
 }
 
 bool FakeServer::Listening() const {

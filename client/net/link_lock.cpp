@@ -1,8 +1,8 @@
-#include "net/net_lock.h"
+#include "net/link_lock.h"
 
 namespace net {
 
-std::recursive_mutex& NetLock() {
+std::recursive_mutex& LinkLock() {
     static std::recursive_mutex lock;
     return lock;
 }
