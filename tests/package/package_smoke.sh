@@ -111,10 +111,15 @@ dpkg-deb -f "$server_deb" Depends | grep -q libsqlite3 || fail "korvane-server's
 dpkg-deb -e "$server_deb" "$work/server-control"
 grep -qx /etc/korvane/server.conf "$work/server-control/conffiles" && pass "server.conf is a conffile" \
   || fail "server.conf is no conffile"
-# Not enabled, not started: the maintainer scripts hold no enable or start of the unit.
-if grep -hE "deb-systemd-helper (enable|--quiet enable)|deb-systemd-invoke (start|restart)" \
-     "$work/server-control"/p* 2>/dev/null | grep -q .; then
-  fail "the package enables or starts korvane-server.service"
+# Not enabled, not started: the maintainer scripts start nothing, and enable the unit again
+# only where it is installed and was enabled by the administrator (dh_installsystemd
+# --no-enable's guard); an enabled-by-default unit is enabled on every first install.
+postinst=$work/server-control/postinst
+if grep -q "deb-systemd-invoke" "$postinst" 2>/dev/null; then
+  fail "the package starts korvane-server.service"
+elif grep -q "deb-systemd-helper enable" "$postinst" 2>/dev/null \
+     && ! grep -q "if deb-systemd-helper debian-installed 'korvane-server.service'" "$postinst"; then
+  fail "the package enables korvane-server.service"
 else
   pass "the unit is not enabled or started"
 fi
