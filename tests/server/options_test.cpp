@@ -233,19 +233,28 @@ TEST(Options, ParsingTwiceInOneProcessStartsAfresh) {
 }
 
 // ---- --config FILE: the same table from a file --------------------------------------------
-constexpr char kConfig[] = "options_test.conf";
+// A file of the running test's own (ctest runs the tests of one folder side by side).
+std::string ConfigName() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("options_test_") + test->test_suite_name() + "_" + test->name() + ".conf";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
 
-void WriteConfig(const std::string& text) {
-    std::ofstream(kConfig, std::ios::trunc) << text;
+std::string WriteConfig(const std::string& text) {
+    const std::string name = ConfigName();
+    std::ofstream(name, std::ios::trunc) << text;
+    return name;
 }
 
 // Every option with a value, as "key = value" in a file, does what it does on the command line.
 TEST(ConfigFile, EveryValueOptionAsAKeyActsAsOnTheCommandLine) {
     for (const ValueOption& v : ValueOptions()) {
-        WriteConfig(std::string("# a comment\n\n  ") + v.name + "  =  " + v.value + "  \n");
+        const std::string config = WriteConfig(std::string("# a comment\n\n  ") + v.name + "  =  " + v.value + "  \n");
         Options o;
         std::string error;
-        ASSERT_TRUE(Parse({"--config", kConfig}, o, error)) << v.name << ": " << error;
+        ASSERT_TRUE(Parse({"--config", config}, o, error)) << v.name << ": " << error;
         EXPECT_TRUE(v.holds(o)) << v.name;
     }
 }
@@ -256,7 +265,7 @@ struct ConfigCase {
     std::vector<std::string> args;   // around "--config FILE": "@" marks where it goes
     bool ok;
     std::function<bool(const Options&)> holds;
-    std::string error = "";          // after "options_test.conf:"
+    std::string error = "";          // after "FILE:"
 };
 
 void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
@@ -293,7 +302,7 @@ class ConfigFileTest : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigFileTest, Applies) {
     const ConfigCase& c = GetParam();
-    WriteConfig(c.text);
+    const std::string config = WriteConfig(c.text);
     std::vector<std::string> args;
     for (const std::string& a : c.args) {
         if (a != "@") {
@@ -301,7 +310,7 @@ TEST_P(ConfigFileTest, Applies) {
             continue;
         }
         args.push_back("--config");
-        args.push_back(kConfig);
+        args.push_back(config);
     }
     Options o;
     std::string error;
@@ -310,7 +319,7 @@ TEST_P(ConfigFileTest, Applies) {
         EXPECT_TRUE(c.holds(o));
         return;
     }
-    EXPECT_EQ(error, std::string(kConfig) + ":" + c.error);
+    EXPECT_EQ(error, config + ":" + c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigFileTest, ::testing::ValuesIn(ConfigCases()),
@@ -318,10 +327,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigFileTest, ::testing::ValuesIn(ConfigCases(
 
 // The checks across options hold for what a file sets too.
 TEST(ConfigFile, ShowCodesFromAFileIsRefusedAwayFromLoopback) {
-    WriteConfig("show-codes = true\nlisten = 0.0.0.0:34300\n");
+    const std::string config = WriteConfig("show-codes = true\nlisten = 0.0.0.0:34300\n");
     Options o;
     std::string error;
-    EXPECT_FALSE(Parse({"--config", kConfig}, o, error));
+    EXPECT_FALSE(Parse({"--config", config}, o, error));
     EXPECT_EQ(error.rfind("--show-codes", 0), 0u) << error;
 }
 
@@ -352,10 +361,10 @@ ProcessRun RunServer(const std::string& args) {
 // A bad file stops the server before it opens its database or a port.
 TEST(ConfigFile, TheServerDoesNotStartOnABadFile) {
     std::remove("options_test_bad.db");
-    WriteConfig("db = options_test_bad.db\nlisten = 127.0.0.1:0\nbot-level = fighter\n");
-    const ProcessRun r = RunServer(std::string("--config ") + kConfig + " 2>&1");
+    const std::string config = WriteConfig("db = options_test_bad.db\nlisten = 127.0.0.1:0\nbot-level = fighter\n");
+    const ProcessRun r = RunServer("--config " + config + " 2>&1");
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_EQ(r.out.rfind(std::string("korvane-server: ") + kConfig + ":3: bad --bot-level: fighter", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("korvane-server: " + config + ":3: bad --bot-level: fighter", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("listening"), std::string::npos) << r.out;
     EXPECT_FALSE(std::ifstream("options_test_bad.db").good());
 }
