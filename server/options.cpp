@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace server {
 namespace {
@@ -208,6 +210,12 @@ bool NotASetting(const OptionSpec& row) {
 // --config FILE: each "key = value" line goes through the row of the option of that
 // name, as the command line's --key value would.
 bool ApplyConfig(const OptionSpec&, const char* path, Options& out, std::string& error) {
+    // A folder opens, and reads as nothing: it would pass for an empty file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = std::string("cannot read ") + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = std::string("cannot read ") + path + ": " + std::strerror(errno);

@@ -339,6 +339,9 @@ TEST(ConfigFile, AFileThatCannotBeReadIsRefused) {
     std::string error;
     EXPECT_FALSE(Parse({"--config", "no-such-folder/server.conf"}, o, error));
     EXPECT_EQ(error.rfind("cannot read no-such-folder/server.conf", 0), 0u) << error;
+    // A folder opens and reads as nothing; it is no empty file.
+    EXPECT_FALSE(Parse({"--config", "."}, o, error));
+    EXPECT_EQ(error, "cannot read .: Is a directory");
 }
 
 struct ProcessRun {
