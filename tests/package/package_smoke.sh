@@ -25,7 +25,7 @@ max_exposure=2.0
 
 missing=()
 for tool in dpkg-buildpackage dpkg-checkbuilddeps dh lintian appstreamcli desktop-file-validate systemd-analyze \
-            xvfb-run openbox import convert python3 tar; do
+            xvfb-run openbox xprop import convert python3 tar; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -192,8 +192,12 @@ port=$(cat "$work/port")
 
 cat >"$work/run_client.sh" <<SCRIPT
 #!/usr/bin/env bash
-openbox >/dev/null 2>&1 &
+openbox --sm-disable >/dev/null 2>&1 &
 wm=\$!
+# The window manager is up once it names itself on the root window: a window mapped while
+# it is still taking over the screen may never show.
+for _ in \$(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || echo "no window manager" >"$work/wm.txt"
 cd "$elsewhere"
 SDL_AUDIODRIVER=dummy "$root/usr/games/korvane" --server "127.0.0.1:$port" --log-level 4 >"$work/client.log" 2>&1 &
 pid=\$!
@@ -202,13 +206,18 @@ for _ in \$(seq 300); do [ -s "$XDG_DATA_HOME/korvane/token" ] && break; sleep 0
 sleep 1
 import -window root "$work/splash.png"
 kill -TERM \$pid
+# A client that does not end within 20 s is stuck: its status is then the KILL's.
+( sleep 20; kill -KILL \$pid 2>/dev/null ) &
+killer=\$!
 wait \$pid
 echo \$? >"$work/client.rc"
+kill \$killer 2>/dev/null
 kill \$wm 2>/dev/null
 SCRIPT
 chmod +x "$work/run_client.sh"
 timeout 120 xvfb-run -a -s "-screen 0 1366x768x24" "$work/run_client.sh"
 
+[ -e "$work/wm.txt" ] && fail "openbox did not come up"
 token=$XDG_DATA_HOME/korvane/token
 if [ "$(cat "$token" 2>/dev/null)" = "InstallTestToken0123456789abcdef" ]; then pass "token under XDG_DATA_HOME"; else
   fail "no token under XDG_DATA_HOME"; cat "$work/client.log" >&2; fi
