@@ -55,10 +55,13 @@ test: check-layers
 bench: build
 	@cd build && for b in bench/bench_*; do [ -x "$$b" ] && "./$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
 
-# A Debian package (build/korvane_VERSION_ARCH.deb) of the client, the practice server,
-# res/, the desktop entry, icons and manual pages.
-package: build
-	cd build && cpack -G DEB
+# The Debian packages of debian/ (korvane, korvane-server, korvane-data) in build/deb/,
+# built by dpkg-buildpackage from a copy of the tree (its .debs go beside the copy).
+package: deps
+	rm -rf build/deb && mkdir -p build/deb/korvane
+	tar --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . | tar -C build/deb/korvane -xf -
+	cd build/deb/korvane && DEB_BUILD_OPTIONS="parallel=$(JOBS) nocheck" dpkg-buildpackage -b -us -uc
+	@ls build/deb/*.deb
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace server {
 namespace {
@@ -91,7 +94,15 @@ bool NumberField(const OptionSpec& row, const char* value, Options& out, std::st
     return Number(row, value, Min, Max, out.*Field, error);
 }
 
+bool ApplyConfig(const OptionSpec& row, const char* path, Options& out, std::string& error);
+
 const std::vector<OptionSpec> kOptions = {
+    {"config", "FILE",
+     "read settings from FILE, one 'key = value' a line: the keys are these options' names without the dashes "
+     "(a flag takes true or false), lines starting with # are comments; the file and the command line apply in "
+     "their order, so an option after --config overrides the file; an unknown key or a bad value stops the start "
+     "with the file, the line and the reason",
+     ApplyConfig},
     {"listen", "HOST:PORT", "address to listen on (default 127.0.0.1:34300; port 0 = any free port)", ParseListen},
     {"tls", "", "the clients of --listen speak TLS 1.3 (the client's tls:// addresses); see --tls-cert",
      [](const OptionSpec&, const char*, Options& o, std::string&) {
@@ -183,6 +194,84 @@ const std::vector<OptionSpec> kOptions = {
          return true;
      }},
 };
+
+std::string Trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Rows that are no setting of a running server: they cannot come from a file.
+bool NotASetting(const OptionSpec& row) {
+    return std::strcmp(row.name, "config") == 0 || std::strcmp(row.name, "help") == 0 ||
+           std::strcmp(row.name, "version") == 0;
+}
+
+// --config FILE: each "key = value" line goes through the row of the option of that
+// name, as the command line's --key value would.
+bool ApplyConfig(const OptionSpec&, const char* path, Options& out, std::string& error) {
+    // A folder opens, and reads as nothing: it would pass for an empty file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = std::string("cannot read ") + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = std::string(path) + ":" + std::to_string(number) + ": ";
+        const std::string text = Trim(line);
+        if (text.empty() || text[0] == '#') continue;
+        const std::size_t eq = text.find('=');
+        if (eq == std::string::npos) {
+            error = where + "not 'key = value': " + text;
+            return false;
+        }
+        const std::string key = Trim(text.substr(0, eq));
+        const std::string value = Trim(text.substr(eq + 1));
+        const OptionSpec* row = nullptr;
+        for (const OptionSpec& o : kOptions)
+            if (key == o.name) row = &o;
+        if (!row) {
+            error = where + "unknown key: " + key;
+            return false;
+        }
+        if (NotASetting(*row)) {
+            error = where + key + " cannot be set in a file";
+            return false;
+        }
+        if (value.empty()) {
+            error = where + "no value for " + key;
+            return false;
+        }
+        std::string reason;
+        if (!*row->arg) {
+            // A flag: true sets it, false leaves it as it is (unset unless the command line set it).
+            if (value != "true" && value != "false") {
+                error = where + "bad " + key + ": " + value + " (true or false)";
+                return false;
+            }
+            if (value == "true" && !row->apply(*row, nullptr, out, reason)) {
+                error = where + reason;
+                return false;
+            }
+            continue;
+        }
+        if (!row->apply(*row, value.c_str(), out, reason)) {
+            error = where + reason;
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = std::string("cannot read ") + path;
+        return false;
+    }
+    return true;
+}
 
 // Each option's text starts at kHelpColumn and wraps at kHelpWidth.
 std::string MakeUsage() {

@@ -179,6 +179,18 @@ void FinishConnections(event_base* base, Connections& clients) {
     clients.Sweep();
 }
 
+// A plain listener off loopback: whoever sees the network between the players and the
+// server reads their one-time codes and session tokens. Said on the console and in the log.
+void WarnOfClearText(const Options& options) {
+    if (options.tls || IsLoopback(options.host)) return;
+    const std::string text = "--listen " + options.host +
+                             " is not a loopback address and has no TLS: one-time codes and session tokens travel "
+                             "in clear; use --tls or --listen-tls for players beyond this machine";
+    std::printf("korvane-server: warning: %s\n", text.c_str());
+    std::fflush(stdout);
+    LogWarning("warning: %s", text.c_str());
+}
+
 }  // namespace
 
 // The database: --db as given; the default name lives in the user's data folder
@@ -256,6 +268,8 @@ int RunServer(const Options& options) {
         ::game::ParseBotLevel(options.botLevel, game.botLevel);
         service.Tables().SetHostFactory(MakeGameHostFactory(game));
         OpenBotTables(service.Tables(), options.botTables, game);
+        // Before the listener opens: a server that cannot bind the address still says so.
+        if (status == 0) WarnOfClearText(options);
         if (status != 0 || !StartListener(listener, options.host, options.port, options.tls) ||
             (!options.tlsHost.empty() && !StartListener(tlsListener, options.tlsHost, options.tlsPort, true))) {
             status = 1;

@@ -2,6 +2,8 @@
 // --opt=value), its defaults, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -170,7 +172,7 @@ std::set<std::string> TableNames() {
 
 TEST(OptionTable, EveryOptionOfTheTableParses) {
     // The flags and the pair that only parses together: cases above.
-    std::set<std::string> tested = {"show-codes", "help", "version", "tls", "tls-cert", "tls-key"};
+    std::set<std::string> tested = {"show-codes", "help", "version", "tls", "tls-cert", "tls-key", "config"};
     for (const ValueOption& v : ValueOptions()) tested.insert(v.name);
     EXPECT_EQ(tested, TableNames());
 }
@@ -228,6 +230,179 @@ TEST(Options, ParsingTwiceInOneProcessStartsAfresh) {
     ASSERT_TRUE(Parse({"--db", "a.db"}, first, error)) << error;
     ASSERT_TRUE(Parse({"--db", "b.db"}, second, error)) << error;
     EXPECT_EQ(second.db, "b.db");
+}
+
+// ---- --config FILE: the same table from a file --------------------------------------------
+// A file of the running test's own (ctest runs the tests of one folder side by side).
+std::string ConfigName() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("options_test_") + test->test_suite_name() + "_" + test->name() + ".conf";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+std::string WriteConfig(const std::string& text) {
+    const std::string name = ConfigName();
+    std::ofstream(name, std::ios::trunc) << text;
+    return name;
+}
+
+// Every option with a value, as "key = value" in a file, does what it does on the command line.
+TEST(ConfigFile, EveryValueOptionAsAKeyActsAsOnTheCommandLine) {
+    for (const ValueOption& v : ValueOptions()) {
+        const std::string config = WriteConfig(std::string("# a comment\n\n  ") + v.name + "  =  " + v.value + "  \n");
+        Options o;
+        std::string error;
+        ASSERT_TRUE(Parse({"--config", config}, o, error)) << v.name << ": " << error;
+        EXPECT_TRUE(v.holds(o)) << v.name;
+    }
+}
+
+struct ConfigCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> args;   // around "--config FILE": "@" marks where it goes
+    bool ok;
+    std::function<bool(const Options&)> holds;
+    std::string error = "";          // after "FILE:"
+};
+
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ConfigCase> ConfigCases() {
+    return {
+        {"Flags", "tls = true\nshow-codes = true\n", {"@"}, true,
+         [](const Options& o) { return o.tls && o.showCodes; }},
+        {"FlagFalseLeavesItUnset", "tls = false\n", {"@"}, true, [](const Options& o) { return !o.tls; }},
+        {"RepeatedKeysApplyAgain", "seed-agent = 09990000000\nseed-agent = 09990000001\n", {"@"}, true,
+         [](const Options& o) { return o.seedAgents == std::vector<std::string>{"09990000000", "09990000001"}; }},
+        {"AnOptionAfterTheFileOverridesIt", "turn-seconds = 45\n", {"@", "--turn-seconds", "40"}, true,
+         [](const Options& o) { return o.turnSeconds == 40; }},
+        {"TheFileOverridesAnOptionBeforeIt", "turn-seconds = 45\n", {"--turn-seconds", "40", "@"}, true,
+         [](const Options& o) { return o.turnSeconds == 45; }},
+        {"TheServiceDefault", "db = /var/lib/korvane/korvane.db\nlisten = 127.0.0.1:34300\nlisten-tls = 0.0.0.0:34301\n",
+         {"@"}, true,
+         [](const Options& o) {
+             return o.db == "/var/lib/korvane/korvane.db" && IsLoopback(o.host) && !o.tls && o.tlsHost == "0.0.0.0";
+         }},
+        {"UnknownKey", "db = a.db\nfast = yes\n", {"@"}, false, {}, "2: unknown key: fast"},
+        {"BadValue", "\n\n\nturn-seconds = 2\n", {"@"}, false, {}, "4: bad --turn-seconds: 2"},
+        {"BadAddress", "listen = localhost:1\n", {"@"}, false, {}, "1: bad --listen address: localhost:1"},
+        {"NoEquals", "listen 127.0.0.1:1\n", {"@"}, false, {}, "1: not 'key = value': listen 127.0.0.1:1"},
+        {"NoValue", "db =\n", {"@"}, false, {}, "1: no value for db"},
+        {"FlagNeitherTrueNorFalse", "tls = yes please\n", {"@"}, false, {}, "1: bad tls: yes please (true or false)"},
+        {"TheDashedSpellingIsNoKey", "--db = a.db\n", {"@"}, false, {}, "1: unknown key: --db"},
+        {"ConfigInAFile", "config = other.conf\n", {"@"}, false, {}, "1: config cannot be set in a file"},
+        {"HelpInAFile", "help = true\n", {"@"}, false, {}, "1: help cannot be set in a file"},
+    };
+}
+
+class ConfigFileTest : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigFileTest, Applies) {
+    const ConfigCase& c = GetParam();
+    const std::string config = WriteConfig(c.text);
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) {
+        if (a != "@") {
+            args.push_back(a);
+            continue;
+        }
+        args.push_back("--config");
+        args.push_back(config);
+    }
+    Options o;
+    std::string error;
+    ASSERT_EQ(Parse(args, o, error), c.ok) << error;
+    if (c.ok) {
+        EXPECT_TRUE(c.holds(o));
+        return;
+    }
+    EXPECT_EQ(error, config + ":" + c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigFileTest, ::testing::ValuesIn(ConfigCases()),
+                         [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+// The checks across options hold for what a file sets too.
+TEST(ConfigFile, ShowCodesFromAFileIsRefusedAwayFromLoopback) {
+    const std::string config = WriteConfig("show-codes = true\nlisten = 0.0.0.0:34300\n");
+    Options o;
+    std::string error;
+    EXPECT_FALSE(Parse({"--config", config}, o, error));
+    EXPECT_EQ(error.rfind("--show-codes", 0), 0u) << error;
+}
+
+TEST(ConfigFile, AFileThatCannotBeReadIsRefused) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(Parse({"--config", "no-such-folder/server.conf"}, o, error));
+    EXPECT_EQ(error.rfind("cannot read no-such-folder/server.conf", 0), 0u) << error;
+    // A folder opens and reads as nothing; it is no empty file.
+    EXPECT_FALSE(Parse({"--config", "."}, o, error));
+    EXPECT_EQ(error, "cannot read .: Is a directory");
+}
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+};
+
+// The server binary with a shell's redirections; its output and exit status.
+ProcessRun RunServer(const std::string& args) {
+    ProcessRun r;
+    FILE* p = popen((servertest::ServerBinary() + " " + args).c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A bad file stops the server before it opens its database or a port.
+TEST(ConfigFile, TheServerDoesNotStartOnABadFile) {
+    std::remove("options_test_bad.db");
+    const std::string config = WriteConfig("db = options_test_bad.db\nlisten = 127.0.0.1:0\nbot-level = fighter\n");
+    const ProcessRun r = RunServer("--config " + config + " 2>&1");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.out.rfind("korvane-server: " + config + ":3: bad --bot-level: fighter", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("listening"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::ifstream("options_test_bad.db").good());
+}
+
+// ---- plain text off loopback --------------------------------------------------------------
+// 203.0.113.1 (an address for documentation) is on no interface here: the server says
+// what it has to say, then cannot bind and exits, so the test opens no port beyond loopback.
+TEST(ClearText, APlainListenerOffLoopbackIsToldOnTheConsoleAndInTheLog) {
+    std::remove("options_test_clear.db");
+    const ProcessRun console = RunServer("--db options_test_clear.db --listen 203.0.113.1:0 2>/dev/null");
+    EXPECT_NE(console.out.find("korvane-server: warning: --listen 203.0.113.1 is not a loopback address and has no TLS: "
+                               "one-time codes and session tokens travel in clear"),
+              std::string::npos)
+        << console.out;
+    // Under systemd the log line is a warning: stderr is the journal's stream (JOURNAL_STREAM names it).
+    RunServer("--db options_test_clear.db --listen 203.0.113.1:0 2>options_test_clear.log >/dev/null; "
+              ": >options_test_journal.log; JOURNAL_STREAM=$(stat -c %d:%i options_test_journal.log) " +
+              servertest::ServerBinary() +
+              " --db options_test_clear.db --listen 203.0.113.1:0 2>>options_test_journal.log >/dev/null");
+    const std::string plain = servertest::ReadFile("options_test_clear.log");
+    const std::string journal = servertest::ReadFile("options_test_journal.log");
+    EXPECT_NE(plain.find("korvane-server: warning: --listen 203.0.113.1 is not a loopback"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find('<'), std::string::npos) << "no priorities off the journal: " << plain;
+    // A warning, and the error that follows it (the address is on no interface) an error.
+    EXPECT_EQ(journal.rfind("<4>korvane-server: warning: --listen 203.0.113.1 is not a loopback", 0), 0u) << journal;
+    EXPECT_NE(journal.find("\n<3>korvane-server: cannot listen on 203.0.113.1:0"), std::string::npos) << journal;
+}
+
+TEST(ClearText, LoopbackAndTlsListenersSayNothingOfIt) {
+    for (const char* args : {"--listen 127.0.0.2:0 --listen-tls 203.0.113.1:0", "--tls --listen 203.0.113.1:0"}) {
+        std::remove("options_test_quiet.db");
+        const ProcessRun r = RunServer(std::string("--db options_test_quiet.db ") + args + " 2>&1");
+        EXPECT_EQ(r.out.find("in clear"), std::string::npos) << args << "\n" << r.out;
+        EXPECT_NE(r.status, 0) << "203.0.113.1 is on an interface here: " << r.out;
+    }
 }
 
 }  // namespace
