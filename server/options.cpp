@@ -136,6 +136,10 @@ const std::vector<OptionSpec> kOptions = {
     {"max-connections-per-address", "N",
      "clients at once from one address (default: a quarter of --max-connections, at most 16)",
      NumberField<&Options::maxConnectionsPerAddress, 1, kMaxConnectionsLimit>},
+    {"max-signing-in", "N",
+     "of those, clients still signing in (TLS handshakes included) at once; when full, a newcomer takes the place of "
+     "the oldest from the address with the most (default: half of --max-connections)",
+     NumberField<&Options::maxSigningIn, 1, kMaxConnectionsLimit>},
     {"close-timeout-ms", "N", "a closing connection, or a write that makes no progress, ends after N ms (default 10000)",
      NumberField<&Options::closeTimeoutMs, 100, kMaxMs>},
     {"show-codes", "",

@@ -50,6 +50,7 @@ struct Options {
     bool showCodes = false;                 // one-time codes in the client's notice (loopback only)
     std::size_t maxConnections = 0;         // 0 = chosen from the descriptor limit at start
     std::size_t maxConnectionsPerAddress = 0;   // 0 = a quarter of maxConnections, at most 16
+    std::size_t maxSigningIn = 0;               // 0 = half of maxConnections
     std::uint32_t signInTimeoutMs = kDefaultSignInTimeoutMs;
     std::uint32_t closeTimeoutMs = kDefaultCloseTimeoutMs;
     std::uint32_t lockoutMs = kDefaultLockoutMs;

@@ -85,6 +85,7 @@ const std::vector<ValueOption>& ValueOptions() {
         {"turn-seconds", "45", [](const Options& o) { return o.turnSeconds == 45; }},
         {"bot-level", "easy", [](const Options& o) { return o.botLevel == "easy"; }},
         {"max-connections-per-address", "4", [](const Options& o) { return o.maxConnectionsPerAddress == 4; }},
+        {"max-signing-in", "7", [](const Options& o) { return o.maxSigningIn == 7; }},
         {"sign-in-timeout-ms", "1500", [](const Options& o) { return o.signInTimeoutMs == 1500; }},
         {"wrong-codes-per-hour", "8", [](const Options& o) { return o.wrongCodesPerHour == 8; }},
         {"new-accounts-per-window", "1000", [](const Options& o) { return o.newAccountsPerWindow == 1000; }},
