@@ -160,8 +160,8 @@ const std::vector<OptionSpec> kOptions = {
      "address may make 5 (default 60)",
      NumberField<&Options::newAccountsPerWindow, 1, 1000000>},
     {"wrong-codes-per-hour", "N",
-     "wrong one-time codes the whole server compares in an hour, from all addresses together; one address may use a "
-     "quarter of them (default 20)",
+     "wrong one-time codes compared in an hour from one address (an IPv6 /64); there is no server-wide limit, "
+     "so a crowd never stops anyone else's sign-in (default 5)",
      NumberField<&Options::wrongCodesPerHour, 1, 1000000>},
     {"token-idle-ms", "N", "a session token unused for N ms no longer signs in (default 2592000000, 30 days)",
      NumberField<&Options::tokenIdleMs, 1000, kMaxTokenIdleMs>},

@@ -61,7 +61,7 @@ struct ServiceOptions {
     bool showCodes = false;                          // one-time codes in the client's notice too
     std::uint64_t lockoutMs = kFirstLockoutMs;       // the first lock-out (codes and friend codes)
     std::uint64_t rateWindowMs = kCodeWindowMs;      // the window of the request limits
-    std::uint32_t wrongCodesPerHour = kDefaultWrongPerHour;   // wrong codes compared, all sources
+    std::uint32_t wrongCodesPerHour = kDefaultWrongPerHour;   // wrong codes compared per source
     int newAccountsPerWindow = kNewAccountsPerWindow;         // accounts made server-wide in a window
     std::uint64_t tokenIdleMs = 30ULL * 24 * 3600 * 1000;     // a token unused this long no longer signs in
 };

@@ -104,7 +104,7 @@ std::vector<OptionsCase> Cases() {
                     o.botWaitMs == 5000 && o.botTables == 0 && !o.showCodes && o.maxConnections == 0 &&
                     o.closeTimeoutMs == kDefaultCloseTimeoutMs && o.lockoutMs == kDefaultLockoutMs &&
                     o.rateWindowMs == kDefaultRateWindowMs && o.maxConnectionsPerAddress == 0 &&
-                    o.signInTimeoutMs == 120000 && o.wrongCodesPerHour == 20 &&
+                    o.signInTimeoutMs == 120000 && o.wrongCodesPerHour == 5 &&
                     o.tokenIdleMs == 30ULL * 24 * 3600 * 1000 && o.shutdownGraceMs == 120000 && !o.help &&
                     !o.version;
          }},
