@@ -67,6 +67,7 @@ void Service::OnClose(ConnId conn) {
     auto it = sessions_.find(conn);
     if (it == sessions_.end()) return;
     const std::int64_t user = it->second.userId;
+    EndSeating(it->second);
     // Leaving is a use of the token too: a player online for weeks keeps it.
     const std::int64_t wallNow = WallClockMs();
     if (user != 0 && wallNow - it->second.tokenUsedMs >= static_cast<std::int64_t>(kTokenTouchMs))
