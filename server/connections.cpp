@@ -49,30 +49,58 @@ std::size_t DefaultMaxPerAddress(std::size_t maxConnections) {
     return std::clamp<std::size_t>(maxConnections / 4, 1, kMaxPerAddressDefault);
 }
 
+std::size_t DefaultMaxSigningIn(std::size_t maxConnections) { return std::max<std::size_t>(1, maxConnections / 2); }
+
 Connections::~Connections() {
     CloseAll();
     Sweep();
 }
 
 std::size_t Connections::CountFrom(const Source& source) const {
-    auto it = perAddress_.find(source);
-    return it == perAddress_.end() ? 0 : it->second;
+    auto it = groups_.find(source);
+    return it == groups_.end() ? 0 : it->second.count;
 }
 
 bool Connections::Admits(const Source& source) {
-    if (conns_.size() >= limits_.maxConnections) {
-        ++refused_;
-        LogFrom(source, kLogEvent, "connection from %s refused: %zu clients already (--max-connections)",
-                source.c_str(), conns_.size());
-        return false;
-    }
     if (CountFrom(source) >= limits_.maxPerAddress) {
         ++refused_;
         LogFrom(source, kLogEvent, "connection from %s refused: %zu from that address already", source.c_str(),
                 CountFrom(source));
         return false;
     }
+    // Full: a client still signing in makes room; only players keep a newcomer out.
+    while (conns_.size() >= limits_.maxConnections || signingIn_.size() >= limits_.maxSigningIn) {
+        if (!MakeRoom()) {
+            ++refused_;
+            LogFrom(source, kLogEvent, "connection from %s refused: %zu players signed in already (--max-connections)",
+                    source.c_str(), conns_.size());
+            return false;
+        }
+    }
     return true;
+}
+
+// The source with the most clients signing in loses its oldest: a crowd's own
+// connections go before a player's single one.
+bool Connections::MakeRoom() {
+    if (bySigningInCount_.empty()) return false;
+    const Source& most = bySigningInCount_.rbegin()->second;
+    Group& group = groups_.at(most);
+    Conn* oldest = group.signingIn.front();
+    ++madeRoom_;
+    Drop(*oldest, "still signing in, dropped to make room for a newcomer");
+    FlushClosed();
+    return true;
+}
+
+void Connections::LeaveSigningIn(Conn& c) {
+    if (c.signedIn || !c.group) return;
+    Group& g = *c.group;
+    const Source& source = c.source;
+    bySigningInCount_.erase({g.signingIn.size(), source});
+    g.signingIn.erase(c.inGroup);
+    if (!g.signingIn.empty()) bySigningInCount_.insert({g.signingIn.size(), source});
+    signingIn_.erase(c.bySignInAge);
 }
 
 void Connections::Adopt(bufferevent* bev, const Source& source) {
@@ -91,7 +119,14 @@ void Connections::Adopt(bufferevent* bev, const Source& source) {
     conn->acceptedMs = conn->activeMs = conn->windowStartMs = Service::NowMs();
     Conn* c = conn.get();
     conns_[c->id] = std::move(conn);
-    ++perAddress_[source];
+    Group& group = groups_[source];
+    c->group = &group;
+    ++group.count;
+    c->byActivity = byActivity_.insert(byActivity_.end(), c);
+    c->bySignInAge = signingIn_.insert(signingIn_.end(), c);
+    if (!group.signingIn.empty()) bySigningInCount_.erase({group.signingIn.size(), source});
+    c->inGroup = group.signingIn.insert(group.signingIn.end(), c);
+    bySigningInCount_.insert({group.signingIn.size(), source});
     bufferevent_setcb(bev, &Connections::OnRead, &Connections::OnWrite, &Connections::OnEvent, c);
     bufferevent_setwatermark(bev, EV_READ, 0, limits_.maxInput);
     // Idle and sign-in deadlines are the tick's (Reap): a write that makes no progress is the bufferevent's.
@@ -147,7 +182,10 @@ void Connections::ReadFrames(Conn& c) {
             return;
         }
         const wire::FrameReader frame(data, info.length);
-        if (c.signedIn || !IsKeepalive(frame)) c.activeMs = now;
+        if (c.signedIn || !IsKeepalive(frame)) {
+            c.activeMs = now;
+            byActivity_.splice(byActivity_.end(), byActivity_, c.byActivity);
+        }
         const bool ok = service_ ? service_->OnFrame(c.id, frame) : true;
         if (c.dead) return;
         if (!ok) {
@@ -204,6 +242,8 @@ void Connections::Close(ConnId id) {
     if (c.dead || c.closing) return;
     c.closing = true;
     c.closeByMs = Service::NowMs() + limits_.closeMs;
+    byActivity_.erase(c.byActivity);
+    c.byCloseBy = closing_.insert(closing_.end(), &c);
     if (evbuffer_get_length(bufferevent_get_output(c.bev)) == 0) {
         Drop(c, nullptr);
         return;
@@ -214,7 +254,9 @@ void Connections::Close(ConnId id) {
 
 void Connections::SignedIn(ConnId id) {
     auto it = conns_.find(id);
-    if (it != conns_.end()) it->second->signedIn = true;
+    if (it == conns_.end() || it->second->dead || it->second->signedIn) return;
+    LeaveSigningIn(*it->second);
+    it->second->signedIn = true;
 }
 
 void Connections::Resume(ConnId id) {
@@ -225,19 +267,25 @@ void Connections::Resume(ConnId id) {
     bufferevent_trigger(it->second->bev, EV_READ, BEV_TRIG_IGNORE_WATERMARKS | BEV_TRIG_DEFER_CALLBACKS);
 }
 
+// Each order is looked at up to its first client whose time has not come: a
+// dropped client leaves every order, so the front is always a live one.
 void Connections::Reap(std::uint64_t nowMs) {
-    std::vector<std::pair<Conn*, const char*>> late;
-    for (auto& [id, c] : conns_) {
-        if (c->dead) continue;
-        if (c->closing) {
-            if (nowMs >= c->closeByMs) late.emplace_back(c.get(), "closing, replies not read in time");
-        } else if (!c->signedIn && nowMs - c->acceptedMs >= limits_.signInMs) {
-            late.emplace_back(c.get(), "not signed in in time");
-        } else if (nowMs - c->activeMs >= limits_.idleMs) {
-            late.emplace_back(c.get(), c->signedIn ? "idle" : "idle before signing in");
-        }
+    while (!closing_.empty() && nowMs >= closing_.front()->closeByMs)
+        Drop(*closing_.front(), "closing, replies not read in time");
+    // A closing client is in no order but closing_: its own deadline holds it.
+    auto firstNotClosing = [](std::list<Conn*>& order) {
+        for (Conn* c : order)
+            if (!c->closing) return c;
+        return static_cast<Conn*>(nullptr);
+    };
+    while (Conn* c = firstNotClosing(signingIn_)) {
+        if (nowMs - c->acceptedMs < limits_.signInMs) break;
+        Drop(*c, "not signed in in time");
     }
-    for (auto& [c, why] : late) Drop(*c, why);
+    while (!byActivity_.empty() && nowMs - byActivity_.front()->activeMs >= limits_.idleMs) {
+        Conn* c = byActivity_.front();
+        Drop(*c, c->signedIn ? "idle" : "idle before signing in");
+    }
     FlushClosed();
 }
 
@@ -256,8 +304,11 @@ void Connections::Drop(Conn& c, const char* why) {
     }
     bufferevent_free(c.bev);
     c.bev = nullptr;
-    auto count = perAddress_.find(c.source);
-    if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
+    LeaveSigningIn(c);
+    if (c.closing) closing_.erase(c.byCloseBy);
+    else byActivity_.erase(c.byActivity);
+    if (--c.group->count == 0) groups_.erase(c.source);
+    c.group = nullptr;
     auto it = conns_.find(c.id);
     std::unique_ptr<Conn> owned = std::move(it->second);
     conns_.erase(it);

@@ -16,12 +16,27 @@
 // for them, no more. A client dropped for what it did is reset, so the kernel
 // keeps none of its unsent bytes.
 //
-// At most maxConnections clients at once, and maxPerAddress from one address: a
-// connection beyond either is refused as it is accepted (Admits).
+// Slots. At most maxConnections clients at once, and maxPerAddress from one source
+// (an IPv6 /64 is one, source.h): a connection beyond the source's share is refused
+// as it is accepted (Admits). Clients still signing in (a TLS handshake included:
+// it is a client from its accept on) are a pool of their own, at most maxSigningIn
+// of them, and the signed-in players have the rest. When the pool, or the whole,
+// is full, a newcomer is not refused: the oldest client still signing in from the
+// source that has the most of them is dropped to make room (only when every slot
+// is a signed-in player's is a newcomer refused). So a crowd that never signs in,
+// reconnecting as fast as it is dropped, pushes out its own connections first, and
+// a player from an address with one connection always gets its turn.
+//
+// The deadlines cost nothing for a client that does nothing: clients are kept in
+// the order of their deadlines (signing in: the order they came; idle: the order of
+// their last activity; closing: the order they began to close), and the tick looks
+// only at the ones whose time has come.
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +59,7 @@ struct Limits {
     std::uint32_t closeMs = 10000;             // a stalled write, a closing connection's last replies
     std::size_t maxConnections = 1000;
     std::size_t maxPerAddress = 16;
+    std::size_t maxSigningIn = 500;            // clients still signing in (the rest is the players')
 };
 
 // Before sign-in a client gets little (notices, a code prompt, a token): its output
@@ -56,6 +72,8 @@ inline constexpr int kSocketSendBuffer = 32 * 1024;
 inline constexpr std::size_t kMaxPerAddressDefault = 16;
 // The default per-address cap for a connection cap: a quarter of it, at most 16.
 std::size_t DefaultMaxPerAddress(std::size_t maxConnections);
+// The default pool of clients still signing in: half the connection cap, at least 1.
+std::size_t DefaultMaxSigningIn(std::size_t maxConnections);
 
 class Connections : public Outbox {
 public:
@@ -65,8 +83,9 @@ public:
     void SetService(Service* service) { service_ = service; }
     const Limits& GetLimits() const { return limits_; }
 
-    // Whether one more client from the source may come in; a refusal is counted
-    // and logged (held back per source).
+    // Whether one more client from the source may come in, making room for it (a
+    // client still signing in dropped) when the slots are full; a refusal is
+    // counted and logged (held back per source).
     bool Admits(const Source& source);
     // Takes an accepted client in. The bufferevent's fd is the socket (a TLS one's
     // too); the connections own it from here on.
@@ -74,7 +93,9 @@ public:
 
     std::size_t Count() const { return conns_.size(); }
     std::size_t CountFrom(const Source& source) const;
+    std::size_t CountSigningIn() const { return signingIn_.size(); }
     std::uint64_t Refused() const { return refused_; }
+    std::uint64_t MadeRoom() const { return madeRoom_; }
     std::uint64_t Dropped() const { return dropped_; }
 
     // Drops every client (shutdown).
@@ -93,6 +114,12 @@ public:
     void SignedIn(ConnId conn) override;
     void Resume(ConnId conn) override;
 
+    struct Conn;
+    // The clients of one source: how many, and the ones signing in, oldest first.
+    struct Group {
+        std::size_t count = 0;
+        std::list<Conn*> signingIn;
+    };
     struct Conn {
         Connections* owner = nullptr;
         ConnId id = 0;
@@ -107,6 +134,12 @@ public:
         bool closing = false;              // close once the output is sent
         std::uint64_t closeByMs = 0;       // ... or at this time, sent or not
         bool dead = false;                 // dropped; waiting for Sweep
+        Group* group = nullptr;     // its source's
+        // Its places in the deadline orders (valid while it is in them).
+        std::list<Conn*>::iterator byActivity;      // while neither closing nor dropped
+        std::list<Conn*>::iterator bySignInAge;     // while signing in
+        std::list<Conn*>::iterator inGroup;         // ... and in its source's
+        std::list<Conn*>::iterator byCloseBy;       // while closing
     };
 
 private:
@@ -118,6 +151,10 @@ private:
     void Drop(Conn& c, const char* why);
     std::size_t OutputHeld(const Conn& c) const;
     std::size_t OutputCap(const Conn& c) const;
+    // Takes the client out of the signing-in pool (signed in or dropped).
+    void LeaveSigningIn(Conn& c);
+    // Drops the oldest client still signing in from the source that has the most.
+    bool MakeRoom();
 
     event_base* base_;
     Limits limits_;
@@ -126,7 +163,12 @@ private:
     std::uint64_t dropped_ = 0;
     std::uint64_t refused_ = 0;
     std::unordered_map<ConnId, std::unique_ptr<Conn>> conns_;
-    std::unordered_map<Source, std::size_t> perAddress_;
+    std::uint64_t madeRoom_ = 0;
+    std::unordered_map<Source, Group> groups_;
+    std::set<std::pair<std::size_t, Source>> bySigningInCount_;   // (clients signing in, source), for MakeRoom
+    std::list<Conn*> byActivity_;    // last activity, oldest first
+    std::list<Conn*> signingIn_;     // accept time, oldest first
+    std::list<Conn*> closing_;       // close deadline, first first
     std::vector<std::unique_ptr<Conn>> graveyard_;
     std::vector<ConnId> closed_;   // dropped, not yet told to the Service
 };

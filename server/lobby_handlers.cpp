@@ -145,7 +145,11 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
         return true;
     }
 
-    Table* table = nullptr;
+    if (seating_.contains(a->userId)) {
+        Notice(s, "Your table request is on its way.");
+        return true;
+    }
+
     const TableType* type = nullptr;
     if (mode == kModeCreate && flag == kFlagChosen) {
         type = key < kPublicKeyOffset ? FindTableType(key) : nullptr;
@@ -162,7 +166,7 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
             Notice(s, Format("Too many wrong friend codes: try again in %lld min.", static_cast<long long>(minutes)));
             return true;
         }
-        table = lobby_.FindByFriendCode(friendCode);
+        const Table* table = lobby_.FindByFriendCode(friendCode);
         if (!table || table->IsFull()) {
             guard.Fail(now, kFriendCodeTries, options_.lockoutMs);
             if (guard.Locked(now))
@@ -178,24 +182,79 @@ bool Service::OnTableRequest(Session& s, const wire::FrameReader& f) {
             Notice(s, "That table type is not offered.");
             return true;
         }
-        table = lobby_.FindOpenPublic(*type);
     }
+    // Refused from a read, without a write: a balance too low.
     if (a->eCoins < type->stake) {
         Notice(s, Format("You need %lld eCoins to sit at this table.", type->stake));
         return true;
     }
+    // The loop's read may be older than a cash-out or a spin of the account still
+    // queued for the store (from another connection of it, say). So the balance is
+    // read again by the store, in its order, behind every write of the account
+    // already queued; from now until that answer the account neither cashes out nor
+    // spins (IsPlaying), and once seated it cannot either: what was read stays at
+    // stake until the player leaves.
+    const std::int64_t user = a->userId;
+    seating_[user] = s.conn;
+    s.seatingUser = user;
+    auto balance = std::make_shared<std::int64_t>(-1);
+    Write(
+        s, [user, balance](AccountStore& st) {
+            if (const std::optional<Account> now = st.ById(user)) *balance = now->eCoins;
+        },
+        [this, user, mode, flag, friendCode, type, balance](Session& session) {
+            EndSeating(session);
+            PlaceAtTable(session, user, mode, flag, friendCode, *type, *balance);
+        });
+    return true;
+}
+
+void Service::EndSeating(Session& s) {
+    if (s.seatingUser == 0) return;
+    auto it = seating_.find(s.seatingUser);
+    if (it != seating_.end() && it->second == s.conn) seating_.erase(it);
+    s.seatingUser = 0;
+}
+
+void Service::PlaceAtTable(Session& s, std::int64_t user, std::uint8_t mode, std::uint8_t flag, std::int32_t friendCode,
+                           const TableType& type, std::int64_t balance) {
+    if (s.userId != user) return;   // signed out, or taken over by another connection, meanwhile
+    if (stopping_) {
+        Notice(s, "The server is stopping: no new games.");
+        return;
+    }
+    if (lobby_.SeatOf(user)) {
+        Notice(s, "You are at a table already.");
+        return;
+    }
+    if (balance < type.stake) {
+        Notice(s, Format("You need %lld eCoins to sit at this table.", type.stake));
+        return;
+    }
+    const std::optional<Account> a = store_.ById(user);
+    if (!a) return;
+    // The table is found again: it may have filled or gone while the balance was read.
+    Table* table = nullptr;
+    if (flag == kFlagChosen && mode != kModeCreate) {
+        table = lobby_.FindByFriendCode(friendCode);
+        if (!table || table->IsFull()) {
+            Notice(s, Format("No open table has the friend code %lld.", friendCode));
+            return;
+        }
+    } else if (flag != kFlagChosen) {
+        table = lobby_.FindOpenPublic(type);
+    }
     const bool created = table == nullptr;
     if (created && mode == kModeCreate && lobby_.PrivateTables() >= kFriendCodeSpan) {
         Notice(s, "Every friend code is in use just now. Try a public table, or again later.");
-        return true;
+        return;
     }
-    if (created) table = &lobby_.Open(*type, mode == kModeCreate);
+    if (created) table = &lobby_.Open(type, mode == kModeCreate);
     SeatAt(s, *a, *table);
     if (created && table->friendCode != 0) {
         Notice(s, Format("Friend code %lld: give it to the friends you want at your table.", table->friendCode),
                kStyleLong);
     }
-    return true;
 }
 
 void Service::SeatAt(Session& s, const Account& a, Table& t) {
@@ -253,7 +312,8 @@ void Service::LeaveTable(std::int64_t userId, bool disconnected) {
     }
 }
 
-bool Service::IsPlaying(std::int64_t userId) { return lobby_.SeatOf(userId) != nullptr; }
+// Seated, or about to be: a table request's balance read is on its way.
+bool Service::IsPlaying(std::int64_t userId) { return lobby_.SeatOf(userId) != nullptr || seating_.contains(userId); }
 
 bool Service::OnLeaveWaiting(Session& s, const wire::FrameReader&) {
     if (s.userId == 0) return true;

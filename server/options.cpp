@@ -147,6 +147,10 @@ const std::vector<OptionSpec> kOptions = {
     {"max-connections-per-address", "N",
      "clients at once from one address (default: a quarter of --max-connections, at most 16)",
      NumberField<&Options::maxConnectionsPerAddress, 1, kMaxConnectionsLimit>},
+    {"max-signing-in", "N",
+     "of those, clients still signing in (TLS handshakes included) at once; when full, a newcomer takes the place of "
+     "the oldest from the address with the most (default: half of --max-connections)",
+     NumberField<&Options::maxSigningIn, 1, kMaxConnectionsLimit>},
     {"close-timeout-ms", "N", "a closing connection, or a write that makes no progress, ends after N ms (default 10000)",
      NumberField<&Options::closeTimeoutMs, 100, kMaxMs>},
     {"show-codes", "",
@@ -167,8 +171,8 @@ const std::vector<OptionSpec> kOptions = {
      "address may make 5 (default 60)",
      NumberField<&Options::newAccountsPerWindow, 1, 1000000>},
     {"wrong-codes-per-hour", "N",
-     "wrong one-time codes the whole server compares in an hour, from all addresses together; one address may use a "
-     "quarter of them (default 20)",
+     "wrong one-time codes compared in an hour from one address (an IPv6 /64); there is no server-wide limit, "
+     "so a crowd never stops anyone else's sign-in (default 5)",
      NumberField<&Options::wrongCodesPerHour, 1, 1000000>},
     {"token-idle-ms", "N", "a session token unused for N ms no longer signs in (default 2592000000, 30 days)",
      NumberField<&Options::tokenIdleMs, 1000, kMaxTokenIdleMs>},

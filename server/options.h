@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kDefaultCloseTimeoutMs = 10000;  // a closing con
 inline constexpr std::uint32_t kDefaultLockoutMs = 60000;       // the first lock-out after too many wrong codes
 inline constexpr std::uint32_t kDefaultRateWindowMs = 60000;    // the window of the sign-in request limits
 inline constexpr std::uint32_t kDefaultSignInTimeoutMs = 120000;   // from accept to a finished sign-in
-inline constexpr std::uint32_t kDefaultWrongCodesPerHour = 20;    // wrong one-time codes, all sources together
+inline constexpr std::uint32_t kDefaultWrongCodesPerHour = 5;     // wrong one-time codes, per source
 inline constexpr int kDefaultNewAccountsPerWindow = 60;           // accounts made server-wide per --rate-window-ms
 inline constexpr std::uint32_t kDefaultShutdownGraceMs = 120000;  // rounds in play after SIGTERM
 inline constexpr std::uint64_t kDefaultTokenIdleMs = 30ULL * 24 * 3600 * 1000;   // a session token unused this long ends
@@ -50,6 +50,7 @@ struct Options {
     bool showCodes = false;                 // one-time codes in the client's notice (loopback only)
     std::size_t maxConnections = 0;         // 0 = chosen from the descriptor limit at start
     std::size_t maxConnectionsPerAddress = 0;   // 0 = a quarter of maxConnections, at most 16
+    std::size_t maxSigningIn = 0;               // 0 = half of maxConnections
     std::uint32_t signInTimeoutMs = kDefaultSignInTimeoutMs;
     std::uint32_t closeTimeoutMs = kDefaultCloseTimeoutMs;
     std::uint32_t lockoutMs = kDefaultLockoutMs;

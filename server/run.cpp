@@ -246,7 +246,11 @@ int RunServer(const Options& options) {
         limits.maxConnections = ConnectionCap(options);
         limits.maxPerAddress = options.maxConnectionsPerAddress != 0 ? options.maxConnectionsPerAddress
                                                                      : DefaultMaxPerAddress(limits.maxConnections);
-        Log(kLogInfo, "at most %zu connections from one address", limits.maxPerAddress);
+        limits.maxSigningIn = std::min(limits.maxConnections, options.maxSigningIn != 0
+                                                                  ? options.maxSigningIn
+                                                                  : DefaultMaxSigningIn(limits.maxConnections));
+        Log(kLogInfo, "at most %zu connections from one address, %zu still signing in", limits.maxPerAddress,
+            limits.maxSigningIn);
         Connections clients(base, limits);
         Tls tls;
         if (UsesTls(options) && !OpenTls(options, db, tls)) status = 1;

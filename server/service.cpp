@@ -67,6 +67,7 @@ void Service::OnClose(ConnId conn) {
     auto it = sessions_.find(conn);
     if (it == sessions_.end()) return;
     const std::int64_t user = it->second.userId;
+    EndSeating(it->second);
     // Leaving is a use of the token too: a player online for weeks keeps it.
     const std::int64_t wallNow = WallClockMs();
     if (user != 0 && wallNow - it->second.tokenUsedMs >= static_cast<std::int64_t>(kTokenTouchMs))
@@ -155,7 +156,8 @@ void Service::WriteDetached(StoreQueue::Work work, StoreQueue::Done done) {
 // ---- The operator's actions ---------------------------------------------------------------------
 // korvane-server account lock|unlock|revoke wrote the account and a line of
 // admin_actions; here the running server acts on the line: a locked or revoked
-// account's connection ends, an unlocked number may ask for codes again.
+// account's connection ends (an unlock needs nothing here: the account's own
+// sign-in lets it in, and no number is ever locked by wrong codes).
 void Service::PollAdmin(std::uint64_t nowMs) {
     lastAdminPollMs_ = nowMs;
     if (lastAdminAction_ < 0) lastAdminAction_ = store_.LastAdminAction();   // LoadStoredState was not called
@@ -163,16 +165,12 @@ void Service::PollAdmin(std::uint64_t nowMs) {
         lastAdminAction_ = a.id;
         Log(kLogEvent, "operator: %s of user %lld (%s)", a.action.c_str(), static_cast<long long>(a.userId),
             a.mobile.c_str());
-        if (a.action == "unlock") {
-            codes_.Unlock(a.mobile, nowMs);
-            continue;
-        }
+        if (a.action == "unlock") continue;
         Session* s = SessionOf(a.userId);
         if (!s) continue;
         EndSession(*s, a.action == "lock" ? "This account is locked. Ask whoever runs the server."
                                           : "Your session was ended by whoever runs the server. Sign in again.");
     }
-    KeepLockChanges();
 }
 
 // The session's account is signed out here: told why, its token cleared on the

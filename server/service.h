@@ -61,7 +61,7 @@ struct ServiceOptions {
     bool showCodes = false;                          // one-time codes in the client's notice too
     std::uint64_t lockoutMs = kFirstLockoutMs;       // the first lock-out (codes and friend codes)
     std::uint64_t rateWindowMs = kCodeWindowMs;      // the window of the request limits
-    std::uint32_t wrongCodesPerHour = kDefaultWrongPerHour;   // wrong codes compared, all sources
+    std::uint32_t wrongCodesPerHour = kDefaultWrongPerHour;   // wrong codes compared per source
     int newAccountsPerWindow = kNewAccountsPerWindow;         // accounts made server-wide in a window
     std::uint64_t tokenIdleMs = 30ULL * 24 * 3600 * 1000;     // a token unused this long no longer signs in
 };
@@ -121,6 +121,7 @@ struct Session {
     std::uint8_t wheelOffset = 0;      // what the client subtracts from its report
     RateWindow codeRequests;           // codes asked on this connection
     RateWindow newAccounts;            // accounts created on this connection
+    std::int64_t seatingUser = 0;      // a table request of this account waits for its balance read
 };
 
 class Service {
@@ -208,6 +209,12 @@ private:
     bool OnSendEmoji(Session& s, const wire::FrameReader& f);
     bool OnTableFrame(Session& s, const wire::FrameReader& f);
     void SeatAt(Session& s, const Account& a, Table& t);
+    // A table request whose balance was read in the store's order: seats the player
+    // only if that balance covers the entry.
+    void PlaceAtTable(Session& s, std::int64_t user, std::uint8_t mode, std::uint8_t flag, std::int32_t friendCode,
+                      const TableType& type, std::int64_t balance);
+    // The session's balance read is answered (or the session goes).
+    void EndSeating(Session& s);
     void SendTableTo(const Session& s, const Table& t, int seat);
     void LeaveTable(std::int64_t userId, bool disconnected);
     bool IsPlaying(std::int64_t userId);
@@ -228,6 +235,9 @@ private:
     std::uint64_t lastAdminPollMs_ = 0;
     bool stopping_ = false;
     std::unordered_map<std::int64_t, FailureGuard> friendCodeGuards_;   // by user
+    // Accounts with a table request waiting for its balance read, and the
+    // connection that asked: they neither cash out nor spin meanwhile (IsPlaying).
+    std::unordered_map<std::int64_t, ConnId> seating_;
     Lobby lobby_;
     std::unordered_map<ConnId, Session> sessions_;
     std::unordered_map<std::int64_t, ConnId> online_;   // signed-in users

@@ -20,7 +20,6 @@ constexpr std::size_t kTokenLength = 32;
 constexpr const char* kLockedAccount = "This account is locked. Ask whoever runs the server.";
 // The notices of the guard on guessing codes (each with its true wait).
 constexpr const char* kAddressLocked = "Your address is locked after wrong codes: try again in %s.";
-constexpr const char* kNumberLocked = "Too many wrong codes for this number from many places: it is locked for %s.";
 
 bool AllDigits(const std::string& s) {
     for (char c : s)
@@ -74,7 +73,7 @@ bool Service::OnMobileSignIn(Session& s, const wire::FrameReader& f) {
     }
     if (!store_.ByMobile(mobile) && !NewAccountAllowed(s, now)) return true;
     const IssueResult issued = codes_.Issue(mobile, s.source, now);
-    if (issued.result == CodeIssue::Issued || issued.result == CodeIssue::Resent) s.codeRequests.Count(now, options_.rateWindowMs);
+    s.codeRequests.Count(now, options_.rateWindowMs);   // a refusal counts as much as a code
     CodeIssued(s, mobile, issued);
     return true;
 }
@@ -89,9 +88,6 @@ void Service::CodeIssued(Session& s, const std::string& mobile, const IssueResul
                     s.source.c_str(), mobile.c_str(), wait.c_str());
             Notice(s, Format(kAddressLocked, wait));
             return;
-        case CodeIssue::NumberLocked:
-            Notice(s, Format(kNumberLocked, wait));
-            return;
         case CodeIssue::SourceTooMany:
             LogFrom(s.source, kLogEvent, "%s: too many code requests", s.source.c_str());
             Notice(s, Format("Too many codes asked from your address. Try again in %s.", wait));
@@ -101,7 +97,7 @@ void Service::CodeIssued(Session& s, const std::string& mobile, const IssueResul
             Notice(s, Format("Your address has many codes waiting. Use one, or try again in %s.", wait));
             return;
         case CodeIssue::Full:
-            Log(kLogWarn, "sign-in codes: the server remembers as many numbers as it may");
+            Log(kLogWarn, "sign-in codes: the server remembers as many addresses as it may");
             Notice(s, Format("The server is busy with sign-ins. Try again in %s.", wait));
             return;
     }
@@ -109,11 +105,11 @@ void Service::CodeIssued(Session& s, const std::string& mobile, const IssueResul
     // The code reaches the player through whoever runs the server: its console (the
     // default log level shows it). Only a server for one machine shows it to the
     // client that asked, which lets that client sign in as any number.
-    LogConsole("code %04d sent for a mobile number %s%s (asked from %s, conn %llu)", static_cast<int>(issued.code),
+    LogConsole("code %06d sent for a mobile number %s%s (asked from %s, conn %llu)", static_cast<int>(issued.code),
                mobile.c_str(), issued.result == CodeIssue::Resent ? " again" : "", s.source.c_str(), Id(s.conn));
     Send(s, BuildCodePrompt());
     if (options_.showCodes) {
-        Notice(s, Format("Practice server: your one-time code is %04lld.", issued.code), kStyleLong);
+        Notice(s, Format("Practice server: your one-time code is %06lld.", issued.code), kStyleLong);
     } else {
         Notice(s, "Ask whoever runs the practice server for your one-time code.", kStyleLong);
     }
@@ -138,7 +134,7 @@ void Service::KeepLockChanges() {
     const std::int64_t wallNow = WallClockMs();
     const std::uint64_t now = NowMs();
     for (const LockChange& c : codes_.TakeLockChanges()) {
-        SignInLock lock{c.number ? "number" : "source", c.key, 0, c.lockouts};
+        SignInLock lock{"source", c.key, 0, c.lockouts};
         if (c.untilMs != 0) lock.untilMs = wallNow + static_cast<std::int64_t>(c.untilMs > now ? c.untilMs - now : 0);
         WriteDetached([lock](AccountStore& st) {
             if (lock.untilMs != 0) st.SaveSignInLock(lock);
@@ -152,8 +148,9 @@ void Service::LoadStoredState() {
     const std::uint64_t now = NowMs();
     int restored = 0;
     for (const SignInLock& lock : store_.SignInLocks(wallNow)) {
-        codes_.RestoreLock(lock.kind == "number", lock.key, static_cast<std::uint64_t>(lock.untilMs - wallNow),
-                           lock.lockouts, now);
+        // An earlier run locked numbers too; this one locks none, so those are let go.
+        if (lock.kind != "source") continue;
+        codes_.RestoreLock(lock.key, static_cast<std::uint64_t>(lock.untilMs - wallNow), lock.lockouts, now);
         ++restored;
     }
     codes_.TakeLockChanges();   // restored, not new
@@ -213,30 +210,23 @@ bool Service::OnOneTimeCode(Session& s, const wire::FrameReader& f) {
             return true;
         }
         case CodeCheck::Wrong: Notice(s, "Wrong code. Try again."); return true;
+        case CodeCheck::CodeGone:
+            Notice(s, "Wrong code, and that code is used up. Ask for a new one.");
+            break;
         case CodeCheck::SourceLockedNow:
             LogFrom(s.source, kLogEvent, "%s: locked for %s after wrong codes (the last for %s, conn %llu)",
                     s.source.c_str(), wait.c_str(), mobile.c_str(), Id(s.conn));
             Notice(s, Format("Too many wrong codes from your address: it is locked for %s.", wait));
-            break;
-        case CodeCheck::NumberLockedNow:
-            LogFrom(s.source, kLogEvent, "mobile number %s locked for %s after wrong codes from several addresses",
-                    mobile.c_str(), wait.c_str());
-            Notice(s, Format(kNumberLocked, wait));
             break;
         case CodeCheck::SourceLocked:
             LogFrom(s.source, kLogEvent, "%s: code guess refused: the address is locked for %s", s.source.c_str(),
                     wait.c_str());
             Notice(s, Format(kAddressLocked, wait));
             break;
-        case CodeCheck::NumberLocked:
-            LogFrom(s.source, kLogEvent, "%s: code guess for locked number %s refused", s.source.c_str(),
-                    mobile.c_str());
-            Notice(s, Format(kNumberLocked, wait));
-            break;
         case CodeCheck::Paused:
-            LogFrom(s.source, kLogEvent, "%s: code guess refused: wrong codes are paused for %s", s.source.c_str(),
-                    wait.c_str());
-            Notice(s, Format("Too many wrong codes on this server just now: codes are checked again in %s.", wait));
+            LogFrom(s.source, kLogEvent, "%s: code guess refused: its wrong codes of the hour are used, for %s",
+                    s.source.c_str(), wait.c_str());
+            Notice(s, Format("Too many wrong codes from your address: codes are checked again in %s.", wait));
             break;
         case CodeCheck::Expired:
         case CodeCheck::NoCode: Notice(s, "The code has expired. Enter your mobile number again."); break;

@@ -1,5 +1,9 @@
 #include "wire/packets.h"
 
+#include <cmath>
+
+#include "wire/frame.h"
+
 namespace net {
 
 bool Satisfies(const PacketRule& rule, const std::uint8_t* frame, std::size_t length) {
@@ -17,6 +21,17 @@ bool Satisfies(const PacketRule& rule, const std::uint8_t* frame, std::size_t le
         const auto at = static_cast<std::size_t>(seatAt);
         if (at >= length || frame[at] >= kSeatLimit) return false;
     }
+    for (const int finiteAt : rule.finiteAt) {
+        float value = 0.0f;
+        if (finiteAt != kNoField && !FiniteF32(frame, length, static_cast<std::size_t>(finiteAt), value)) return false;
+    }
+    return true;
+}
+
+bool FiniteF32(const std::uint8_t* frame, std::size_t length, std::size_t offset, float& out) {
+    float value = 0.0f;
+    if (frame == nullptr || !wire::FrameReader(frame, length).F32(offset, value) || !std::isfinite(value)) return false;
+    out = value;
     return true;
 }
 

@@ -45,6 +45,9 @@ struct PacketRule {
     int countAt = kNoField;                         // u8 entry count, or kNoField
     std::size_t entrySize = 0;                      // bytes per counted entry
     std::array<int, 2> seatAt{kNoField, kNoField};  // offsets of u8 seat numbers that must be 0..2
+    // Offsets of f32 fields that must be finite: a NaN or an infinity is refused
+    // with the frame, before any handler could show or count it.
+    std::array<int, 5> finiteAt{kNoField, kNoField, kNoField, kNoField, kNoField};
 };
 
 inline constexpr std::uint8_t kSeatLimit = 3;   // seat numbers run 0..2
@@ -52,6 +55,8 @@ inline constexpr std::size_t kCardBytes = 2;    // a card on the wire: suit, the
 
 // Whether a frame of `length` bytes whose bytes are `frame` satisfies the rule.
 bool Satisfies(const PacketRule& rule, const std::uint8_t* frame, std::size_t length);
+// The f32 at the offset, when the frame holds it and it is finite (no NaN, no infinity).
+bool FiniteF32(const std::uint8_t* frame, std::size_t length, std::size_t offset, float& out);
 
 // =====================================================================================
 // Server -> client
@@ -312,6 +317,8 @@ inline constexpr std::uint8_t kWaitingAgain = 6;   // waiting for players (deadl
 inline constexpr std::uint8_t kBlank0 = 7;         // server-directed blank screen 0
 inline constexpr std::uint8_t kReplaced = 8;       // the account signed in on another connection, which
                                                    // replaces this one: the server closes it next
+// The balances are read for result 1 only (other results may carry anything
+// there), so they are checked where they are read (FiniteF32).
 inline constexpr PacketRule kRule{36};
 }  // namespace login_result
 
@@ -333,7 +340,9 @@ inline constexpr std::size_t kAgent = 148;         // u8, set whenever non-zero
 inline constexpr std::size_t kAgentECoins = 152;   // f32
 inline constexpr std::size_t kFreeSpin = 156;      // u8, set only when exactly 1
 inline constexpr std::uint8_t kFlagSet = 1;
-inline constexpr PacketRule kRule{157};
+inline constexpr PacketRule kRule{157, kNoField, 0, {kNoField, kNoField},
+                                  {static_cast<int>(kECoins), static_cast<int>(kJewels), static_cast<int>(kEarned),
+                                   static_cast<int>(kPromoECoins), static_cast<int>(kAgentECoins)}};
 }  // namespace account_profile
 
 namespace waiting_progress {                      // F2/0B: players gathered for a new table
@@ -485,7 +494,8 @@ inline constexpr std::uint8_t kTargetPlayer = 0;
 inline constexpr std::uint8_t kTargetAgent = 1;
 inline constexpr std::uint8_t kFailed = 0;
 inline constexpr std::uint8_t kDone = 1;
-inline constexpr PacketRule kRule{32};
+inline constexpr PacketRule kRule{32, kNoField, 0, {kNoField, kNoField},
+                                  {static_cast<int>(kAgentBalance), kNoField, kNoField, kNoField, kNoField}};
 }  // namespace add_ecoins_reply
 
 namespace cash_out_reply {                        // F4/02: the answer to a cash-out request
@@ -499,7 +509,8 @@ inline constexpr std::uint8_t kFailed = 0;
 inline constexpr std::uint8_t kDone = 1;
 inline constexpr std::uint8_t kBelowMinimum = 2;
 inline constexpr std::uint8_t kRefusedPlaying = 3;
-inline constexpr PacketRule kRule{25};
+inline constexpr PacketRule kRule{25, kNoField, 0, {kNoField, kNoField},
+                                  {static_cast<int>(kBalance), kNoField, kNoField, kNoField, kNoField}};
 }  // namespace cash_out_reply
 
 }  // namespace rx

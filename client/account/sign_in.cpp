@@ -109,8 +109,9 @@ void OnLoginResult(const wire::FrameReader& f) {
     NetState& net = Net();
     switch (result) {
         case kHome:
-            f.F32(kECoins, Account().eCoins);
-            f.F32(kJewels, Account().jewels);
+            // A balance that is no number keeps the one shown.
+            FiniteF32(f.Data(), f.Length(), kECoins, Account().eCoins);
+            FiniteF32(f.Data(), f.Length(), kJewels, Account().jewels);
             // Still holding the cards of a round that never ended, and sent home: the
             // server lost that round (a restart); say so, and clear the table it left.
             if (table::RoundInPlay()) {

@@ -22,4 +22,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder);
 // Deletes one session's file; false (logged) when it could not be deleted.
 bool DeleteSession(const std::string& path);
 
+// Which server a session came from, as its file name carries it: a short hash of
+// the server's address after a '~' ("20250101-120000-Club~1a2b3c4d.kvr"); "" for a
+// file named without one (recorded before names carried it).
+std::string ServerTag(const std::string& serverAddress);
+std::string ServerTagOfFile(const std::string& path);
+
 }  // namespace replay

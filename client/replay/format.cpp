@@ -166,6 +166,7 @@ const char* ProblemText(ReadProblem problem) {
         case ReadProblem::Empty: return "empty file";
         case ReadProblem::BadMagic: return "not a replay file (bad magic)";
         case ReadProblem::NewerVersion: return "written by a newer client (format version too new)";
+        case ReadProblem::NoSuchVersion: return "damaged file start (format version 0, which no client writes)";
         case ReadProblem::CutShort: return "cut short (incomplete last record)";
         case ReadProblem::BadLength: return "broken record (impossible length)";
         case ReadProblem::BadChecksum: return "broken record (checksum mismatch)";
@@ -190,7 +191,11 @@ ReplayFile ParseReplay(const std::uint8_t* data, std::size_t size, const std::st
         return f;
     }
     const std::uint16_t version = static_cast<std::uint16_t>(data[4] | data[5] << 8);
-    if (version > kFormatVersion || version == 0) {
+    if (version == 0) {
+        Break(f, ReadProblem::NoSuchVersion, 4, name);
+        return f;
+    }
+    if (version > kFormatVersion) {
         char detail[64];
         std::snprintf(detail, sizeof detail, "version %u, this client reads %u", version, kFormatVersion);
         Break(f, ReadProblem::NewerVersion, 4, name, detail);

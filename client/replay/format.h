@@ -80,6 +80,7 @@ enum class ReadProblem : std::uint8_t {
     Empty,           // no bytes at all
     BadMagic,        // not a replay file
     NewerVersion,    // written by a newer client
+    NoSuchVersion,   // format version 0: no client ever wrote it (damaged, or not ours)
     CutShort,        // the last record is incomplete (a crash mid-write): the rest plays
     BadLength,       // a record claims more than any record may hold
     BadChecksum,     // a record's bytes do not match its checksum

@@ -108,16 +108,17 @@ private:
     bool muted_;
 };
 
-// One pass over the whole file, keeping the table every kSnapshotFrames frames.
+// One pass over the whole file, keeping the table every SnapshotSpacing frames.
 void TakeSnapshots(Playback& p) {
     Silence quiet;
     p.snapshots.clear();
     ClearSessionState(p);
     p.snapshots.push_back(Take(p));
+    const std::size_t every = SnapshotSpacing(p.file.frames.size());
     while (p.next < p.file.frames.size()) {
         Apply(p, p.next, true);
         ++p.next;
-        if (p.next % kSnapshotFrames == 0) p.snapshots.push_back(Take(p));
+        if (p.next % every == 0) p.snapshots.push_back(Take(p));
     }
 }
 

@@ -6,8 +6,10 @@
 //
 // Seeking rebuilds the table at once: from the nearest snapshot of the table before
 // the wanted time (one is kept every kSnapshotFrames frames, taken when the file is
-// loaded), every frame up to it is applied with the animations brought to rest and
-// no sound. So a seek costs at most kSnapshotFrames frames however long the session.
+// loaded, and at most kMaxSnapshots of them), every frame up to it is applied with
+// the animations brought to rest and no sound. So a seek costs at most
+// SnapshotSpacing frames: kSnapshotFrames for any session up to 16,384 frames, and
+// a very long (or crafted) file trades seek time for memory, never the reverse.
 #pragma once
 
 #include <array>
@@ -29,7 +31,15 @@ inline constexpr std::array<float, 5> kSpeeds = {0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
 inline constexpr std::size_t kNormalSpeed = 1;          // index of 1x
 inline constexpr std::uint32_t kSettleGapMs = 300;      // a pause this long in the recording: the live
                                                         // table had come to rest before the next frame
-inline constexpr std::size_t kSnapshotFrames = 64;      // frames between two snapshots of the table
+inline constexpr std::size_t kSnapshotFrames = 64;      // frames between two snapshots of the table ...
+inline constexpr std::size_t kMaxSnapshots = 256;       // ... at most this many (with the one at frame 0):
+                                                        // a longer file spaces them wider, so what a file
+                                                        // makes the player hold stays bounded
+// The frames between two snapshots for a file of `frames` frames.
+constexpr std::size_t SnapshotSpacing(std::size_t frames) {
+    const std::size_t spread = (frames + kMaxSnapshots - 1) / kMaxSnapshots;
+    return spread > kSnapshotFrames ? spread : kSnapshotFrames;
+}
 inline constexpr double kHelpShowMs = 10000.0;          // the line of keys shows this long at the start
 
 // A place on the timeline worth jumping to.
@@ -54,7 +64,7 @@ struct Playback {
     bool active = false;                  // a file is loaded
     ReplayFile file;                      // the file as read (frames before any break)
     std::vector<Mark> marks;              // rounds and turns, in time order
-    std::vector<Snapshot> snapshots;      // one every kSnapshotFrames frames, the first at frame 0
+    std::vector<Snapshot> snapshots;      // one every SnapshotSpacing frames, the first at frame 0
     std::size_t next = 0;                 // frames [0, next) have been dispatched
     double positionMs = 0.0;              // playback position on the recording's time
     std::size_t speed = kNormalSpeed;     // index into kSpeeds

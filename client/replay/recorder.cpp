@@ -14,8 +14,10 @@
 
 #include "core/random.h"
 #include "core/screen.h"
+#include "net/connection.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "replay/folder.h"
 #include "replay/format.h"
 #include "replay/privacy.h"
 #include "replay/session_file.h"
@@ -70,7 +72,8 @@ void OpenFile(Recorder& r) {
         return;
     }
     r.file = std::make_unique<SessionFile>();
-    if (!r.file->Open(folder, r.header)) {
+    // Named for its server, so each server's sessions keep their share of the folder.
+    if (!r.file->Open(folder, r.header, ServerTag(net::Net().Link.lastTried))) {
         Close(r);
         return;
     }

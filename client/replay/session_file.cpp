@@ -30,14 +30,15 @@ std::string SafeName(const std::string& text) {
 
 }  // namespace
 
-bool SessionFile::Open(const std::string& folder, const SessionHeader& header) {
+bool SessionFile::Open(const std::string& folder, const SessionHeader& header, const std::string& serverTag) {
     Close();
     const std::time_t t = static_cast<std::time_t>(header.startedAt);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::string base = folder + "/" + stamp + "-" + SafeName(header.tableType);
+    const std::string base =
+        folder + "/" + stamp + "-" + SafeName(header.tableType) + (serverTag.empty() ? "" : "~" + serverTag);
     for (int i = 1; i <= kMaxNameTries && fd_ < 0; ++i) {
         path_ = i == 1 ? base + kReplaySuffix : base + "-" + std::to_string(i) + kReplaySuffix;
         fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, kOwnerOnlyFile);

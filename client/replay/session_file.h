@@ -22,7 +22,8 @@ public:
     // Creates the session's file in folder (never an existing one: same-second sessions
     // get -2, -3, ...) and writes the file start and header. False (logged) when the file
     // cannot be made or written; nothing is left behind then.
-    bool Open(const std::string& folder, const SessionHeader& header);
+    // serverTag (folder.h's ServerTag), when not empty, goes in the name after a '~'.
+    bool Open(const std::string& folder, const SessionHeader& header, const std::string& serverTag = "");
 
     // Appends one encoded record. A failure (a full disk, the session's size bound) is
     // logged and closes the file: what it holds plays up to there, and a file that never

@@ -17,15 +17,16 @@ std::string WithThousands(std::uint64_t n) {
 
 std::string ReasonOf(const ReplayFile& file) {
     switch (file.problem) {
-        case ReadProblem::None: return file.hasHeader ? "" : "damaged at byte 0";
+        case ReadProblem::None: return file.hasHeader ? "" : "no session header";
         case ReadProblem::Empty: return "empty file";
         case ReadProblem::BadMagic: return "not a replay";
         case ReadProblem::NewerVersion: return "made by a newer version";
+        case ReadProblem::NoSuchVersion: return "damaged file start (version 0)";
         case ReadProblem::CannotOpen: return "cannot be read";
-        case ReadProblem::CutShort:
-        case ReadProblem::BadLength:
-        case ReadProblem::BadChecksum:
-        case ReadProblem::BadRecord: return "damaged at byte " + WithThousands(file.problemAt);
+        case ReadProblem::CutShort: return "cut short at byte " + WithThousands(file.problemAt);
+        case ReadProblem::BadLength: return "impossible length at byte " + WithThousands(file.problemAt);
+        case ReadProblem::BadChecksum: return "damaged at byte " + WithThousands(file.problemAt);
+        case ReadProblem::BadRecord: return "unreadable record at byte " + WithThousands(file.problemAt);
     }
     return "damaged";
 }

@@ -75,7 +75,8 @@ constexpr std::size_t kHintBufferSize = 100;
 constexpr char kNotANumber[] = "Digits only, from 1 to %d.";
 constexpr char kMobileTooShort[] = "A mobile number has 11 or 12 digits.";
 constexpr char kNicknameTooShort[] = "A nickname has 3 to 8 letters or digits.";
-constexpr char kCodeTooShort[] = "The code has 4 digits.";
+// Our server's codes have six digits; a server that sends four is still served.
+constexpr char kCodeTooShort[] = "The code has 4 to 6 digits.";
 constexpr char kReferralTooShort[] = "A referral ID has 4 or 5 digits.";
 constexpr char kFriendCodeTooShort[] = "A friend code has 4 digits.";
 constexpr char kUserIdTooShort[] = "A user ID has at least 4 digits.";

@@ -1,5 +1,7 @@
 // The account profile, the nickname rule, merchant data, notices, waiting progress,
 // the turn's screen switch and the wallet replies.
+#include <limits>
+
 #include "frame_builder.h"
 #include "gfx/sound.h"
 #include "gfx/video.h"
@@ -48,6 +50,42 @@ TEST_F(HandlerTest, ProfileFillsEveryField) {
     EXPECT_TRUE(a.freeSpin);
     const auto& lines = LogLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "accprofileinfo, mobile num. 09171234567"), lines.end());
+}
+
+// A balance that is no number (NaN, an infinity) is refused with its frame: the
+// balances shown stay what they were. Before, a NaN balance showed as "nan".
+// Text from the server reaches the log escaped: no control byte gets through.
+TEST_F(HandlerTest, NonFiniteBalancesAreRefusedAndServerTextIsEscapedInTheLog) {
+    FrameBuilder good = Profile("Marisol");
+    good.Raw(37, "09171234567").F32(128, 10.5f).F32(152, 4.0f);
+    good.Dispatch();
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        for (const std::size_t at : {rx::account_profile::kECoins, rx::account_profile::kAgentECoins}) {
+            FrameBuilder f = Profile("Marisol");
+            f.Raw(37, "09170000000").F32(128, 1.0f).F32(at, bad);
+            f.Dispatch();
+            EXPECT_FLOAT_EQ(net::Account().eCoins, 10.5f) << "field " << at;
+            EXPECT_FLOAT_EQ(net::Account().agentECoins, 4.0f) << "field " << at;
+            EXPECT_EQ(net::Account().mobile, "09171234567") << "the frame was refused whole";
+        }
+    }
+    FrameBuilder login(op::kSignal, rx::login_result::kSub, rx::login_result::kRule.fixed);
+    login.U8(rx::login_result::kResult, rx::login_result::kHome)
+        .F32(rx::login_result::kECoins, std::numeric_limits<float>::quiet_NaN());
+    login.Dispatch();
+    EXPECT_FLOAT_EQ(net::Account().eCoins, 10.5f) << "a login result's NaN balance";
+
+    FrameBuilder hostile = Profile("Marisol");
+    hostile.Raw(37, "0917\x1b[2J\n\\x");
+    hostile.Dispatch();
+    bool seen = false;
+    for (const std::string& line : LogLines()) {
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        seen = seen || line == "accprofileinfo, mobile num. 0917\\x1b[2J\\x0a\\\\x";
+    }
+    EXPECT_TRUE(seen) << "the escaped line";
 }
 
 TEST_F(HandlerTest, ProfileFlagBytesFollowTheirOwnRules) {

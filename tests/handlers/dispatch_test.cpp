@@ -203,6 +203,12 @@ TEST(PacketRule, SeatBytesAndCountsOfThePlayPacketsAreChecked) {
         {"group, three cards", rx::group::kRule, {{12, 0}, {13, 3}}, 22, true},
         {"history, one entry short", rx::history::kRule, {{7, 2}}, 8 + 28 * 2 - 1, false},
         {"table types, count 0", rx::table_type_names::kRule, {{7, 0}}, 8, true},
+        // f32 0x7FC00000 is a NaN, 0x7F800000 infinity (little-endian): refused; 0 is a number.
+        {"cash-out balance NaN", rx::cash_out_reply::kRule, {{14, 0xC0}, {15, 0x7F}}, 25, false},
+        {"cash-out balance infinite", rx::cash_out_reply::kRule, {{14, 0x80}, {15, 0x7F}}, 25, false},
+        {"cash-out balance 0", rx::cash_out_reply::kRule, {}, 25, true},
+        {"agent balance NaN", rx::add_ecoins_reply::kRule, {{18, 0xC0}, {19, 0x7F}}, 32, false},
+        {"profile, earned NaN", rx::account_profile::kRule, {{142, 0xC0}, {143, 0x7F}}, 157, false},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> frame(c.length);

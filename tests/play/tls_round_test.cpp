@@ -167,7 +167,7 @@ TEST_P(CaptureTest, ASignInAReconnectionAndADealCarryTheTokenAndCodeOnlyInPlainS
     const std::vector<std::uint8_t> fromServer = proxy->FromServer();
     both.insert(both.end(), fromServer.begin(), fromServer.end());
     char codeText[8];
-    std::snprintf(codeText, sizeof codeText, "%04d", code);
+    std::snprintf(codeText, sizeof codeText, "%06d", code);
     EXPECT_EQ(Contains(both, Bytes(token)), !tls) << "the token, " << (tls ? "over TLS" : "in plain");
     EXPECT_EQ(Contains(fromServer, Bytes(codeText)), !tls) << "the code's notice";
     EXPECT_EQ(Contains(proxy->FromClient(), LittleEndian(code)), !tls) << "the code the client sent";

@@ -161,7 +161,7 @@ TEST_F(ListTest, TwoHundredSessionsAreListedNewestFirstAndReadOnce) {
     ASSERT_TRUE(WaitFor(AllRead));
     EXPECT_EQ(list.parses, kSessions + 1);
     EXPECT_FALSE(list.sessions.back().problem.empty());
-    EXPECT_EQ(list.sessions.back().reason.rfind("damaged at byte ", 0), 0u) << list.sessions.back().reason;
+    EXPECT_EQ(list.sessions.back().reason.rfind("cut short at byte ", 0), 0u) << list.sessions.back().reason;
 }
 
 // The files are read on the scan's worker: the list is drawn with every row before any
@@ -211,10 +211,11 @@ TEST_F(ListTest, DamagedFilesSayWhyOnTheirRowAndWhenClicked) {
     std::ofstream(dir / "20990102-000000-Notes.kvr") << "not a replay at all";
     std::ofstream(dir / "20990103-000000-Future.kvr", std::ios::binary) << std::string("KVRP\x09\x00\x00\x00", 8);
     std::ofstream(dir / "20990104-000000-Empty.kvr");
+    std::ofstream(dir / "20990105-000000-Zero.kvr", std::ios::binary) << std::string("KVRP\x00\x00\x00\x00", 8);
     replay::SetReplayLauncher(RecordLaunch);
     OpenList();
     const replay::ReplayList& list = replay::List();
-    ASSERT_EQ(list.sessions.size(), 5u);
+    ASSERT_EQ(list.sessions.size(), 6u);
     auto row = [&](const char* name) -> const replay::SessionSummary& {
         for (const auto& s : list.sessions)
             if (fs::path(s.path).filename() == name) return s;
@@ -223,6 +224,7 @@ TEST_F(ListTest, DamagedFilesSayWhyOnTheirRowAndWhenClicked) {
     };
     EXPECT_EQ(row("20990104-000000-Empty.kvr").reason, "empty file");
     EXPECT_EQ(row("20990103-000000-Future.kvr").reason, "made by a newer version");
+    EXPECT_EQ(row("20990105-000000-Zero.kvr").reason, "damaged file start (version 0)") << "version 0 is not from the future";
     EXPECT_EQ(row("20990102-000000-Notes.kvr").reason, "not a replay");
     const replay::SessionSummary& cut = row("20990101-000000-Cut.kvr");
     EXPECT_TRUE(cut.playable);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/random.h"
+#include "frame_builder.h"
+#include "wire/packets.h"
 #include "core/screen.h"
 #include "gfx/button.h"
 #include "gfx/catalogue.h"
@@ -309,6 +311,29 @@ TEST_F(PlaybackTest, TheGameShowsWithoutTheClientsWiring) {
     std::size_t handButtons = 0;
     for (const auto& [id, b] : gfx::Buttons()) handButtons += b.action >= table::kActHandCard0 && b.action <= table::kActHandCardLast;
     EXPECT_EQ(handButtons, m.hand.size());
+}
+
+// A file of very many frames (a crafted one, say) keeps no more than kMaxSnapshots
+// snapshots of the table, each as large as the table: what it makes the player
+// hold stays bounded. Before, one was kept every 64 frames however many there were
+// (a crafted 62 MiB file took the player to 1.47 GB), and a seek still lands.
+TEST_F(PlaybackTest, AVeryLongFileKeepsABoundedNumberOfSnapshotsAndStillSeeks) {
+    replay::ReplayFile f = Record(replaytest::MakeSession(1));
+    ASSERT_EQ(f.problem, replay::ReadProblem::None) << f.message;
+    // Many frames that change little: a waiting-progress count, every 10 ms after the session.
+    testsupport::FrameBuilder count(net::op::kSignal, net::rx::waiting_progress::kSub, net::rx::waiting_progress::kRule.fixed);
+    count.U8(net::rx::waiting_progress::kCount, 1);
+    const std::vector<std::uint8_t> progress = count.Bytes();
+    std::uint32_t at = f.frames.back().atMs;
+    constexpr std::size_t kExtra = 40000;
+    for (std::size_t i = 0; i < kExtra; ++i) f.frames.push_back({at += 10, progress});
+    f.endMs = at;
+    const std::size_t frames = f.frames.size();
+    replay::BeginPlayback(std::move(f));
+    EXPECT_LE(replay::Play().snapshots.size(), replay::kMaxSnapshots + 1) << frames << " frames";
+    EXPECT_GE(replay::Play().snapshots.size(), replay::kMaxSnapshots / 2) << "spread over the whole file";
+    replay::SeekTo(at);
+    EXPECT_EQ(replay::Play().next, frames) << "a seek to the end applies every frame";
 }
 
 TEST_F(PlaybackTest, SeekingToAnyTurnFromAnywhereGivesTheModelPlayingThereGives) {

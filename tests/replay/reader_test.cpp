@@ -85,6 +85,14 @@ const BrokenCase kCases[] = {
          b[4] = replay::kFormatVersion + 1;
          return b;
      }},
+    // Version 0 was never written: the file start is damaged, not from the future.
+    {"version zero", replay::ReadProblem::NoSuchVersion, 0, SIZE_MAX,
+     [](const auto&) {
+         Bytes b = GoodFile();
+         b[4] = 0;
+         b[5] = 0;
+         return b;
+     }},
     {"cut inside the third frame", replay::ReadProblem::CutShort, 2, 3,
      [](const auto& at) { return Cut(at[3] + 11); }},
     {"cut inside a record head", replay::ReadProblem::CutShort, 4, 5, [](const auto& at) { return Cut(at[5] + 3); }},

@@ -16,6 +16,7 @@
 #include "wire/packets.h"
 #include "net/receive.h"
 #include "platform/log.h"
+#include "replay/folder.h"
 #include "replay/format.h"
 #include "replay/recorder.h"
 #include "sdl_fixture.h"
@@ -202,6 +203,37 @@ TEST_F(RecorderTest, PruningHoldsTheByteBoundAndSparesTheFileInUse) {
     EXPECT_EQ(n, 4u);   // the three newest and the spared one
     EXPECT_TRUE(fs::exists(dir + "/20210109-000000-t.kvr"));
     EXPECT_TRUE(fs::exists(dir + "/20210100-000000-t.kvr"));
+}
+
+// A server that sends session after session (a hostile one, say) keeps at most half
+// the folder, and pushes out none of another server's sessions. Before, the newest
+// sessions stayed whatever their server, so it pushed out everyone else's.
+TEST_F(RecorderTest, EachServerKeepsAtMostHalfTheFolderAndPushesOutNoOthers) {
+    const std::string dir = "prune_servers";
+    fs::create_directories(dir);
+    const std::string mine = replay::ServerTag("192.168.1.10:34300");
+    const std::string flood = replay::ServerTag("203.0.113.9:34300");
+    ASSERT_NE(mine, flood);
+    ASSERT_EQ(replay::ServerTagOfFile(dir + "/20210101-000000-t~" + mine + ".kvr"), mine);
+    // The player's two older sessions, then twenty newer ones from the flooding server.
+    for (int i = 0; i < 2; ++i)
+        std::ofstream(dir + "/2021010" + std::to_string(i) + "-000000-t~" + mine + ".kvr") << std::string(1000, 'x');
+    for (int i = 10; i < 30; ++i)
+        std::ofstream(dir + "/202102" + std::to_string(i) + "-000000-t~" + flood + ".kvr") << std::string(1000, 'x');
+    const std::string spare = dir + "/20210330-000000-t~" + flood + ".kvr";
+    std::ofstream(spare) << "x";
+    replay::PruneFolder(dir, 10, 8000, spare);
+    std::size_t mineLeft = 0, floodLeft = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string tag = replay::ServerTagOfFile(e.path().string());
+        mineLeft += tag == mine;
+        floodLeft += tag == flood && e.path().string() != spare;
+    }
+    EXPECT_EQ(mineLeft, 2u) << "another server's sessions were pushed out";
+    EXPECT_LE(floodLeft, 4u) << "one server held more than half the folder (4,000 of 8,000 bytes)";
+    EXPECT_GE(floodLeft, 3u) << "its newest stay";
+    EXPECT_TRUE(fs::exists(spare));
+    EXPECT_TRUE(fs::exists(dir + "/20210229-000000-t~" + flood + ".kvr")) << "the newest of it stays";
 }
 
 }  // namespace

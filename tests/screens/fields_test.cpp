@@ -47,7 +47,7 @@ TEST_F(FieldsTest, SeventeenFieldsInListOrderWithTheirPlaces) {
         bool button;
     };
     const Row rows[] = {{3, "Mobile Number", 0, 12, false},       {3, "Submit", 1, 0, true},
-                        {6, "OTP Code", 0, 4, false},             {6, "Submit", 1, 0, true},
+                        {6, "OTP Code", 0, 6, false},             {6, "Submit", 1, 0, true},
                         {15, "Friend Code", 0, 4, false},         {15, "Join", 1, 0, true},
                         {7, "Referral ID", 0, 5, false},          {7, "Submit", 1, 0, true},
                         {23, "Agent User ID.", 0, 16, false},     {23, "Add eCoins", 1, 16, false},
@@ -111,7 +111,9 @@ TEST_F(FieldsTest, OneTimeCodeGoesOutAsItsLeadingNumber) {
         bool sends;
         std::int32_t code;
     };
-    const Case cases[] = {{"123", false, 0}, {"1234", true, 1234}, {"12ab", true, 12}, {"abcd", true, 0}};
+    // Four digits (a server that sends four) to six (ours); a seventh is not taken.
+    const Case cases[] = {{"123", false, 0},        {"1234", true, 1234},     {"12ab", true, 12},
+                          {"abcd", true, 0},        {"123456", true, 123456}, {"012345", true, 12345}};
     for (const Case& c : cases) {
         Enter(core::kScreenOtp);
         TypeEach(c.typed);
@@ -120,7 +122,7 @@ TEST_F(FieldsTest, OneTimeCodeGoesOutAsItsLeadingNumber) {
         ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.typed;
         EXPECT_EQ(Field(6, 0).text, c.typed) << "the code stays, sent or not";
         if (!c.sends) {
-            EXPECT_EQ(Field(6, 0).hint, "The code has 4 digits.");
+            EXPECT_EQ(Field(6, 0).hint, "The code has 4 to 6 digits.");
             continue;
         }
         EXPECT_TRUE(IsPacket(sent[0], 0xF1, 0x06));

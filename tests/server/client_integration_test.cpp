@@ -190,8 +190,8 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(notice);
     ASSERT_TRUE(code.has_value()) << notice;
 
-    char shown[8];   // typed as the notice shows it: four digits, leading zeros included
-    std::snprintf(shown, sizeof shown, "%04d", static_cast<int>(*code));
+    char shown[8];   // typed as the notice shows it: six digits, leading zeros included
+    std::snprintf(shown, sizeof shown, "%06d", static_cast<int>(*code));
     Submit(Form::Code, shown);
     // The token is kept; a new player is asked for a nickname.
     ASSERT_TRUE(WaitUntil([] { return net::HasUsableToken(); })) << "no token";

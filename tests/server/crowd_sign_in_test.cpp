@@ -10,6 +10,7 @@
 // share.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ protected:
         const std::string first = NextNotice(*c);
         const std::optional<std::int32_t> code = loadtest::CodeInNotice(first);
         const std::int32_t base = code.value_or(0);
-        for (int g = 1; g <= 3; ++g) ASSERT_TRUE(c->Send(loadtest::OneTimeCode((base + g) % 10000)));
+        for (int g = 1; g <= 3; ++g) ASSERT_TRUE(c->Send(loadtest::OneTimeCode((base + g) % server::kCodeSpan)));
         if (code) ++t.prompts;
         for (int g = 0; g < 3; ++g) {
             const std::string n = NextNotice(*c);
@@ -104,9 +105,10 @@ TEST_F(CrowdTest, SpreadGuessesFromOneAddressGetThreeComparedAndNoAccount) {
     EXPECT_TRUE(RightCodeSignsIn("127.0.0.1", Mobile(0)));
 }
 
-// Eight addresses: each gets its three, and all together no more than the hour's
-// server-wide budget. Before, each compared everything it sent.
-TEST_F(CrowdTest, SpreadGuessesFromEightAddressesGetTheServerWideBudgetAtMost) {
+// Eight addresses: each gets its three, and nothing more (there is no server-wide
+// budget to use up: each address's own limits hold it). Before, each compared
+// everything it sent.
+TEST_F(CrowdTest, SpreadGuessesFromEightAddressesGetThreeComparedEach) {
     constexpr int kSources = 8;
     std::vector<Tally> tallies(kSources);
     for (int i = 0; i < kSpreadNumbers; ++i) {
@@ -119,9 +121,28 @@ TEST_F(CrowdTest, SpreadGuessesFromEightAddressesGetTheServerWideBudgetAtMost) {
         EXPECT_EQ(t.taken, 0);
         compared += t.compared;
     }
-    EXPECT_LE(compared, static_cast<int>(server::kDefaultWrongPerHour));
+    EXPECT_LE(compared, kSources * server::kCodeTries);
     for (int s = 0; s < kSources; ++s)
         EXPECT_FALSE(RightCodeSignsIn(Loopback(2 + s), Victim(s))) << "from " << Loopback(2 + s);
+    // Nobody else is stopped: an owner at home signs in.
+    EXPECT_TRUE(RightCodeSignsIn("127.0.0.1", Mobile(1)));
+}
+
+// A crowd guesses at a victim's number from many addresses, three wrong codes
+// each: the owner, asking from an address that sent none, gets a code and signs
+// in at once. Before, 7 addresses x 3 wrong codes used the server-wide hour (no
+// code compared for anyone, "checked again in 60 min"), and 3 addresses x 2 wrong
+// codes locked the number.
+TEST_F(CrowdTest, TheOwnerSignsInWhileACrowdGuessesAtTheNumber) {
+    constexpr int kSources = 12;
+    Tally t;
+    for (int s = 0; s < kSources; ++s) {
+        GuessThree(Loopback(2 + s), Victim(1), t);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(t.taken, 0);
+    EXPECT_LE(t.compared, kSources * server::kCodeTries);
+    EXPECT_TRUE(RightCodeSignsIn("127.0.0.1", Victim(1))) << "the owner was kept out by the crowd";
 }
 
 // Numbers without accounts: a hit would make a new account. The same share holds.
@@ -179,9 +200,9 @@ TEST_F(LockFlood, OneAddressLocksOnlyItselfAndTheConsoleKeepsTheHonestCodeInSigh
             if (c == 0 && n == 0) {
                 ASSERT_TRUE(FileSays("lock_flood_server.log", "sent for a mobile number " + mobile));
                 const std::string log = ReadFile("lock_flood_server.log");
-                base = std::stoi(log.substr(log.find("sent for a mobile number " + mobile) - 5, 4)) + 1;
+                base = std::stoi(log.substr(log.find("sent for a mobile number " + mobile) - 7, 6)) + 1;
             }
-            for (int g = 0; g < 3; ++g) ASSERT_TRUE(conn->Send(loadtest::OneTimeCode((base + g) % 10000)));
+            for (int g = 0; g < 3; ++g) ASSERT_TRUE(conn->Send(loadtest::OneTimeCode((base + g) % server::kCodeSpan)));
         }
         for (int k = 0; k < 20; ++k) {
             const std::string notice = NextNotice(*conn);
@@ -205,7 +226,7 @@ TEST_F(LockFlood, OneAddressLocksOnlyItselfAndTheConsoleKeepsTheHonestCodeInSigh
     ASSERT_TRUE(FileSays("lock_flood_server.log", "sent for a mobile number 09170000043"));
     const std::string after = ReadFile("lock_flood_server.log");
     const std::size_t line = after.find("sent for a mobile number 09170000043");
-    const std::int32_t code = std::stoi(after.substr(line - 5, 4));
+    const std::int32_t code = std::stoi(after.substr(line - 7, 6));
     ASSERT_TRUE(honest->Send(loadtest::OneTimeCode(code)));
     EXPECT_TRUE(Arrives(*honest, op::kSignal, rx::token_assignment::kSub, kWaitMs));
 }
@@ -225,7 +246,7 @@ TEST_P(CrowdOnEachListener, AnAttackerElsewhereNeitherCancelsTheVictimsCodeNorLo
     ASSERT_TRUE(attacker->Send(loadtest::MobileSignIn(Victim(0))));
     ASSERT_TRUE(Arrives(*attacker, op::kLobby, rx::code_prompt::kSub, kWaitMs));
     for (int g = 1; g <= 3; ++g) {
-        ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + g) % 10000)));
+        ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + g) % server::kCodeSpan)));
         EXPECT_FALSE(NextNotice(*attacker).empty());
     }
     ASSERT_TRUE(victim->Send(loadtest::OneTimeCode(*code)));

@@ -148,39 +148,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionFlood,
                                                      Transport::Tls}),
                          [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
+// Three slots, all of which clients still signing in may take.
 class ConnectionCap : public ServerTest {
 protected:
     std::vector<std::string> ExtraArgs() const override {
-        return {"--max-connections", "3", "--max-connections-per-address", "3"};
+        return {"--max-connections", "3", "--max-connections-per-address", "3", "--max-signing-in", "3"};
     }
 };
 
 using ConnectionCapOnEachListener = OnEachListener<ConnectionCap>;
 
-TEST_P(ConnectionCapOnEachListener, HoldsAndFreesASlotWhenAClientGoes) {
-    std::vector<std::unique_ptr<ProtoClient>> held;
-    for (int i = 0; i < 3; ++i) {
-        held.push_back(Connect());
-        ASSERT_TRUE(held.back()->Send(loadtest::Keepalive()));
-    }
-    // The three are in: each answers a sign-in request.
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(held[i]->Send(loadtest::MobileSignIn("0917000001" + std::to_string(i))));
-        ASSERT_TRUE(Arrives(*held[i], op::kLobby, rx::code_prompt::kSub, kWaitMs)) << i;
-    }
+// Three signed-in players hold every slot: a newcomer is refused as it is accepted,
+// until one of them goes.
+TEST_P(ConnectionCapOnEachListener, HoldsAndFreesASlotWhenAPlayerGoes) {
+    std::vector<Player> players;
+    for (int i = 0; i < 3; ++i) players.push_back(SignIn("0917000001" + std::to_string(i)));
+    for (const Player& p : players) ASSERT_EQ(p.token.size(), 32u);
     // Refused as it is accepted: over TLS its handshake fails, which is the same refusal.
     auto fourth = NewClient();
-    EXPECT_TRUE(!fourth->Connect(server.Port()) || fourth->WaitClosed(kWaitMs)) << "a fourth connection was kept";
-    held[0]->Close();
+    EXPECT_TRUE(!fourth->Connect(server.Port(), 2000, "127.0.0.2") || fourth->WaitClosed(kWaitMs))
+        << "a fourth connection was kept";
+    players[0].conn->Close();
     // The slot comes back (the server hears the close on its next loop turn).
     bool served = false;
     const std::uint64_t deadline = loadtest::NowMs() + kWaitMs;
     while (!served && loadtest::NowMs() < deadline) {
         auto again = NewClient();
-        served = again->Connect(server.Port()) && again->Send(loadtest::MobileSignIn("09170000019")) &&
+        served = again->Connect(server.Port(), 2000, "127.0.0.2") && again->Send(loadtest::MobileSignIn("09170000019")) &&
                  Arrives(*again, op::kLobby, rx::code_prompt::kSub, 1000);
     }
     EXPECT_TRUE(served);
+}
+
+// Three clients still signing in hold every slot: a newcomer takes the place of the
+// oldest, and the other two stay. Before, the newcomer was refused.
+TEST_P(ConnectionCapOnEachListener, ANewcomerTakesThePlaceOfTheOldestStillSigningIn) {
+    std::vector<std::unique_ptr<ProtoClient>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(Connect());
+        ASSERT_TRUE(held.back()->Send(loadtest::MobileSignIn("0917000002" + std::to_string(i))));
+        ASSERT_TRUE(Arrives(*held.back(), op::kLobby, rx::code_prompt::kSub, kWaitMs)) << i;
+    }
+    auto newcomer = NewClient();
+    ASSERT_TRUE(newcomer->Connect(server.Port(), 2000, "127.0.0.2"));
+    ASSERT_TRUE(newcomer->Send(loadtest::MobileSignIn("09170000029")));
+    EXPECT_TRUE(Arrives(*newcomer, op::kLobby, rx::code_prompt::kSub, kWaitMs)) << "the newcomer was not served";
+    EXPECT_TRUE(held[0]->WaitClosed(kWaitMs)) << "the oldest still signing in was kept";
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_TRUE(held[i]->Send(loadtest::MobileSignIn("0917000002" + std::to_string(i))));
+        EXPECT_TRUE(Arrives(*held[i], op::kLobby, rx::code_prompt::kSub, kWaitMs)) << "client " << i << " went too";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Listeners, ConnectionCapOnEachListener, EachListener(),

@@ -1,8 +1,9 @@
 // The sign-in codes and the guard on guessing them, as a state machine on a clock
-// the test steps: the right code in time signs in once; wrong codes lock the
-// source that sent them, not the number; a crowd of sources is held by the
-// server-wide budget and the number-wide lock; every table a crowd could fill
-// keeps a share per source; and the defaults' arithmetic of docs/capacity.md.
+// the test steps: the right code in time signs in once; a code is the source's
+// that asked for it, and goes after three wrong tries; wrong codes lock the source
+// that sent them, never the number, and nothing stops the whole server; every
+// table a crowd could fill keeps a share per source; and the defaults' arithmetic
+// of docs/capacity.md.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +16,7 @@
 namespace server {
 namespace {
 
-constexpr std::int32_t kCode = 4711;
+constexpr std::int32_t kCode = 471100;
 constexpr char kMobile[] = "09170000001";
 constexpr char kHome[] = "127.0.0.1";     // where the number's owner signs in
 constexpr char kThief[] = "127.0.0.2";
@@ -24,8 +25,8 @@ std::string Source(int i) { return "10.0.0." + std::to_string(i); }
 std::string Mobile(int i) { return "0917" + std::to_string(1000000 + i); }
 
 bool Compared(CodeCheck c) {
-    return c == CodeCheck::Accepted || c == CodeCheck::Wrong || c == CodeCheck::SourceLockedNow ||
-           c == CodeCheck::NumberLockedNow;
+    return c == CodeCheck::Accepted || c == CodeCheck::Wrong || c == CodeCheck::CodeGone ||
+           c == CodeCheck::SourceLockedNow;
 }
 
 struct Try {
@@ -64,26 +65,53 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"RightCodeJustInTime", {{kJustInTime, kHome, kCode, CodeCheck::Accepted}}},
         CodeCase{"CodeZeroIsACode", {{10, kHome, 0, CodeCheck::Wrong}, {20, kHome, kCode, CodeCheck::Accepted}}},
         CodeCase{"ExpiredCode", {{kLate, kHome, kCode, CodeCheck::Expired}, {kLate + 1, kHome, kCode, CodeCheck::NoCode}}},
-        CodeCase{"ThreeWrongCodesLockTheSourceEvenAgainstTheRightOne",
-                 {{10, kThief, 1, CodeCheck::Wrong}, {20, kThief, 2, CodeCheck::Wrong},
-                  {30, kThief, 3, CodeCheck::SourceLockedNow}, {40, kThief, kCode, CodeCheck::SourceLocked}}},
-        CodeCase{"ALockedThiefDoesNotLockTheOwnerOut",
-                 {{10, kThief, 1, CodeCheck::Wrong}, {20, kThief, 2, CodeCheck::Wrong},
-                  {30, kThief, 3, CodeCheck::SourceLockedNow}, {40, kHome, kCode, CodeCheck::Accepted}}},
+        CodeCase{"ThreeWrongCodesEndTheCodeAndLockTheSource",
+                 {{10, kHome, 1, CodeCheck::Wrong}, {20, kHome, 2, CodeCheck::Wrong},
+                  {30, kHome, 3, CodeCheck::SourceLockedNow}, {40, kHome, kCode, CodeCheck::SourceLocked}}},
+        // The owner's code is compared only with what the owner's address sends.
+        CodeCase{"AThiefElsewhereHasNoCodeToGuess",
+                 {{10, kThief, 1, CodeCheck::NoCode}, {20, kThief, kCode, CodeCheck::NoCode},
+                  {30, kHome, kCode, CodeCheck::Accepted}}},
         CodeCase{"TwoWrongCodesLeaveTheLastTry",
                  {{10, kHome, 1, CodeCheck::Wrong}, {20, kHome, 2, CodeCheck::Wrong},
                   {30, kHome, kCode, CodeCheck::Accepted}}}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
-TEST(OneTimeCodes, ANewRequestShowsTheCodeAlreadySentInsteadOfCancellingIt) {
+TEST(OneTimeCodes, ANewRequestShowsTheCodeAlreadySentAndAnotherSourceGetsItsOwn) {
     OneTimeCodes codes;
     ASSERT_EQ(codes.IssueKnown(kMobile, kHome, kCode, 0).result, CodeIssue::Issued);
-    const IssueResult again = codes.Issue(kMobile, kThief, 100);
+    const IssueResult again = codes.Issue(kMobile, kHome, 50);
     EXPECT_EQ(again.result, CodeIssue::Resent);
     EXPECT_EQ(again.code, kCode);
+    const IssueResult thief = codes.IssueKnown(kMobile, kThief, 111111, 100);
+    EXPECT_EQ(thief.result, CodeIssue::Issued) << "a code of its own, not the owner's";
+    EXPECT_EQ(thief.code, 111111);
     EXPECT_EQ(codes.Check(kMobile, kCode, kHome, 200).result, CodeCheck::Accepted) << "the owner's code still works";
     // Used up, the next request makes a new one.
     EXPECT_EQ(codes.IssueKnown(kMobile, kHome, 1234, 300).result, CodeIssue::Issued);
+}
+
+// Three wrong codes end a code wherever they come from; the owner asks again and
+// the new code works. Before, wrong codes from three addresses locked the number
+// (for a minute, doubling to a day) and its owner with it.
+TEST(OneTimeCodes, ACodeGoesAfterThreeWrongTriesAndTheOwnersNewCodeWorks) {
+    OneTimeCodes codes(kFirstLockoutMs, kCodeWindowMs, 1000000);
+    ASSERT_EQ(codes.IssueKnown(kMobile, kHome, kCode, 0).result, CodeIssue::Issued);
+    // A crowd guesses at the number, each address at a code of its own.
+    for (int s = 1; s <= 6; ++s) {
+        ASSERT_EQ(codes.IssueKnown(kMobile, Source(s), kCode + s, 10).result, CodeIssue::Issued);
+        for (int t = 0; t < kCodeTries; ++t) codes.Check(kMobile, t, Source(s), 20);
+    }
+    EXPECT_EQ(codes.Check(kMobile, kCode, kHome, 30).result, CodeCheck::Accepted) << "the crowd touched nothing of it";
+    // The owner's own three slips: the code goes (and the address rests its first minute).
+    ASSERT_EQ(codes.IssueKnown(kMobile, kHome, kCode, 100).result, CodeIssue::Issued);
+    EXPECT_EQ(codes.Check(kMobile, 1, kHome, 110).result, CodeCheck::Wrong);
+    EXPECT_EQ(codes.Check(kMobile, 2, kHome, 120).result, CodeCheck::Wrong);
+    EXPECT_EQ(codes.Check(kMobile, 3, kHome, 130).result, CodeCheck::SourceLockedNow);
+    const std::uint64_t later = 130 + kFirstLockoutMs;
+    EXPECT_EQ(codes.Check(kMobile, kCode, kHome, later).result, CodeCheck::NoCode) << "the spent code is gone";
+    ASSERT_EQ(codes.IssueKnown(kMobile, kHome, 222222, later).result, CodeIssue::Issued) << "a new one is made";
+    EXPECT_EQ(codes.Check(kMobile, 222222, kHome, later + 10).result, CodeCheck::Accepted);
 }
 
 TEST(OneTimeCodes, ASourceLockDoublesUpToADayIsForgottenWhenItEndsAndIsHandedOnToBeKept) {
@@ -105,7 +133,6 @@ TEST(OneTimeCodes, ASourceLockDoublesUpToADayIsForgottenWhenItEndsAndIsHandedOnT
         }
         const std::vector<LockChange> changes = codes.TakeLockChanges();
         ASSERT_EQ(changes.size(), 1u);
-        EXPECT_FALSE(changes[0].number);
         EXPECT_EQ(changes[0].key, kThief);
         EXPECT_EQ(changes[0].untilMs, now + expected);
         const IssueResult refused = codes.Issue(Mobile(99), kThief, now + expected - 1);
@@ -120,7 +147,7 @@ TEST(OneTimeCodes, ASourceLockDoublesUpToADayIsForgottenWhenItEndsAndIsHandedOnT
     now += kBudgetWindowMs;
     codes.Expire(now);
     EXPECT_EQ(codes.Sources(), 0u);
-    EXPECT_EQ(codes.Remembered(), 0u);
+    EXPECT_EQ(codes.Pending(), 0u);
     for (int t = 0; t < kCodeTries; ++t) {
         codes.IssueKnown(Mobile(50 + t), kThief, kCode, now);
         codes.Check(Mobile(50 + t), kCode + 1, kThief, now);
@@ -143,57 +170,31 @@ TEST(OneTimeCodes, NoLockOutIsLongerThanADay) {
     EXPECT_EQ(waits, (std::vector<std::uint64_t>{kMaxLockoutMs / 2, kMaxLockoutMs, kMaxLockoutMs}));
 }
 
-TEST(OneTimeCodes, OnlyACrowdLocksANumberAndTheOperatorCanUnlockIt) {
-    OneTimeCodes codes(kFirstLockoutMs, kCodeWindowMs, 1000000);
-    ASSERT_EQ(codes.IssueKnown(kMobile, kHome, kCode, 0).result, CodeIssue::Issued);
-    // Two sources, three wrong codes each: both are locked, the number is not.
-    for (int s = 1; s <= 2; ++s)
-        for (int t = 0; t < kCodeTries; ++t) codes.Check(kMobile, t, Source(s), 10);
-    EXPECT_EQ(codes.Check(kMobile, kCode, kHome, 20).result, CodeCheck::Accepted);
-
-    ASSERT_EQ(codes.IssueKnown(kMobile, kHome, kCode, 100).result, CodeIssue::Issued);
-    CodeCheck last = CodeCheck::NoCode;
-    for (int t = 0; t < kNumberTries; ++t) last = codes.Check(kMobile, t, Source(10 + t % kNumberLockSources), 110).result;
-    EXPECT_EQ(last, CodeCheck::NumberLockedNow) << "six wrong codes from three sources";
-    EXPECT_EQ(codes.Check(kMobile, kCode, kHome, 120).result, CodeCheck::NumberLocked) << "even the right code";
-    const IssueResult locked = codes.Issue(kMobile, kHome, 130);
-    EXPECT_EQ(locked.result, CodeIssue::NumberLocked);
-    EXPECT_EQ(locked.waitMs, kFirstLockoutMs - 20);
-    codes.TakeLockChanges();
-    codes.Unlock(kMobile, 140);
-    const std::vector<LockChange> lifted = codes.TakeLockChanges();
-    ASSERT_EQ(lifted.size(), 1u);
-    EXPECT_EQ(lifted[0].untilMs, 0u);
-    EXPECT_EQ(codes.IssueKnown(kMobile, kHome, kCode, 150).result, CodeIssue::Issued);
-}
-
-// Wrong codes compared in an hour, all sources together, and each source's quarter.
-TEST(OneTimeCodes, TheServerWideBudgetHoldsACrowdAndOneSourceUsesAQuarterOfIt) {
-    constexpr std::uint32_t kPerHour = 8;   // a share of 2
+// Wrong codes compared in an hour are each source's own: a crowd that uses its
+// shares stops nobody else. Before, 20 an hour from all sources together stopped
+// every code sign-in on the server.
+TEST(OneTimeCodes, EachSourceHasItsHourOfWrongCodesAndNothingStopsTheOthers) {
+    constexpr std::uint32_t kPerHour = 2;
     OneTimeCodes codes(kFirstLockoutMs, kCodeWindowMs, kPerHour);
-    int compared = 0;
     std::uint64_t now = 0;
     for (int s = 0; s < 10; ++s) {
+        int compared = 0;
         for (int t = 0; t < kCodeTries; ++t) {
             const std::string number = Mobile(s * 10 + t);
             codes.IssueKnown(number, Source(s), kCode, now);
             const CheckResult c = codes.Check(number, kCode + 1, Source(s), now);
             compared += Compared(c.result);
-            if (t == kPerHour / kBudgetShares) {
-                EXPECT_EQ(c.result, CodeCheck::Paused) << "the source's share is used";
+            if (t == static_cast<int>(kPerHour)) {
+                EXPECT_EQ(c.result, CodeCheck::Paused) << "the source's hour is used";
+                EXPECT_EQ(c.waitMs, kBudgetWindowMs);
             }
         }
+        EXPECT_EQ(compared, static_cast<int>(kPerHour)) << "source " << s;
         now += 10;
     }
-    EXPECT_EQ(compared, static_cast<int>(kPerHour));
-    // Paused for everyone (even a right code is not compared) until the hour is over.
+    // The owner, at an address that sent no wrong code, is compared and signs in.
     codes.IssueKnown(kMobile, kHome, kCode, now);
-    const CheckResult paused = codes.Check(kMobile, kCode, kHome, now);
-    EXPECT_EQ(paused.result, CodeCheck::Paused);
-    EXPECT_EQ(paused.waitMs, kBudgetWindowMs - now);
-    EXPECT_EQ(codes.Check(kMobile, kCode, kHome, kBudgetWindowMs).result, CodeCheck::Expired);
-    codes.IssueKnown(kMobile, kHome, kCode, kBudgetWindowMs);
-    EXPECT_EQ(codes.Check(kMobile, kCode, kHome, kBudgetWindowMs).result, CodeCheck::Accepted);
+    EXPECT_EQ(codes.Check(kMobile, kCode, kHome, now).result, CodeCheck::Accepted);
 }
 
 TEST(OneTimeCodes, EveryTableACrowdCouldFillKeepsAShareForEachSource) {
@@ -206,50 +207,64 @@ TEST(OneTimeCodes, EveryTableACrowdCouldFillKeepsAShareForEachSource) {
     const IssueResult tooMany = codes.Issue(Mobile(500), kThief, now + 1);
     EXPECT_EQ(tooMany.result, CodeIssue::SourceTooMany);
     EXPECT_EQ(tooMany.waitMs, kCodeWindowMs - 1);
-    // Numbers remembered: kNumbersPerSource, however long the source keeps asking.
-    for (int w = 1; w < 10; ++w)
-        for (int i = 0; i < kCodeRequestsPerSource; ++i) codes.Issue(Mobile(w * 100 + i), kThief, w * kCodeWindowMs);
-    const IssueResult full = codes.Issue(Mobile(9999), kThief, 10 * kCodeWindowMs);
+    // Codes waiting: kNumbersPerSource, however long the source keeps asking.
+    for (int i = 0; i < kCodeRequestsPerSource; ++i) codes.Issue(Mobile(100 + i), kThief, kCodeWindowMs);
+    const IssueResult full = codes.Issue(Mobile(9999), kThief, 2 * kCodeWindowMs);
     EXPECT_EQ(full.result, CodeIssue::SourceFull);
-    EXPECT_GT(full.waitMs, 0u) << "the true wait: until its first code expires";
-    EXPECT_LE(full.waitMs, kCodeLifetimeMs + 1000);
-    EXPECT_LE(codes.Remembered(), static_cast<std::size_t>(kNumbersPerSource));
-    EXPECT_EQ(codes.Issue(kMobile, kHome, 10 * kCodeWindowMs).result, CodeIssue::Issued) << "another source is served";
+    EXPECT_EQ(full.waitMs, kCodeLifetimeMs - 2 * kCodeWindowMs) << "the true wait: until its first code expires";
+    EXPECT_EQ(codes.Pending(), kNumbersPerSource);
+    EXPECT_EQ(codes.Issue(kMobile, kHome, 2 * kCodeWindowMs).result, CodeIssue::Issued) << "another source is served";
+    // Refusals count against the window too: a source refused as full cannot ask on without limit.
+    for (int i = 1; i < kCodeRequestsPerSource; ++i) codes.Issue(Mobile(8000 + i), kThief, 2 * kCodeWindowMs + 1);
+    EXPECT_EQ(codes.Issue(Mobile(8100), kThief, 2 * kCodeWindowMs + 2).result, CodeIssue::SourceTooMany);
     // Asking for the same number again and again from one source fills nothing
-    // the owner needs: the owner asks from home and gets the code.
+    // the owner needs: the owner asks from home and gets a code.
     for (int i = 0; i < kCodeRequestsPerSource; ++i) codes.Issue(Mobile(77), Source(5), 11 * kCodeWindowMs);
-    EXPECT_EQ(codes.Issue(Mobile(77), kHome, 11 * kCodeWindowMs).result, CodeIssue::Resent);
+    EXPECT_EQ(codes.Issue(Mobile(77), kHome, 11 * kCodeWindowMs).result, CodeIssue::Issued);
 }
 
-TEST(OneTimeCodes, ACrowdFillsTheTableOnlyWithAllItsSharesAndWhatExpiresMakesRoom) {
+// A crowd with every share fills the table; a newcomer then takes the place of the
+// oldest code of a source holding the most, so the crowd loses its own codes and
+// a player with one code keeps it. Before, every newcomer was told "busy" until the
+// crowd's codes expired (and re-asking kept it full).
+TEST(OneTimeCodes, AFullTableMakesRoomFromTheCrowdAndKeepsAPlayersCode) {
     OneTimeCodes codes;
-    const int sources = static_cast<int>(kMaxPendingCodes) / kNumbersPerSource;
+    constexpr int kPerSource = static_cast<int>(kNumbersPerSource);
+    const int sources = static_cast<int>(kMaxPendingCodes) / kPerSource;
+    ASSERT_EQ(codes.IssueKnown(kMobile, kHome, kCode, 0).result, CodeIssue::Issued);
     for (int s = 0; s < sources; ++s)
-        for (int i = 0; i < kNumbersPerSource; ++i) {
+        for (int i = 0; i < kPerSource; ++i) {
             const std::uint64_t at = static_cast<std::uint64_t>(i / kCodeRequestsPerSource) * kCodeWindowMs;
             ASSERT_EQ(codes.Issue(Mobile(s * 100 + i), Source(s), at).result, CodeIssue::Issued) << s << " " << i;
         }
-    EXPECT_EQ(codes.Issue(kMobile, kHome, kCodeWindowMs).result, CodeIssue::Full);
+    EXPECT_EQ(codes.Pending(), kMaxPendingCodes);
+    for (int i = 0; i < 5; ++i) {
+        const std::string newcomer = "127.0.1." + std::to_string(i);
+        EXPECT_EQ(codes.Issue(kMobile, newcomer, kCodeWindowMs).result, CodeIssue::Issued) << newcomer;
+        EXPECT_EQ(codes.PendingFrom(newcomer), 1u);
+    }
+    EXPECT_EQ(codes.Pending(), kMaxPendingCodes) << "bounded";
+    EXPECT_EQ(codes.Check(kMobile, kCode, kHome, kCodeWindowMs).result, CodeCheck::Accepted)
+        << "the player's code was kept";
     codes.Expire(kCodeWindowMs + kCodeLifetimeMs);
-    EXPECT_EQ(codes.Pending(), 0u);
-    EXPECT_EQ(codes.Issue(kMobile, kHome, kCodeWindowMs + kCodeLifetimeMs).result, CodeIssue::Issued);
+    EXPECT_EQ(codes.Pending(), 0u) << "the queue let every expired code go";
 }
 
-TEST(OneTimeCodes, IssuedCodesSpanFourDigitsAndLocksCanBeRestored) {
+TEST(OneTimeCodes, IssuedCodesSpanSixDigitsAndLocksCanBeRestored) {
     OneTimeCodes codes;
-    bool below1000 = false;
+    bool below100000 = false, above9999 = false;
     for (int i = 0; i < 2000; ++i) {
         const IssueResult r = codes.Issue(Mobile(i), Source(i), 0);
         ASSERT_EQ(r.result, CodeIssue::Issued);
         EXPECT_GE(r.code, 0);
-        EXPECT_LE(r.code, 9999);
-        below1000 = below1000 || r.code < 1000;
+        EXPECT_LE(r.code, 999999);
+        below100000 = below100000 || r.code < 100000;
+        above9999 = above9999 || r.code > 9999;
     }
-    EXPECT_TRUE(below1000) << "0000 .. 0999 are codes too";
-    codes.RestoreLock(false, kThief, 5000, 3, 100);
-    codes.RestoreLock(true, kMobile, 7000, 1, 100);
+    EXPECT_TRUE(below100000) << "000000 .. 099999 are codes too";
+    EXPECT_TRUE(above9999) << "six digits, not four";
+    codes.RestoreLock(kThief, 5000, 3, 100);
     EXPECT_EQ(codes.Issue(Mobile(1), kThief, 200).waitMs, 4900u);
-    EXPECT_EQ(codes.Issue(kMobile, kHome, 200).result, CodeIssue::NumberLocked);
     EXPECT_TRUE(codes.TakeLockChanges().empty());
 }
 
@@ -271,18 +286,22 @@ int ComparedInADay(int sources) {
             if (issued.result != CodeIssue::Issued && issued.result != CodeIssue::Resent) continue;
             const CodeCheck c = codes.Check(number, kCode + 1, Source(s), now).result;
             compared += Compared(c);
-            if (c == CodeCheck::SourceLockedNow || c == CodeCheck::Paused) ++next[static_cast<std::size_t>(s)];
+            if (c != CodeCheck::Wrong) ++next[static_cast<std::size_t>(s)];
         }
     }
     return compared;
 }
 
-TEST(OneTimeCodesArithmetic, OneSourceGetsAboutThirtyGuessesComparedInADayAndACrowdTheHourlyBudget) {
+// Each source alone: about thirty the first day, and twenty sources twenty times
+// that. A crowd of 1,000 such at one in a million a guess stays under the 0.048
+// accounts a day of the former server-wide budget (docs/capacity.md).
+TEST(OneTimeCodesArithmetic, EachSourceGetsAboutThirtyGuessesComparedInItsFirstDay) {
     const int one = ComparedInADay(1);
     EXPECT_LE(one, 40);
     EXPECT_GE(one, 20);
     const int crowd = ComparedInADay(20);
-    EXPECT_LE(crowd, static_cast<int>(kDefaultWrongPerHour) * 24);
+    EXPECT_EQ(crowd, 20 * one) << "no source gets more for the others";
+    EXPECT_LE(1000.0 * one / kCodeSpan, 0.048) << "a crowd of 1,000 addresses, expected accounts a day";
     RecordProperty("compared_one_source_day", one);
     RecordProperty("compared_20_sources_day", crowd);
     std::printf("compared in a day: one source %d, 20 sources %d\n", one, crowd);

@@ -125,7 +125,7 @@ TEST_F(Operator, ASignInLockOutSurvivesARestart) {
     ASSERT_TRUE(attacker->Send(loadtest::MobileSignIn("09170000104")));
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*attacker));
     ASSERT_TRUE(code.has_value());
-    for (int g = 1; g <= 3; ++g) ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + g) % 10000)));
+    for (int g = 1; g <= 3; ++g) ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + g) % 1000000)));
     for (int g = 0; g < 3; ++g) NextNotice(*attacker);
     Restart();
     auto back = ConnectFrom("127.0.0.2");
@@ -152,7 +152,7 @@ TEST_F(Operator, TheDefaultLevelShowsWhatAThiefOrACrowdDoesHeldBackPerSource) {
     ASSERT_TRUE(attacker->Send(loadtest::MobileSignIn("09170000107")));
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*attacker));
     ASSERT_TRUE(code.has_value());
-    for (int g = 1; g <= 3; ++g) ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + g) % 10000)));
+    for (int g = 1; g <= 3; ++g) ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + g) % 1000000)));
     for (int g = 0; g < 3; ++g) NextNotice(*attacker);
     ASSERT_TRUE(second->Send(loadtest::OneTimeCode(1)));
     EXPECT_EQ(NextNotice(*second).rfind("Your address is locked after wrong codes", 0), 0u);

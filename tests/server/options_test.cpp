@@ -87,6 +87,7 @@ const std::vector<ValueOption>& ValueOptions() {
         {"turn-seconds", "45", [](const Options& o) { return o.turnSeconds == 45; }},
         {"bot-level", "easy", [](const Options& o) { return o.botLevel == "easy"; }},
         {"max-connections-per-address", "4", [](const Options& o) { return o.maxConnectionsPerAddress == 4; }},
+        {"max-signing-in", "7", [](const Options& o) { return o.maxSigningIn == 7; }},
         {"sign-in-timeout-ms", "1500", [](const Options& o) { return o.signInTimeoutMs == 1500; }},
         {"wrong-codes-per-hour", "8", [](const Options& o) { return o.wrongCodesPerHour == 8; }},
         {"new-accounts-per-window", "1000", [](const Options& o) { return o.newAccountsPerWindow == 1000; }},
@@ -105,7 +106,7 @@ std::vector<OptionsCase> Cases() {
                     o.botWaitMs == 5000 && o.botTables == 0 && !o.showCodes && o.maxConnections == 0 &&
                     o.closeTimeoutMs == kDefaultCloseTimeoutMs && o.lockoutMs == kDefaultLockoutMs &&
                     o.rateWindowMs == kDefaultRateWindowMs && o.maxConnectionsPerAddress == 0 &&
-                    o.signInTimeoutMs == 120000 && o.wrongCodesPerHour == 20 &&
+                    o.signInTimeoutMs == 120000 && o.wrongCodesPerHour == 5 &&
                     o.tokenIdleMs == 30ULL * 24 * 3600 * 1000 && o.shutdownGraceMs == 120000 && !o.help &&
                     !o.version;
          }},

@@ -75,7 +75,7 @@ TEST_F(SignInFlow, AWrongCodeGetsANoticeAndNoTokenAndTheThirdLocksTheAddressAndS
     ASSERT_TRUE(c->Send(loadtest::MobileSignIn("09170000002")));
     const std::optional<std::int32_t> code = loadtest::CodeInNotice(NextNotice(*c));
     ASSERT_TRUE(code.has_value());
-    const std::int32_t wrong = *code == 9999 ? 1000 : *code + 1;
+    const std::int32_t wrong = *code == 999999 ? 0 : *code + 1;
     ASSERT_TRUE(c->Send(loadtest::OneTimeCode(wrong)));
     EXPECT_EQ(NextNotice(*c), "Wrong code. Try again.");
     ASSERT_TRUE(c->Send(loadtest::OneTimeCode(wrong)));

@@ -25,7 +25,7 @@ constexpr char kLogFile[] = "sign_in_guard_server.log";
 
 // The code the server's console shows for the number; polls the log (bounded).
 std::optional<std::int32_t> CodeInLog(const std::string& mobile) {
-    const std::regex line("code ([0-9]{4}) sent for a mobile number " + mobile);
+    const std::regex line("code ([0-9]{6}) sent for a mobile number " + mobile);
     const std::uint64_t deadline = loadtest::NowMs() + kWaitMs;
     std::optional<std::int32_t> last;
     while (loadtest::NowMs() < deadline) {
@@ -58,7 +58,7 @@ TEST_F(ConsoleCodes, TheCodeGoesToTheServersConsoleAndInNoFrameToAnyClient) {
     const std::optional<std::int32_t> code = CodeInLog(mobile);
     ASSERT_TRUE(code.has_value()) << "no code on the console:\n" << ReadFile(kLogFile);
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%04d", *code);
+    std::snprintf(digits, sizeof digits, "%06d", *code);
 
     // Everything either client was sent, until a keepalive round trip shows nothing is on its way.
     for (ProtoClient* p : {c.get(), bystander.get()}) {
@@ -75,7 +75,8 @@ TEST_F(ConsoleCodes, TheCodeGoesToTheServersConsoleAndInNoFrameToAnyClient) {
 
 // Three wrong tries, over as many requests as the attacker likes, lock the address
 // they came from: no code is compared or sent there any more, and the number's
-// owner, elsewhere, signs in with the code sent first (a request never cancels it).
+// owner, elsewhere, is sent a code of its own and signs in with it (the attacker's
+// code was never the owner's).
 TEST_F(ConsoleCodes, WrongTriesSpreadOverRequestsLockTheAddressNotTheNumber) {
     const std::string mobile = "09170000002";
     auto attacker = std::make_unique<ProtoClient>();
@@ -89,7 +90,7 @@ TEST_F(ConsoleCodes, WrongTriesSpreadOverRequestsLockTheAddressNotTheNumber) {
         ASSERT_TRUE(code.has_value());
         if (!first) first = code;
         EXPECT_EQ(*code, *first) << "asking again shows the code already sent";
-        ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + 1) % 10000)));
+        ASSERT_TRUE(attacker->Send(loadtest::OneTimeCode((*code + 1) % server::kCodeSpan)));
         const std::string notice = NextNotice(*attacker);
         EXPECT_EQ(notice, t < 2 ? "Wrong code. Try again." : "Too many wrong codes from your address: it is locked for 1 min.");
     }
@@ -99,11 +100,14 @@ TEST_F(ConsoleCodes, WrongTriesSpreadOverRequestsLockTheAddressNotTheNumber) {
     ASSERT_TRUE(again->Send(loadtest::MobileSignIn("09170000003")));
     EXPECT_EQ(NextNotice(*again), "Your address is locked after wrong codes: try again in 1 min.");
     for (const Frame& f : again->Skipped()) EXPECT_FALSE(loadtest::IsPacket(f, op::kLobby, rx::code_prompt::kSub));
-    // The owner, from home: the same code, which signs in.
+    // The owner, from home: its own code (the console's last line), which signs in.
     auto owner = Connect();
     ASSERT_TRUE(owner->Send(loadtest::MobileSignIn(mobile)));
     ASSERT_TRUE(Arrives(*owner, op::kLobby, rx::code_prompt::kSub, kWaitMs));
-    ASSERT_TRUE(owner->Send(loadtest::OneTimeCode(*first)));
+    ASSERT_TRUE(FileSays(kLogFile, "(asked from 127.0.0.1,"));
+    const std::optional<std::int32_t> own = CodeInLog(mobile);
+    ASSERT_TRUE(own.has_value());
+    ASSERT_TRUE(owner->Send(loadtest::OneTimeCode(*own)));
     EXPECT_TRUE(Arrives(*owner, op::kSignal, rx::token_assignment::kSub, kWaitMs));
 }
 

@@ -55,7 +55,7 @@ def sign_up(port, mobile, nickname, host="127.0.0.1"):
     with socket.create_connection((host, port), timeout=20) as s:
         s.sendall(short_frame(0xF1, 0x00, 20, [(7, mobile.encode())]))
         notice = read_until(s, lambda op, sub, f: op == 0xF2 and sub == 0x00 and b"code" in f)
-        code = int(re.search(rb"(\d{4})", notice[9:]).group(1))
+        code = int(re.search(rb"(\d{4,6})", notice[9:]).group(1))
         s.sendall(short_frame(0xF1, 0x06, 12, [(8, struct.pack("<i", code))]))
         token = read_until(s, lambda op, sub, f: op == 0xF2 and sub == 0x07)[8:40].decode()
         s.sendall(short_frame(0xF1, 0x08, 16, [(7, nickname.encode())]))

@@ -75,7 +75,7 @@ await_client_window() {  # CLIENT_LOG PID
 read_one_time_code() {  # SERVER_LOG [MOBILE]
   code=""
   for _ in $(seq 150); do
-    code=$(sed -n "s/.*code \([0-9]\{4\}\) sent for a mobile number${2:+ $2 }.*/\1/p" "$1" | tail -n 1)
+    code=$(sed -n "s/.*code \([0-9]\{4,6\}\) sent for a mobile number${2:+ $2 }.*/\1/p" "$1" | tail -n 1)
     [ -n "$code" ] && break
     sleep 0.2
   done

@@ -129,14 +129,16 @@ std::string NoticeText(const Frame& f) {
     return TextAt(f, rx::notice::kText, f.size() - rx::notice::kText);
 }
 
+// The code's digits (four from an older server, six from ours).
 std::optional<std::int32_t> CodeInNotice(const std::string& text) {
     const std::string marker = "one-time code is ";
     const std::size_t at = text.find(marker);
-    if (at == std::string::npos || at + marker.size() + 4 > text.size()) return std::nullopt;
-    const std::string digits = text.substr(at + marker.size(), 4);
-    for (char c : digits)
-        if (c < '0' || c > '9') return std::nullopt;
-    return std::stoi(digits);
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t end = at + marker.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    const std::size_t digits = end - at - marker.size();
+    if (digits < 4 || digits > 6) return std::nullopt;
+    return std::stoi(text.substr(at + marker.size(), digits));
 }
 
 std::string TokenOf(const Frame& f) {
