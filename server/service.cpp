@@ -118,9 +118,12 @@ bool Service::OnFrame(ConnId conn, const wire::FrameReader& f) {
 void Service::OnTick(std::uint64_t nowMs) {
     codes_.Expire(nowMs);
     KeepLockChanges();
-    for (auto& [id, table] : lobby_.Tables()) {
-        TableLink link(*this, table);
-        table.host->OnTick(link, nowMs);
+    // Only the tables whose host has something due: the rest cost nothing.
+    for (std::uint32_t id : lobby_.TakeDue(nowMs)) {
+        Table* table = lobby_.Find(id);
+        if (!table) continue;
+        TableLink link(*this, *table);
+        table->host->OnTick(link, nowMs);
     }
     lobby_.CloseDeserted();
     if (nowMs - lastCountersMs_ >= kCountersPeriodMs) {
@@ -208,7 +211,10 @@ void Service::BeginShutdown(std::uint64_t graceMs) {
         }
     }
     // Tables of bots alone have nothing to settle: they close now.
-    std::erase_if(lobby_.Tables(), [](const auto& kv) { return kv.second.Humans() == 0; });
+    std::vector<std::uint32_t> botsOnly;
+    for (const auto& [id, table] : lobby_.Tables())
+        if (table.Humans() == 0) botsOnly.push_back(id);
+    for (std::uint32_t id : botsOnly) lobby_.Close(id);
 }
 
 bool Service::RoundsInPlay() const {
