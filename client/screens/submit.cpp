@@ -77,7 +77,7 @@ constexpr char kMobileTooShort[] = "A mobile number has 11 or 12 digits.";
 constexpr char kNicknameTooShort[] = "A nickname has 3 to 8 letters or digits.";
 constexpr char kCodeTooShort[] = "The code has 4 digits.";
 constexpr char kReferralTooShort[] = "A referral ID has 4 or 5 digits.";
-constexpr char kFriendCodeTooShort[] = "A friend code has 4 digits.";
+constexpr char kFriendCodeTooShort[] = "A friend code has 4 to 6 digits.";
 constexpr char kUserIdTooShort[] = "A user ID has at least 4 digits.";
 constexpr char kNoAmount[] = "Type an amount.";
 
