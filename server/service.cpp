@@ -130,8 +130,13 @@ void Service::OnTick(std::uint64_t nowMs) {
         lastCountersMs_ = nowMs;
         std::erase_if(newAccountsBySource_,
                       [&](const auto& kv) { return nowMs - kv.second.startMs >= options_.rateWindowMs; });
-        for (auto& [conn, s] : sessions_)
-            if (s.userId != 0 && s.masterAgent) out_.Send(conn, BuildServerCounters(CurrentCounters()));
+        // The counters walk the tables: counted once for all the master agents online.
+        std::optional<Frame> counters;
+        for (auto& [conn, s] : sessions_) {
+            if (s.userId == 0 || !s.masterAgent) continue;
+            if (!counters) counters = BuildServerCounters(CurrentCounters());
+            out_.Send(conn, *counters);
+        }
     }
     if (lastAdminAction_ < 0 || nowMs - lastAdminPollMs_ >= kAdminPollMs) PollAdmin(nowMs);
 }
