@@ -107,6 +107,7 @@ public:
         bool closing = false;              // close once the output is sent
         std::uint64_t closeByMs = 0;       // ... or at this time, sent or not
         bool dead = false;                 // dropped; waiting for Sweep
+        std::size_t kernelBound = SIZE_MAX / 2;   // the most the kernel may hold for the socket
     };
 
 private:
@@ -116,7 +117,9 @@ private:
     void ReadFrames(Conn& c);
     // Drops the client; `why` (a hostile or broken peer) logs it and resets the socket.
     void Drop(Conn& c, const char* why);
-    std::size_t OutputHeld(const Conn& c) const;
+    // What the client has not taken, when it may pass cap (the kernel's part is only
+    // asked when the queue here and what the kernel can hold together could pass it).
+    std::size_t OutputHeld(const Conn& c, std::size_t cap) const;
     std::size_t OutputCap(const Conn& c) const;
 
     event_base* base_;

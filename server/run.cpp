@@ -259,7 +259,14 @@ int RunServer(const Options& options) {
         Log(kLogInfo, "master agent %s has user ID %lld", mobile.c_str(), static_cast<long long>(a->userId));
     }
 
-    event_base* base = event_base_new();
+    // epoll's changes are gathered for each turn of the loop: a connection's write
+    // interest switched on by a reply and off again once it is written costs one
+    // epoll_ctl at most, not one each way.
+    event_config* config = event_config_new();
+    if (config) event_config_set_flag(config, EVENT_BASE_FLAG_EPOLL_USE_CHANGELIST);
+    event_base* base = config ? event_base_new_with_config(config) : nullptr;
+    if (config) event_config_free(config);
+    if (!base) base = event_base_new();
     if (!base) {
         Log(kLogError, "no event base");
         return 1;
