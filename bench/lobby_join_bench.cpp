@@ -108,4 +108,22 @@ void BM_TickWithOneTableDue(benchmark::State& state) {
 }
 BENCHMARK(BM_TickWithOneTableDue)->Arg(10)->Arg(10000);
 
+// For comparison: what finding the open public table cost when it walked the tables
+// in id order (as the lobby did before it kept the index).
+void BM_WalkForOpenPublicTable(benchmark::State& state) {
+    Filled f;
+    Fill(f, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Table* found = nullptr;
+        for (auto& [id, t] : f.lobby.Tables()) {
+            if (t.type == f.publicType && t.friendCode == 0 && !t.IsFull()) {
+                found = &t;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_WalkForOpenPublicTable)->Arg(10)->Arg(10000);
+
 }  // namespace

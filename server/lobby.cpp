@@ -60,7 +60,7 @@ Table& Lobby::Open(const TableType& type, bool withFriendCode) {
     t.isPrivate = withFriendCode;
     if (withFriendCode) {
         t.friendCode = codes_.Take();
-        if (t.friendCode != 0) byCode_[t.friendCode] = id;
+        if (t.friendCode != 0) byCode_[t.friendCode] = &t;
     }
     t.host = factory_ ? factory_(type) : std::make_unique<WaitingHost>();
     Reindex(t);
@@ -77,22 +77,22 @@ Table* Lobby::Find(std::uint32_t id) {
 Table* Lobby::FindByFriendCode(std::int32_t code) {
     if (code == 0) return nullptr;
     auto it = byCode_.find(code);
-    return it == byCode_.end() ? nullptr : Find(it->second);
+    return it == byCode_.end() ? nullptr : it->second;
 }
 
 Table* Lobby::FindOpenPublic(const TableType& type) {
     auto it = openPublic_.find(&type);
     if (it == openPublic_.end() || it->second.empty()) return nullptr;
-    return Find(*it->second.begin());
+    return it->second.begin()->second;
 }
 
-void Lobby::Reindex(const Table& t) {
+void Lobby::Reindex(Table& t) {
     if (t.isPrivate) return;
     if (t.IsFull()) {
         auto it = openPublic_.find(t.type);
         if (it != openPublic_.end()) it->second.erase(t.id);
     } else {
-        openPublic_[t.type].insert(t.id);
+        openPublic_[t.type].emplace(t.id, &t);
     }
 }
 

@@ -50,7 +50,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -228,15 +227,16 @@ private:
         bool operator>(const Wake& o) const { return at != o.at ? at > o.at : id > o.id; }
     };
     // The table's place in the open public tables, after its seats changed.
-    void Reindex(const Table& table);
+    void Reindex(Table& table);
     // The table goes: out of every index (its friend code free again), then the map.
     std::map<std::uint32_t, Table>::iterator Erase(std::map<std::uint32_t, Table>::iterator it);
     void CompactWakes();
 
     std::map<std::uint32_t, Table> tables_;
     std::map<std::int64_t, SeatRef> seats_;
-    std::unordered_map<std::int32_t, std::uint32_t> byCode_;                // friend code -> table
-    std::map<const TableType*, std::set<std::uint32_t>> openPublic_;        // public, a seat free
+    // The map's tables stay where they are until erased, which takes them out of these first.
+    std::unordered_map<std::int32_t, Table*> byCode_;                       // friend code -> table
+    std::map<const TableType*, std::map<std::uint32_t, Table*>> openPublic_;   // public, a seat free, by id
     std::vector<std::uint32_t> leftBy_;                                     // a player left: deserted?
     std::vector<Wake> wakes_;                                               // a min-heap; stale entries
                                                                             // (at != table's wakeAt) skipped
