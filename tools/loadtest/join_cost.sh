@@ -38,7 +38,10 @@ end=$(date +%s.%N)
 rss=$(awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status")
 cpu=$(awk -v t0="${s0[0]}" -v t1="${s0[1]}" -v u0="${s1[0]}" -v u1="${s1[1]}" -v hz="$tick" -v a="$start" -v b="$end" \
   'BEGIN { printf "%.1f", ((u0 + u1) - (t0 + t1)) / hz * 100 / (b - a) }')
-kill -TERM "$pid"; wait "$pid" 2>/dev/null
+# The load lines of the run (a stopping server's own are left out); then a stop at
+# once (the second signal: the players' rounds in play are void).
+grep -o 'load: .*' "$work/log" | sed 's/^/server /' >"$work/load"
+kill -TERM "$pid"; sleep 1; kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 echo "server: $tables bot tables, $clients clients: $cpu % of a core from the joins on, $rss MB resident"
-grep -o 'load: .*' "$work/log" | sed 's/^/server /'
+cat "$work/load"
 echo "machine load average: $(cut -d' ' -f1-3 /proc/loadavg)"
