@@ -274,11 +274,14 @@ void Connections::Drop(Conn& c, const char* why) {
     closed_.push_back(c.id);
 }
 
+// In the order they were dropped; a batch at a time, so thousands dropped at once
+// (a shutdown, a crowd leaving) cost one pass, not one shift of the list each.
 void Connections::FlushClosed() {
     while (!closed_.empty()) {
-        const ConnId id = closed_.front();
-        closed_.erase(closed_.begin());
-        if (service_) service_->OnClose(id);
+        std::vector<ConnId> batch;
+        batch.swap(closed_);   // OnClose may drop more: they come in the next batch
+        for (ConnId id : batch)
+            if (service_) service_->OnClose(id);
     }
 }
 
