@@ -112,6 +112,12 @@ void Connections::Adopt(bufferevent* bev, const Source& source) {
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     }
     auto conn = std::make_unique<Conn>();
+    // The kernel's send buffer as set (Linux reports it doubled, its bookkeeping
+    // included); twice that bounds the bytes it holds for the socket with room to spare.
+    int sendBuffer = 0;
+    socklen_t size = sizeof sendBuffer;
+    if (fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &size) == 0 && sendBuffer > 0)
+        conn->kernelBound = 2 * static_cast<std::size_t>(sendBuffer);
     conn->owner = this;
     conn->id = nextId_++;
     conn->bev = bev;
@@ -213,8 +219,9 @@ void Connections::OnEvent(bufferevent*, short events, void* arg) {
 
 // What the client has not taken yet: the replies queued here and the bytes the
 // kernel still holds for the socket (sent but not acknowledged, or not sent).
-std::size_t Connections::OutputHeld(const Conn& c) const {
+std::size_t Connections::OutputHeld(const Conn& c, std::size_t cap) const {
     std::size_t held = evbuffer_get_length(bufferevent_get_output(c.bev));
+    if (held + c.kernelBound <= cap) return held;   // cannot pass the cap: no ioctl for every frame
     const evutil_socket_t fd = bufferevent_getfd(c.bev);
     int kernel = 0;
     if (fd >= 0 && ioctl(fd, SIOCOUTQ, &kernel) == 0 && kernel > 0) held += static_cast<std::size_t>(kernel);
@@ -232,7 +239,8 @@ void Connections::Send(ConnId id, const Frame& frame) {
     Conn& c = *it->second;
     if (c.dead) return;
     bufferevent_write(c.bev, frame.data(), frame.size());
-    if (OutputHeld(c) > OutputCap(c)) Drop(c, "output not read");
+    const std::size_t cap = OutputCap(c);
+    if (OutputHeld(c, cap) > cap) Drop(c, "output not read");
 }
 
 void Connections::Close(ConnId id) {
@@ -317,11 +325,14 @@ void Connections::Drop(Conn& c, const char* why) {
     closed_.push_back(c.id);
 }
 
+// In the order they were dropped; a batch at a time, so thousands dropped at once
+// (a shutdown, a crowd leaving) cost one pass, not one shift of the list each.
 void Connections::FlushClosed() {
     while (!closed_.empty()) {
-        const ConnId id = closed_.front();
-        closed_.erase(closed_.begin());
-        if (service_) service_->OnClose(id);
+        std::vector<ConnId> batch;
+        batch.swap(closed_);   // OnClose may drop more: they come in the next batch
+        for (ConnId id : batch)
+            if (service_) service_->OnClose(id);
     }
 }
 

@@ -140,6 +140,7 @@ public:
         std::list<Conn*>::iterator bySignInAge;     // while signing in
         std::list<Conn*>::iterator inGroup;         // ... and in its source's
         std::list<Conn*>::iterator byCloseBy;       // while closing
+        std::size_t kernelBound = SIZE_MAX / 2;   // the most the kernel may hold for the socket
     };
 
 private:
@@ -149,7 +150,9 @@ private:
     void ReadFrames(Conn& c);
     // Drops the client; `why` (a hostile or broken peer) logs it and resets the socket.
     void Drop(Conn& c, const char* why);
-    std::size_t OutputHeld(const Conn& c) const;
+    // What the client has not taken, when it may pass cap (the kernel's part is only
+    // asked when the queue here and what the kernel can hold together could pass it).
+    std::size_t OutputHeld(const Conn& c, std::size_t cap) const;
     std::size_t OutputCap(const Conn& c) const;
     // Takes the client out of the signing-in pool (signed in or dropped).
     void LeaveSigningIn(Conn& c);

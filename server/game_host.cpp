@@ -110,6 +110,22 @@ void GameHost::OnTick(TableContext& ctx, std::uint64_t nowMs) {
     Flush(ctx);
 }
 
+// The first time OnTick has work: the bots' arrival while players wait, then the
+// game's own next deadline; nothing while the store writes the last round or once
+// the server stops between rounds (OnSettled and OnShutdown come first).
+std::uint64_t GameHost::NextTick() const {
+    if (!started_) {
+        if (options_.botOnly) return kTickNow;
+        return waitingSince_ != 0 ? waitingSince_ + options_.botWaitMs : 0;
+    }
+    const game::Stage stage = game_.CurrentStage();
+    if (stage == game::Stage::Results && (settling_ > 0 || stopping_)) return 0;
+    const std::uint64_t next = game_.NextDeadline();
+    // A round in play always has a deadline; should it have none, it is looked at every tick.
+    if (next == 0 && (stage == game::Stage::Dealing || stage == game::Stage::Playing)) return kTickNow;
+    return next;
+}
+
 void GameHost::OnDisconnect(TableContext& ctx, int seat) {
     if (!started_ || seat < 0 || seat >= kSeats) return;   // a waiting player's seat is freed by the lobby
     game_.OnDisconnect(seat, Now());

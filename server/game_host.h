@@ -7,7 +7,8 @@
 //   frames       a seated player's table frames go to the game; every frame the game
 //                makes goes to its seat's connection
 //   ticks        the lobby's ticks drive turn timers, bot think delays, idle and
-//                absent players' plays, the deal and the countdown between rounds
+//                absent players' plays, the deal and the countdown between rounds;
+//                NextTick() tells the lobby when the next of these is due
 //   settlement   each ended round is applied to the account store in one
 //                transaction (written away from the loop: the next deal waits for
 //                it); bots play with the house's eCoins, so the house takes what
@@ -75,6 +76,7 @@ public:
     bool RoundInPlay() const override;
     void OnShutdown(TableContext& ctx, std::uint64_t graceMs) override;
     void VoidRound(TableContext& ctx) override;
+    std::uint64_t NextTick() const override;
 
     const game::TableGame& Game() const { return game_; }
     std::int64_t Stake() const { return game_.Stake(); }

@@ -2,12 +2,11 @@
 
 #include "game_host.h"
 
-#include <unordered_set>
-
+#include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "game/rules.h"
-#include "random.h"
 
 namespace server {
 namespace {
@@ -58,33 +57,16 @@ Table& Lobby::Open(const TableType& type, bool withFriendCode) {
     Table& t = tables_[id];
     t.id = id;
     t.type = &type;
-    if (withFriendCode) t.friendCode = FreeFriendCode();
+    t.isPrivate = withFriendCode;
+    if (withFriendCode) {
+        t.friendCode = codes_.Take();
+        if (t.friendCode != 0) byCode_[t.friendCode] = &t;
+    }
     t.host = factory_ ? factory_(type) : std::make_unique<WaitingHost>();
+    Reindex(t);
+    leftBy_.push_back(id);   // closes at the next tick unless somebody sits down
+    WakeAt(t, kTickNow);
     return t;
-}
-
-// A few random draws, then every code from a random start: bounded either way. With
-// all codes taken (callers check PrivateTables() first) the last one is shared.
-std::int32_t Lobby::FreeFriendCode() {
-    for (int i = 0; i < kFriendCodeDraws; ++i) {
-        const std::int32_t code = kFriendCodeMin + static_cast<std::int32_t>(RandomBelow(kFriendCodeSpan));
-        if (!FindByFriendCode(code)) return code;
-    }
-    std::unordered_set<std::int32_t> taken;
-    for (const auto& [id, t] : tables_)
-        if (t.friendCode != 0) taken.insert(t.friendCode);
-    const std::int32_t start = static_cast<std::int32_t>(RandomBelow(kFriendCodeSpan));
-    for (std::int32_t i = 0; i < kFriendCodeSpan; ++i) {
-        const std::int32_t code = kFriendCodeMin + (start + i) % kFriendCodeSpan;
-        if (!taken.contains(code)) return code;
-    }
-    return kFriendCodeMin + start;
-}
-
-int Lobby::PrivateTables() const {
-    int n = 0;
-    for (const auto& [id, t] : tables_) n += t.friendCode != 0 ? 1 : 0;
-    return n;
 }
 
 Table* Lobby::Find(std::uint32_t id) {
@@ -94,15 +76,48 @@ Table* Lobby::Find(std::uint32_t id) {
 
 Table* Lobby::FindByFriendCode(std::int32_t code) {
     if (code == 0) return nullptr;
-    for (auto& [id, t] : tables_)
-        if (t.friendCode == code) return &t;
-    return nullptr;
+    auto it = byCode_.find(code);
+    return it == byCode_.end() ? nullptr : it->second;
 }
 
 Table* Lobby::FindOpenPublic(const TableType& type) {
-    for (auto& [id, t] : tables_)
-        if (t.type == &type && t.friendCode == 0 && !t.IsFull()) return &t;
-    return nullptr;
+    auto it = openPublic_.find(&type);
+    if (it == openPublic_.end() || it->second.empty()) return nullptr;
+    return it->second.begin()->second;
+}
+
+void Lobby::Reindex(Table& t) {
+    if (t.isPrivate) return;
+    if (t.IsFull()) {
+        auto it = openPublic_.find(t.type);
+        if (it != openPublic_.end()) it->second.erase(t.id);
+    } else {
+        openPublic_[t.type].emplace(t.id, &t);
+    }
+}
+
+std::map<std::uint32_t, Table>::iterator Lobby::Erase(std::map<std::uint32_t, Table>::iterator it) {
+    const Table& t = it->second;
+    if (t.friendCode != 0) {
+        byCode_.erase(t.friendCode);
+        codes_.Give(t.friendCode);
+    }
+    if (!t.isPrivate) {
+        auto open = openPublic_.find(t.type);
+        if (open != openPublic_.end()) open->second.erase(t.id);
+    }
+    // Its timer goes stale (no table); seats pointing at it are the caller's to clear.
+    return tables_.erase(it);
+}
+
+void Lobby::Close(std::uint32_t id) {
+    auto it = tables_.find(id);
+    if (it == tables_.end()) return;
+    for (std::int64_t user : it->second.users) {
+        auto seat = IsHumanUser(user) ? seats_.find(user) : seats_.end();
+        if (seat != seats_.end() && seat->second.tableId == id) seats_.erase(seat);
+    }
+    Erase(it);
 }
 
 int Lobby::Sit(Table& table, std::int64_t userId) {
@@ -110,15 +125,23 @@ int Lobby::Sit(Table& table, std::int64_t userId) {
     if (seat < 0 || seats_.count(userId)) return -1;
     table.users[seat] = userId;
     seats_[userId] = SeatRef{table.id, seat};
+    Reindex(table);
     return seat;
 }
 
 void Lobby::Stand(std::int64_t userId) {
     auto it = seats_.find(userId);
     if (it == seats_.end()) return;
-    if (Table* t = Find(it->second.tableId)) {
-        t->users[it->second.seat] = 0;
-        if (t->Seated() == 0) tables_.erase(t->id);
+    auto table = tables_.find(it->second.tableId);
+    if (table != tables_.end()) {
+        Table& t = table->second;
+        t.users[it->second.seat] = 0;
+        if (t.Seated() == 0) {
+            Erase(table);
+        } else {
+            Reindex(t);
+            leftBy_.push_back(t.id);
+        }
     }
     seats_.erase(it);
 }
@@ -126,16 +149,59 @@ void Lobby::Stand(std::int64_t userId) {
 void Lobby::SeatBot(Table& table, int seat) {
     if (seat < 0 || seat >= kSeats) return;
     const std::int64_t user = table.users[seat];
-    if (IsHumanUser(user)) seats_.erase(user);
+    if (IsHumanUser(user)) {
+        seats_.erase(user);
+        leftBy_.push_back(table.id);
+    }
     table.users[seat] = kBotUser;
+    Reindex(table);
 }
 
+// Only the tables a player has left (or nobody has sat at yet) can be deserted.
 void Lobby::CloseDeserted() {
-    for (auto it = tables_.begin(); it != tables_.end();) {
+    std::vector<std::uint32_t> left;
+    left.swap(leftBy_);
+    for (std::uint32_t id : left) {
+        auto it = tables_.find(id);
+        if (it == tables_.end()) continue;
         const Table& t = it->second;
-        const bool deserted = t.Humans() == 0 && !(t.host && t.host->KeepsOpen());
-        it = deserted ? tables_.erase(it) : std::next(it);
+        if (t.Humans() == 0 && !(t.host && t.host->KeepsOpen())) Erase(it);
     }
+}
+
+void Lobby::WakeAt(Table& table, std::uint64_t at) {
+    if (at == table.wakeAt) return;
+    table.wakeAt = at;
+    if (at == 0) return;   // the heap's entry, if any, is now stale
+    wakes_.push_back(Wake{at, table.id});
+    std::push_heap(wakes_.begin(), wakes_.end(), std::greater<>());
+    CompactWakes();
+}
+
+std::vector<std::uint32_t> Lobby::TakeDue(std::uint64_t nowMs) {
+    std::vector<std::uint32_t> due;
+    while (!wakes_.empty() && wakes_.front().at <= nowMs) {
+        const Wake w = wakes_.front();
+        std::pop_heap(wakes_.begin(), wakes_.end(), std::greater<>());
+        wakes_.pop_back();
+        Table* t = Find(w.id);
+        if (!t || t->wakeAt != w.at) continue;   // closed, or woken for another time since
+        t->wakeAt = 0;
+        due.push_back(w.id);
+    }
+    std::sort(due.begin(), due.end());
+    return due;
+}
+
+// Stale entries leave the heap when their time comes; a table whose deadline keeps
+// moving leaves more of them, so past a bound the heap is made again from the tables.
+void Lobby::CompactWakes() {
+    constexpr std::size_t kSlack = 1024;
+    if (wakes_.size() <= 2 * tables_.size() + kSlack) return;
+    wakes_.clear();
+    for (const auto& [id, t] : tables_)
+        if (t.wakeAt != 0) wakes_.push_back(Wake{t.wakeAt, id});
+    std::make_heap(wakes_.begin(), wakes_.end(), std::greater<>());
 }
 
 const SeatRef* Lobby::SeatOf(std::int64_t userId) const {

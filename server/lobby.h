@@ -11,7 +11,11 @@
 //   OnFull(ctx)                  the third seat is taken: a game may start
 //   OnPlayerFrame(ctx, seat, f)  a table frame from the player in the seat: F2/00, F2/02,
 //                                F2/03, F2/06 (resume acknowledgement), F3/00 .. F3/08
-//   OnTick(ctx, nowMs)           about four times a second, for timers
+//   OnTick(ctx, nowMs)           at the server's first tick (about four a second) at or
+//                                after NextTick(); the lobby keeps the tables' next ticks
+//                                in a timer heap, so a tick costs what is due
+//   NextTick()                   when OnTick next has work: asked after every call above
+//                                (kTickNow: every tick; 0: not until another call)
 //   OnDisconnect(ctx, seat)      the seat's player lost the connection; a full table keeps
 //                                the seat (the player may come back with the token), a
 //                                table still waiting frees it
@@ -47,8 +51,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "friend_codes.h"
 #include "replies.h"
 
 namespace wire {
@@ -59,9 +65,7 @@ namespace server {
 
 inline constexpr int kSeats = 3;
 inline constexpr std::uint8_t kPublicKeyOffset = 5;     // picker keys 5..9 are the public tables of types 0..4
-inline constexpr std::int32_t kFriendCodeMin = 1000;    // friend codes have four digits
-inline constexpr std::int32_t kFriendCodeSpan = 9000;
-inline constexpr int kFriendCodeDraws = 32;           // random draws before the codes are searched in order
+inline constexpr std::uint64_t kTickNow = 1;            // NextTick(): due at the next tick
 
 struct TableType {
     std::uint8_t key;        // 0..4 private (made with a friend code), 5..9 public
@@ -130,10 +134,16 @@ public:
     virtual bool RoundInPlay() const { return false; }
     virtual void OnShutdown(TableContext&, std::uint64_t /*graceMs*/) {}
     virtual void VoidRound(TableContext&) {}
+    // When OnTick next has something to do (the clock of OnTick's nowMs); kTickNow for
+    // every tick, 0 for nothing until the host is called again.
+    virtual std::uint64_t NextTick() const { return kTickNow; }
 };
 
 // Seats players and waits; the card game replaces it.
-class WaitingHost : public TableHost {};
+class WaitingHost : public TableHost {
+public:
+    std::uint64_t NextTick() const override { return 0; }
+};
 
 using TableHostFactory = std::function<std::unique_ptr<TableHost>(const TableType&)>;
 
@@ -142,8 +152,10 @@ struct Table {
     std::uint32_t id = 0;
     const TableType* type = nullptr;
     std::int32_t friendCode = 0;                 // 0 for a public table
+    bool isPrivate = false;                      // opened with a friend code
     std::array<std::int64_t, kSeats> users{};    // user in each seat; 0 = empty
     std::unique_ptr<TableHost> host;
+    std::uint64_t wakeAt = 0;                    // the host's next tick in the lobby's timers; 0 = none
 
     int Seated() const;                          // players and bots
     int Humans() const;                          // players only
@@ -156,19 +168,23 @@ struct SeatRef {
     int seat = -1;
 };
 
+// Every lookup a join needs costs the same however many tables are open: tables by
+// friend code, the public tables with a free seat by type (lowest id first), and the
+// count of private tables. Tables are added and removed only through the lobby, which
+// keeps these in step.
 class Lobby {
 public:
     void SetHostFactory(TableHostFactory factory) { factory_ = std::move(factory); }
 
-    // A new table of the type; private tables get a friend code no open table has.
+    // A new table of the type; private tables get a friend code no open table has
+    // (check PrivateTables() < kFriendCodeSpan first: past it the table gets none).
+    // Its host is ticked at the next tick.
     Table& Open(const TableType& type, bool withFriendCode);
-    // A code no open table has (bounded work; see PrivateTables()).
-    std::int32_t FreeFriendCode();
     Table* Find(std::uint32_t id);
     Table* FindByFriendCode(std::int32_t code);
     // Open tables with a friend code; at kFriendCodeSpan every code is taken.
-    int PrivateTables() const;
-    // A public table of the type with a free seat, if any.
+    int PrivateTables() const { return static_cast<int>(byCode_.size()); }
+    // The public table of the type with a free seat and the lowest id, if any.
     Table* FindOpenPublic(const TableType& type);
 
     // Seats the user in the table's first free seat; the seat, or -1 when full.
@@ -177,12 +193,24 @@ public:
     void SeatBot(Table& table, int seat);
     // Frees the user's seat; the table closes when nobody is left.
     void Stand(std::int64_t userId);
-    // Closes every table with no player left at it, unless its host keeps it open
-    // (call outside any host's call: the host goes with its table).
+    // Closes the tables a player has left since the last call that have no player
+    // left at them, unless their host keeps them open (call outside any host's call:
+    // the host goes with its table).
     void CloseDeserted();
+    // Closes the table at once, whoever sits there (outside any host's call).
+    void Close(std::uint32_t id);
     // Where the user sits, if anywhere.
     const SeatRef* SeatOf(std::int64_t userId) const;
 
+    // ---- The tables' timers ----------------------------------------------------------------
+    // The table's host is next ticked at the first tick at or after `at` (0: not at all).
+    void WakeAt(Table& table, std::uint64_t at);
+    // The tables due by nowMs, by id; each is out of the timers until woken again.
+    std::vector<std::uint32_t> TakeDue(std::uint64_t nowMs);
+    std::size_t TimersSet() const { return wakes_.size(); }
+
+    // Walk and change tables' hosts and seats through here; add or remove tables only
+    // with the calls above.
     std::map<std::uint32_t, Table>& Tables() { return tables_; }
     const std::map<std::uint32_t, Table>& Tables() const { return tables_; }
     int Playing() const;   // users at full tables
@@ -193,8 +221,26 @@ public:
     int BotLosses() const { return botLosses_; }   // rounds with bots that a player won
 
 private:
+    struct Wake {
+        std::uint64_t at = 0;
+        std::uint32_t id = 0;
+        bool operator>(const Wake& o) const { return at != o.at ? at > o.at : id > o.id; }
+    };
+    // The table's place in the open public tables, after its seats changed.
+    void Reindex(Table& table);
+    // The table goes: out of every index (its friend code free again), then the map.
+    std::map<std::uint32_t, Table>::iterator Erase(std::map<std::uint32_t, Table>::iterator it);
+    void CompactWakes();
+
     std::map<std::uint32_t, Table> tables_;
     std::map<std::int64_t, SeatRef> seats_;
+    // The map's tables stay where they are until erased, which takes them out of these first.
+    std::unordered_map<std::int32_t, Table*> byCode_;                       // friend code -> table
+    std::map<const TableType*, std::map<std::uint32_t, Table*>> openPublic_;   // public, a seat free, by id
+    std::vector<std::uint32_t> leftBy_;                                     // a player left: deserted?
+    std::vector<Wake> wakes_;                                               // a min-heap; stale entries
+                                                                            // (at != table's wakeAt) skipped
+    FriendCodes codes_;
     std::uint32_t nextId_ = 1;
     TableHostFactory factory_;
     int botWins_ = 0;

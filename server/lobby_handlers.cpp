@@ -31,6 +31,12 @@ std::string Format(const char* format, long long a) {
 }  // namespace
 
 // ---- TableLink ---------------------------------------------------------------------------------
+TableLink::~TableLink() { service_.Rearm(tableId_); }
+
+void Service::Rearm(std::uint32_t tableId) {
+    if (Table* t = lobby_.Find(tableId)) lobby_.WakeAt(*t, t->host ? t->host->NextTick() : 0);
+}
+
 void TableLink::SendToSeat(int seat, const Frame& frame) {
     if (seat < 0 || seat >= kSeats || !IsHumanUser(table_.users[seat])) return;
     if (Session* s = service_.SessionOf(table_.users[seat])) service_.Send(*s, frame);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,9 @@ namespace {
 constexpr std::uint32_t kMsPerSecond = 1000;
 constexpr std::uint64_t kTickMs = 250;
 constexpr timeval kTickPeriod{0, kTickMs * 1000};   // table timers, code expiry, counters
-constexpr std::uint64_t kLoadReportMs = 10000;      // how often the tick's lateness is logged (level 4)
+constexpr std::uint64_t kLoadReportMs = 10000;      // how often the load line is logged (level 4)
 constexpr double kP99 = 0.99;
+constexpr timeval kAtOnce{0, 0};
 
 constexpr std::uint64_t kLastRepliesMs = 2000;   // at the end, for the connections' last notices
 
@@ -41,23 +43,64 @@ struct Loop {
     std::uint64_t lastTickMs = 0;
     std::uint64_t reportStartMs = 0;
     std::vector<std::uint64_t> lateness;   // how late each tick of the report period ran, ms
+    std::vector<std::uint64_t> tickUs;     // how long each tick's work took, us
+    std::vector<std::uint64_t> lagUs;      // how long a timer due at once waited for the loop, us
+    event* probe = nullptr;                // that timer, set at the end of every tick
+    std::uint64_t probeSetUs = 0;
     int stopSignals = 0;                   // SIGTERM / SIGINT so far
     std::uint64_t graceEndMs = 0;          // the first one's grace ends
 };
 
-// The tick's lateness is what a busy loop costs every table: a line at level 4 with
-// its median, 99th percentile and worst over the period.
+std::uint64_t NowUs() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+struct Spread {
+    std::uint64_t p50 = 0, p99 = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<std::uint64_t>& v) {
+    Spread s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    s.p50 = v[n / 2];
+    s.p99 = v[std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * kP99))];
+    s.max = v[n - 1];
+    return s;
+}
+
+double Ms(std::uint64_t us) { return static_cast<double>(us) / 1000.0; }
+
+// The load line, at level 4 over each period: how late ticks start (median, 99th
+// percentile, worst), how long a tick's work runs, and the loop's lag (how long a
+// timer due at once waits for the loop to come round: what any event waits behind
+// the work in hand), each as p50/p99/max.
 void ReportLoad(Loop& loop, std::uint64_t now) {
     if (loop.lateness.empty()) return;
-    std::sort(loop.lateness.begin(), loop.lateness.end());
     const std::size_t n = loop.lateness.size();
-    const std::size_t p99 = std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * kP99));
-    Log(kLogInfo, "load: %zu ticks, late by median %llu ms, p99 %llu ms, worst %llu ms; %zu connections, %zu tables",
-        n, static_cast<unsigned long long>(loop.lateness[n / 2]), static_cast<unsigned long long>(loop.lateness[p99]),
-        static_cast<unsigned long long>(loop.lateness[n - 1]), loop.clients->Count(),
-        loop.service->Tables().Tables().size());
+    const Spread late = SpreadOf(loop.lateness);
+    const Spread runs = SpreadOf(loop.tickUs);
+    const Spread lag = SpreadOf(loop.lagUs);
+    Log(kLogInfo,
+        "load: %zu ticks, late by median %llu ms, p99 %llu ms, worst %llu ms; tick runs %.2f/%.2f/%.2f ms, "
+        "loop lag %.2f/%.2f/%.2f ms (p50/p99/max); %zu connections, %zu tables, %zu table timers",
+        n, static_cast<unsigned long long>(late.p50), static_cast<unsigned long long>(late.p99),
+        static_cast<unsigned long long>(late.max), Ms(runs.p50), Ms(runs.p99), Ms(runs.max), Ms(lag.p50),
+        Ms(lag.p99), Ms(lag.max), loop.clients->Count(), loop.service->Tables().Tables().size(),
+        loop.service->Tables().TimersSet());
     loop.lateness.clear();
+    loop.tickUs.clear();
+    loop.lagUs.clear();
     loop.reportStartMs = now;
+}
+
+void OnProbe(evutil_socket_t, short, void* arg) {
+    auto* loop = static_cast<Loop*>(arg);
+    const std::uint64_t now = NowUs();
+    loop->lagUs.push_back(now > loop->probeSetUs ? now - loop->probeSetUs : 0);
 }
 
 // Stops the loop once no round is in play, or when the grace is over (voiding the
@@ -82,11 +125,15 @@ void OnTick(evutil_socket_t, short, void* arg) {
     loop->lastTickMs = now;
     if (loop->reportStartMs == 0) loop->reportStartMs = now;
     if (now - loop->reportStartMs >= kLoadReportMs) ReportLoad(*loop, now);
+    const std::uint64_t startUs = NowUs();
     loop->service->OnTick(now);
     loop->clients->FlushClosed();
     loop->clients->Reap(now);
     loop->clients->Sweep();
     CheckShutdown(*loop, now);
+    loop->probeSetUs = NowUs();
+    loop->tickUs.push_back(loop->probeSetUs - startUs);
+    if (loop->probe && !event_pending(loop->probe, EV_TIMEOUT, nullptr)) event_add(loop->probe, &kAtOnce);
 }
 
 // The first SIGTERM (or SIGINT) stops new rounds and lets the rounds in play end
@@ -224,7 +271,14 @@ int RunServer(const Options& options) {
         Log(kLogInfo, "master agent %s has user ID %lld", mobile.c_str(), static_cast<long long>(a->userId));
     }
 
-    event_base* base = event_base_new();
+    // epoll's changes are gathered for each turn of the loop: a connection's write
+    // interest switched on by a reply and off again once it is written costs one
+    // epoll_ctl at most, not one each way.
+    event_config* config = event_config_new();
+    if (config) event_config_set_flag(config, EVENT_BASE_FLAG_EPOLL_USE_CHANGELIST);
+    event_base* base = config ? event_base_new_with_config(config) : nullptr;
+    if (config) event_config_free(config);
+    if (!base) base = event_base_new();
     if (!base) {
         Log(kLogError, "no event base");
         return 1;
@@ -285,6 +339,7 @@ int RunServer(const Options& options) {
             loop.clients = &clients;
             loop.graceMs = options.shutdownGraceMs;
             event* tick = event_new(base, -1, EV_PERSIST, &OnTick, &loop);
+            loop.probe = event_new(base, -1, 0, &OnProbe, &loop);
             event* sigint = evsignal_new(base, SIGINT, &OnStopSignal, &loop);
             event* sigterm = evsignal_new(base, SIGTERM, &OnStopSignal, &loop);
             event_add(tick, &kTickPeriod);
@@ -295,6 +350,8 @@ int RunServer(const Options& options) {
             listener.Stop();
             tlsListener.Stop();
             event_free(tick);
+            event_free(loop.probe);
+            loop.probe = nullptr;
             // Every write asked for (the void rounds' records among them) reaches the file.
             writer.Drain();
             FinishConnections(base, clients);

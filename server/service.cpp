@@ -119,17 +119,25 @@ bool Service::OnFrame(ConnId conn, const wire::FrameReader& f) {
 void Service::OnTick(std::uint64_t nowMs) {
     codes_.Expire(nowMs);
     KeepLockChanges();
-    for (auto& [id, table] : lobby_.Tables()) {
-        TableLink link(*this, table);
-        table.host->OnTick(link, nowMs);
+    // Only the tables whose host has something due: the rest cost nothing.
+    for (std::uint32_t id : lobby_.TakeDue(nowMs)) {
+        Table* table = lobby_.Find(id);
+        if (!table) continue;
+        TableLink link(*this, *table);
+        table->host->OnTick(link, nowMs);
     }
     lobby_.CloseDeserted();
     if (nowMs - lastCountersMs_ >= kCountersPeriodMs) {
         lastCountersMs_ = nowMs;
         std::erase_if(newAccountsBySource_,
                       [&](const auto& kv) { return nowMs - kv.second.startMs >= options_.rateWindowMs; });
-        for (auto& [conn, s] : sessions_)
-            if (s.userId != 0 && s.masterAgent) out_.Send(conn, BuildServerCounters(CurrentCounters()));
+        // The counters walk the tables: counted once for all the master agents online.
+        std::optional<Frame> counters;
+        for (auto& [conn, s] : sessions_) {
+            if (s.userId == 0 || !s.masterAgent) continue;
+            if (!counters) counters = BuildServerCounters(CurrentCounters());
+            out_.Send(conn, *counters);
+        }
     }
     if (lastAdminAction_ < 0 || nowMs - lastAdminPollMs_ >= kAdminPollMs) PollAdmin(nowMs);
 }
@@ -206,7 +214,10 @@ void Service::BeginShutdown(std::uint64_t graceMs) {
         }
     }
     // Tables of bots alone have nothing to settle: they close now.
-    std::erase_if(lobby_.Tables(), [](const auto& kv) { return kv.second.Humans() == 0; });
+    std::vector<std::uint32_t> botsOnly;
+    for (const auto& [id, table] : lobby_.Tables())
+        if (table.Humans() == 0) botsOnly.push_back(id);
+    for (std::uint32_t id : botsOnly) lobby_.Close(id);
 }
 
 bool Service::RoundsInPlay() const {

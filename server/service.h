@@ -217,6 +217,8 @@ private:
     void EndSeating(Session& s);
     void SendTableTo(const Session& s, const Table& t, int seat);
     void LeaveTable(std::int64_t userId, bool disconnected);
+    // The table's next tick, as its host now has it (after every call of the host).
+    void Rearm(std::uint32_t tableId);
     bool IsPlaying(std::int64_t userId);
 
     // ---- wheel -------------------------------------------------------------------------------

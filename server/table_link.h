@@ -1,6 +1,7 @@
 // The TableContext a table's host acts through: frames to the seats' connections,
 // settlements and players' accounts through the account store, bots and players
-// going home through the lobby.
+// going home through the lobby. When the link goes (the host's call is over) the
+// table's next tick is set from the host's NextTick().
 #pragma once
 
 #include "lobby.h"
@@ -10,7 +11,10 @@ namespace server {
 
 class TableLink : public TableContext {
 public:
-    TableLink(Service& service, Table& table) : service_(service), table_(table) {}
+    TableLink(Service& service, Table& table) : service_(service), table_(table), tableId_(table.id) {}
+    ~TableLink() override;
+    TableLink(const TableLink&) = delete;
+    TableLink& operator=(const TableLink&) = delete;
 
     void SendToSeat(int seat, const Frame& frame) override;
     void SendToAll(const Frame& frame) override;
@@ -26,6 +30,7 @@ public:
 private:
     Service& service_;
     Table& table_;
+    std::uint32_t tableId_;   // the table may close during the call: found again by id
 };
 
 }  // namespace server

@@ -67,7 +67,7 @@ constexpr FieldRow kFieldRows[] = {
     {core::kScreenMobile, "Submit", true, 1, 0, Place::ButtonBelow, 0},                         // 1
     {core::kScreenOtp, "OTP Code", false, 0, 6, Place::First, kNoRef, Takes::Number},                          // 2
     {core::kScreenOtp, "Submit", true, 1, 0, Place::ButtonBelow, 2},                            // 3
-    {core::kScreenFriendCode, "Friend Code", false, 0, 4, Place::First, kNoRef, Takes::Number},                // 4
+    {core::kScreenFriendCode, "Friend Code", false, 0, 6, Place::First, kNoRef, Takes::Number},                // 4
     {core::kScreenFriendCode, "Join", true, 1, 0, Place::ButtonBelow, 4},                       // 5
     {core::kScreenReferral, "Referral ID", false, 0, 5, Place::First, kNoRef, Takes::Number},                  // 6
     {core::kScreenReferral, "Submit", true, 1, 0, Place::ButtonBelow, 6},                       // 7

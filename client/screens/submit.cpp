@@ -78,7 +78,7 @@ constexpr char kNicknameTooShort[] = "A nickname has 3 to 8 letters or digits.";
 // Our server's codes have six digits; a server that sends four is still served.
 constexpr char kCodeTooShort[] = "The code has 4 to 6 digits.";
 constexpr char kReferralTooShort[] = "A referral ID has 4 or 5 digits.";
-constexpr char kFriendCodeTooShort[] = "A friend code has 4 digits.";
+constexpr char kFriendCodeTooShort[] = "A friend code has 4 to 6 digits.";
 constexpr char kUserIdTooShort[] = "A user ID has at least 4 digits.";
 constexpr char kNoAmount[] = "Type an amount.";
 

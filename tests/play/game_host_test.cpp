@@ -489,5 +489,76 @@ TEST_F(GameHostTest, RoundsOfBotsAloneDoNotCountInTheBotCounters) {
         << "bot-only rounds were counted";
 }
 
+// A table that never has anything due: it only counts the ticks it is given.
+struct SleepingHost : TableHost {
+    int* ticks = nullptr;
+    std::uint64_t wake = 0;
+    void OnTick(TableContext&, std::uint64_t) override { ++*ticks; }
+    bool KeepsOpen() const override { return true; }
+    std::uint64_t NextTick() const override { return wake; }
+};
+
+// The tick only looks at tables with something due. With 10,000 other tables' timers
+// set (far away), the bots' arrival, a bot's think delay and a player's turn each
+// fire at the first tick at or after their time, never before, and the other
+// tables are not ticked at all.
+TEST_F(GameHostTest, TheBotsArrivalAThinkDelayAndATurnFireOnTimeAmongTenThousandOtherTimers) {
+    constexpr int kOthers = 10000;
+    const TableType* type = FindTableType(kPublicKeyOffset);
+    ASSERT_NE(type, nullptr);
+    int sleeperTicks = 0;
+    for (int i = 0; i < kOthers; ++i) {
+        Table& t = service.Tables().Open(*type, false);
+        for (int seat = 0; seat < kSeats; ++seat) service.Tables().SeatBot(t, seat);
+        auto host = std::make_unique<SleepingHost>();
+        host->ticks = &sleeperTicks;
+        host->wake = now + 24ULL * 3600 * 1000;
+        t.host = std::move(host);
+    }
+    service.OnTick(now);   // the new tables' first tick sets their timers from NextTick
+    ASSERT_EQ(sleeperTicks, kOthers);
+    sleeperTicks = 0;
+    EXPECT_GE(service.Tables().TimersSet(), static_cast<std::size_t>(kOthers));
+
+    // Steps tick by tick up to the deadline: nothing reaches the player before the first
+    // tick at or after it; at that tick the play (or the deal) does.
+    auto firesOnTime = [&](std::uint64_t deadline, const char* what) {
+        ASSERT_GT(deadline, now) << what;
+        const std::size_t before = out.frames[1].size();
+        while (now + kStepMs < deadline) {
+            now += kStepMs;
+            service.OnTick(now);
+            ASSERT_EQ(out.frames[1].size(), before) << what << " came " << deadline - now << " ms early";
+        }
+        now += kStepMs;
+        service.OnTick(now);
+        EXPECT_GT(out.frames[1].size(), before) << what << " did not come at its time";
+    };
+
+    const std::int64_t ann = SignIn(1, "09170000001", "Ann");
+    Feed(1, net::BuildTableRequest(kCreate, kClub, kChosen, 0));
+    GameHost* host = HostOf(ann);
+    ASSERT_NE(host, nullptr);
+    ASSERT_FALSE(host->IsPlaying());
+    firesOnTime(host->NextTick(), "the bots' arrival and the deal");
+    ASSERT_TRUE(host->IsPlaying());
+    const int seat = service.Tables().SeatOf(ann)->seat;
+
+    const int bot = (seat + 1) % kSeats;
+    ASSERT_TRUE(RunUntil([&] {
+        const game::RoundState& r = host->Game().Round();
+        return host->Game().CurrentStage() == game::Stage::Playing && r.turn == bot && r.phase == game::Phase::Draw;
+    }));
+    firesOnTime(host->Game().NextDeadline(), "a bot's play after its think delay");
+
+    ASSERT_TRUE(UntilOwnTurn(host, seat));
+    const std::uint64_t turnEnds = now + host->Game().TurnMs();
+    EXPECT_EQ(host->Game().NextDeadline(), turnEnds);
+    firesOnTime(turnEnds, "the idle player's turn played for");
+
+    EXPECT_EQ(sleeperTicks, 0) << "tables with nothing due were ticked";
+    EXPECT_EQ(store.TotalBalance(), kHouseStart);
+}
+
 }  // namespace
 }  // namespace server

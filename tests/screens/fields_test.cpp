@@ -48,7 +48,7 @@ TEST_F(FieldsTest, SeventeenFieldsInListOrderWithTheirPlaces) {
     };
     const Row rows[] = {{3, "Mobile Number", 0, 12, false},       {3, "Submit", 1, 0, true},
                         {6, "OTP Code", 0, 6, false},             {6, "Submit", 1, 0, true},
-                        {15, "Friend Code", 0, 4, false},         {15, "Join", 1, 0, true},
+                        {15, "Friend Code", 0, 6, false},         {15, "Join", 1, 0, true},
                         {7, "Referral ID", 0, 5, false},          {7, "Submit", 1, 0, true},
                         {23, "Agent User ID.", 0, 16, false},     {23, "Add eCoins", 1, 16, false},
                         {24, "E-Wallet Mobile No.", 0, 12, false}, {24, "Cashout eCoins", 1, 16, false},
@@ -160,6 +160,8 @@ TEST_F(FieldsTest, EveryFormSendsItsExactBytes) {
     const Case cases[] = {
         {"referral", 7, {"10042"}, 0xF1, 0x07, 12, {{8, 10042}}, false},
         {"friend code", 15, {"4711"}, 0xF1, 0x03, 16, {{12, 4711}}, false},
+        {"five-digit friend code", 15, {"47115"}, 0xF1, 0x03, 16, {{12, 47115}}, false},
+        {"friend code past six digits", 15, {"1234567"}, 0xF1, 0x03, 16, {{12, 123456}}, false},
         {"cash-in", 8, {"1234", "500"}, 0xF4, 0x04, 20, {{8, 1234}, {12, 500}, {16, 0}}, true},
         {"add eCoins", 23, {"9876", "250"}, 0xF4, 0x01, 20, {{8, 9876}, {12, 250}, {16, 0}}, true},
         {"cash-out", 24, {"09171234567", "300"}, 0xF4, 0x02, 36, {{28, 300}, {32, 0}}, true},

@@ -101,7 +101,7 @@ TEST_F(PlainScreensTest, ARefusedInputSaysWhyBesideItsFieldAndKeepsTheText) {
         {"short code", core::kScreenOtp, 0, {"12"}, "The code has 4 to 6 digits."},
         {"short nickname", core::kScreenNickname, 0, {"Al"}, "A nickname has 3 to 8 letters or digits."},
         {"short referral", core::kScreenReferral, 0, {"10"}, "A referral ID has 4 or 5 digits."},
-        {"short friend code", core::kScreenFriendCode, 0, {"47"}, "A friend code has 4 digits."},
+        {"short friend code", core::kScreenFriendCode, 0, {"47"}, "A friend code has 4 to 6 digits."},
         {"no amount", core::kScreenCashIn, 1, {"10042", ""}, "Type an amount."},
         {"short e-wallet", core::kScreenCashOut, 0, {"0917", "75"}, "A mobile number has 11 or 12 digits."},
         {"too long", core::kScreenNickname, 0, {"Marathoner"}, "At most 8 characters."},

@@ -171,14 +171,29 @@ TEST_F(TableHostSeam, ASettlementTheStoreRefusesIsToldToThePlayersAndRecordedAsV
     EXPECT_EQ(store.TotalBalance(), kHouseStart);
 }
 
-// Every four-digit friend code taken: opening them all ends (the draw is bounded),
-// and one more private table is refused with a notice rather than hanging the loop.
-TEST_F(TableHostSeam, AFullSetOfFriendCodesIsRefusedNotHung) {
-    SignIn(1, "09170000001", "Ann");
+// Friend codes have four digits while any is free, then five; every code taken,
+// one more private table is refused with a notice rather than hanging the loop, and
+// a code a closed table gave back is handed out again.
+TEST_F(TableHostSeam, FriendCodesGrowAFifthDigitAndAFullSetIsRefusedNotHung) {
+    const std::int64_t ann = SignIn(1, "09170000001", "Ann");
     const TableType* type = FindTableType(0);
     ASSERT_NE(type, nullptr);
     std::set<std::int32_t> codes;
-    for (int i = 0; i < kFriendCodeSpan; ++i) codes.insert(service.Tables().Open(*type, true).friendCode);
+    std::uint32_t fourDigitTable = 0;
+    for (int i = 0; i < kFourDigitCodes; ++i) {
+        const Table& t = service.Tables().Open(*type, true);
+        ASSERT_GE(t.friendCode, 1000) << i;
+        ASSERT_LE(t.friendCode, 9999) << i;
+        codes.insert(t.friendCode);
+        fourDigitTable = t.id;
+    }
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(kFourDigitCodes)) << "two tables share a code";
+    for (int i = kFourDigitCodes; i < kFriendCodeSpan; ++i) {
+        const Table& t = service.Tables().Open(*type, true);
+        ASSERT_GE(t.friendCode, 10000) << i;
+        ASSERT_LE(t.friendCode, 99999) << i;
+        codes.insert(t.friendCode);
+    }
     EXPECT_EQ(codes.size(), static_cast<std::size_t>(kFriendCodeSpan)) << "two tables share a code";
     EXPECT_EQ(service.Tables().PrivateTables(), kFriendCodeSpan);
     Take(1);
@@ -187,6 +202,17 @@ TEST_F(TableHostSeam, AFullSetOfFriendCodesIsRefusedNotHung) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(loadtest::NoticeText(got.back()), "Every friend code is in use just now. Try a public table, or again later.");
     EXPECT_EQ(service.Tables().PrivateTables(), kFriendCodeSpan);
+
+    // A four-digit table closes: its code is free again, and the next private table gets it.
+    const std::int32_t freed = service.Tables().Find(fourDigitTable)->friendCode;
+    service.Tables().Close(fourDigitTable);
+    EXPECT_EQ(service.Tables().FindByFriendCode(freed), nullptr);
+    EXPECT_EQ(service.Tables().PrivateTables(), kFriendCodeSpan - 1);
+    Feed(1, net::BuildTableRequest(1, 0, 1, 0));
+    const SeatRef* seat = service.Tables().SeatOf(ann);
+    ASSERT_NE(seat, nullptr);
+    EXPECT_EQ(service.Tables().Find(seat->tableId)->friendCode, freed);
+    EXPECT_EQ(service.Tables().FindByFriendCode(freed)->id, seat->tableId);
 }
 
 TEST_F(TableHostSeam, ARunningGameKeepsTheSeatOfAPlayerWhoDropsAndTakesThemBackToTheTable) {

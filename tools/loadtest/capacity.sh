@@ -3,7 +3,9 @@
 # N tables of bots only, hostile clients flooding it (connection churn, garbage,
 # keepalive floods) and waves of honest clients signing in meanwhile. Prints one
 # line per N: the tick's lateness (median, p99, worst, from the server's "load:"
-# lines), the server's CPU share and resident memory, and the honest sign-ins.
+# lines), how long the last period's ticks ran and the loop's lag there
+# (p50/p99/max, ms), the server's CPU share and resident memory, and the honest
+# sign-ins.
 # Loopback only. Usage: tools/loadtest/capacity.sh BUILD_DIR [SECONDS] [N...]
 set -u
 build=${1:-build}
@@ -37,7 +39,8 @@ while os.path.exists(flag):
 PY
 }
 
-printf '%-6s %-9s %-9s %-9s %-6s %-7s %-16s %-s\n' tables tick_p50 tick_p99 tick_max cpu_% rss_MB sign-in_p99_ms honest_sign_ins
+printf '%-6s %-9s %-9s %-9s %-16s %-16s %-6s %-7s %-16s %-s\n' tables tick_p50 tick_p99 tick_max tick_runs_ms \
+  loop_lag_ms cpu_% rss_MB sign-in_p99_ms honest_sign_ins
 for n in "${counts[@]}"; do
   rm -f "$work"/cap.db* "$work/latency"
   "$build/server/korvane-server" --listen 127.0.0.1:0 --db "$work/cap.db" --bot-tables "$n" --log-level 4 \
@@ -72,7 +75,10 @@ for n in "${counts[@]}"; do
   p99=$(sed -n 's/.*p99 \([0-9]*\) ms.*/\1/p' "$work/log" | sort -n | tail -1)
   p50=$(sed -n 's/.*median \([0-9]*\) ms.*/\1/p' "$work/log" | tail -1)
   worst=$(sed -n 's/.*worst \([0-9]*\) ms.*/\1/p' "$work/log" | sort -n | tail -1)
+  runs=$(sed -n 's/.*tick runs \([0-9.]*\/[0-9.]*\/[0-9.]*\) ms.*/\1/p' "$work/log" | tail -1)
+  lag=$(sed -n 's/.*loop lag \([0-9.]*\/[0-9.]*\/[0-9.]*\) ms.*/\1/p' "$work/log" | tail -1)
   lat=$(sort -n "$work/latency" 2>/dev/null | tail -1)
-  printf '%-6s %-9s %-9s %-9s %-6s %-7s %-16s %s of %s\n' "$n" "${p50:-?}" "${p99:-?}" "${worst:-?}" "$cpu" "$rss" \
+  printf '%-6s %-9s %-9s %-9s %-16s %-16s %-6s %-7s %-16s %s of %s\n' "$n" "${p50:-?}" "${p99:-?}" "${worst:-?}" \
+    "${runs:-?}" "${lag:-?}" "$cpu" "$rss" \
     "${lat:-?}" "$signed" "$tried"
 done

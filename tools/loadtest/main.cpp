@@ -10,8 +10,10 @@
 // its own (127.1.0.1, 127.1.0.2, ...), as players each on their own machine: the
 // server's limits per address are not what is measured. With --tls the clients
 // speak TLS 1.3 (the server it starts gets --tls): the handshakes are inside the
-// measured time, as each connect is. Loopback only; every wait is bounded by
-// --timeout-ms.
+// measured time, as each connect is. With --sit every client, once signed in, sets
+// a nickname and sits down, the even ones at a public table, the odd ones at a
+// private table of their own (a friend code drawn): the join's reply time is
+// printed apart. Loopback only; every wait is bounded by --timeout-ms.
 #include <poll.h>
 #include <unistd.h>
 
@@ -38,9 +40,10 @@ struct Settings {
     int port = 0;             // a running server's port: no start, no restart
     int firstMobile = 0;      // the numbers are 0917 and seven digits from here
     bool tls = false;         // the clients (and the server it starts) speak TLS
+    bool sit = false;         // signed in, each client sits down at a table
 };
 
-enum class Step { WaitCode, WaitToken, WaitProfile, Done, Failed };
+enum class Step { WaitCode, WaitToken, WaitNickname, WaitTable, WaitProfile, Done, Failed };
 
 struct Client {
     loadtest::ProtoClient conn;
@@ -61,8 +64,8 @@ std::string SourceOf(int i) {
 bool Parse(int argc, char** argv, Settings& s) {
     for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--tls") {
-            s.tls = true;
+        if (a == "--tls" || a == "--sit") {
+            (a == "--tls" ? s.tls : s.sit) = true;
             --i;   // a flag: no value follows
             continue;
         }
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, s)) {
         std::fprintf(stderr,
                      "usage: korvane-loadtest (--server BINARY | --port PORT) [--clients N] [--db FILE] [--timeout-ms T]"
-                     " [--first-mobile N] [--tls]\n");
+                     " [--first-mobile N] [--tls] [--sit]\n");
         return 2;
     }
     loadtest::ServerProcess server;
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
         clients.push_back(std::move(c));
     }
     std::vector<std::uint64_t> latencies;
+    std::vector<std::uint64_t> joins;   // --sit: table request to the table's set-up
     for (auto& c : clients) {
         if (c->step == Step::Failed) continue;
         c->sentMs = loadtest::NowMs();
@@ -166,6 +170,21 @@ int main(int argc, char** argv) {
             latencies.push_back(loadtest::NowMs() - c.sentMs);
             c.token = loadtest::TokenOf(f);
             c.step = c.token.size() == 32 ? Step::Done : Step::Failed;
+            if (c.step == Step::Done && s.sit) {
+                c.step = c.conn.Send(loadtest::SetNickname("p" + c.mobile.substr(c.mobile.size() - 7)))
+                             ? Step::WaitNickname
+                             : Step::Failed;
+            }
+        } else if (c.step == Step::WaitNickname && loadtest::IsPacket(f, op::kLobby, rx::go_home::kSub)) {
+            // Even numbers ask for a public table, odd ones make a private one.
+            const bool own = (c.mobile.back() - '0') % 2 == 1;
+            c.sentMs = loadtest::NowMs();
+            c.step = c.conn.Send(own ? loadtest::TableRequest(1, 0, 1, 0) : loadtest::TableRequest(0, 0, 0, 0))
+                         ? Step::WaitTable
+                         : Step::Failed;
+        } else if (c.step == Step::WaitTable && loadtest::IsPacket(f, op::kSignal, rx::table_set_up::kSub)) {
+            joins.push_back(loadtest::NowMs() - c.sentMs);
+            c.step = Step::Done;
         }
     });
     const std::uint64_t elapsed = std::max<std::uint64_t>(1, loadtest::NowMs() - start);
@@ -177,6 +196,10 @@ int main(int argc, char** argv) {
                 Percentile(latencies, 0.99), Percentile(latencies, 1.0), latencies.size());
     std::printf("connect%s: p50 %.0f ms, p99 %.0f ms (%zu)\n", s.tls ? " and TLS handshake" : "",
                 Percentile(connects, 0.50), Percentile(connects, 0.99), connects.size());
+    if (s.sit) {
+        std::printf("sat down: %zu of %d, join reply p50 %.0f ms, p99 %.0f ms, max %.0f ms\n", joins.size(), signedIn,
+                    Percentile(joins, 0.50), Percentile(joins, 0.99), Percentile(joins, 1.0));
+    }
     for (auto& c : clients) c->conn.Close();
     if (running) return signedIn == s.clients ? 0 : 1;
     const int stopStatus = server.Stop();
