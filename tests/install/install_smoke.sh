@@ -13,19 +13,8 @@ set -u
 build=$(cd "$1" && pwd)
 shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-client=""
-responder=""
-server=""
-cleanup() {
-  for p in $client $responder $server; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=check_steps.sh
+source "$here/check_steps.sh"
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; exit 1; }

@@ -37,19 +37,8 @@ if ! (cd "$source" && dpkg-checkbuilddeps 2>"$keep/builddeps.txt"); then
   exit 77
 fi
 
-work=$(mktemp -d)
-responder=""
-client=""
-server=""
-cleanup() {
-  for p in $client $responder $server; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=../install/check_steps.sh
+source "$(cd "$(dirname "$0")" && pwd)/../install/check_steps.sh"
 
 # ---- the build ----------------------------------------------------------------------------------
 # The source tree in $keep/korvane, without build folders; its build tree (obj-*) stays.
