@@ -12,12 +12,13 @@
 #include <cstdint>
 #include <map>
 
+#include "gfx/actions.h"
 #include "gfx/sprite.h"
 
 namespace gfx {
 
-inline constexpr std::uint8_t kActionNone = 255;      // no action: never stops a search, never covers
-inline constexpr std::uint8_t kActionSwallow = 254;   // no action, but stops the search (panel backgrounds)
+inline constexpr std::uint8_t kActionNone = Code(Action::None);
+inline constexpr std::uint8_t kActionSwallow = Code(Action::Swallow);
 
 inline constexpr std::int32_t kCursorArrow = 0;       // SDL_SYSTEM_CURSOR_ARROW
 inline constexpr std::int32_t kCursorIBeam = 1;       // SDL_SYSTEM_CURSOR_IBEAM

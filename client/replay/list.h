@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "gfx/actions.h"
 #include <string>
 #include <vector>
 
@@ -28,10 +30,10 @@ struct Sprite;
 namespace replay {
 
 inline constexpr std::int32_t kScreenReplays = 30;        // screen state of the list
-inline constexpr std::uint8_t kActOpenReplays = 'q';      // home: open the list
-inline constexpr std::uint8_t kActPlayReplay = 'r';       // a row: play it (the sprite's cardIndex is the row)
-inline constexpr std::uint8_t kActDeleteReplay = 's';     // a row's delete button: ask, then delete
-inline constexpr std::uint8_t kActReplaysPage = 't';      // page buttons (cardIndex -1 back, +1 on)
+inline constexpr std::uint8_t kActOpenReplays = gfx::Code(gfx::Action::OpenReplays);
+inline constexpr std::uint8_t kActPlayReplay = gfx::Code(gfx::Action::PlayReplay);
+inline constexpr std::uint8_t kActDeleteReplay = gfx::Code(gfx::Action::DeleteReplay);
+inline constexpr std::uint8_t kActReplaysPage = gfx::Code(gfx::Action::ReplaysPage);
 inline constexpr std::size_t kRowsPerPage = 10;
 inline constexpr std::ptrdiff_t kNoRow = -1;
 

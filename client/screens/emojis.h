@@ -3,15 +3,17 @@
 #pragma once
 
 #include <cstdint>
+
+#include "gfx/actions.h"
 #include <vector>
 
 namespace screens {
 
 // ---- Action codes of the emoji buttons (table screen) -------------------------------
-inline constexpr std::uint8_t kActEmojiChooser = 91;   // '[': open the emoji panel
-inline constexpr std::uint8_t kActEmojiSend = 92;      // '\': send the chosen emoji
-inline constexpr std::uint8_t kActEmoji0 = 93;         // ']': choose emoji 0 (up to 'b', 98: emoji 5)
-inline constexpr std::uint8_t kActEmojiLast = 98;
+inline constexpr std::uint8_t kActEmojiChooser = gfx::Code(gfx::Action::EmojiChooser);
+inline constexpr std::uint8_t kActEmojiSend = gfx::Code(gfx::Action::EmojiSend);
+inline constexpr std::uint8_t kActEmoji0 = gfx::Code(gfx::Action::Emoji0);
+inline constexpr std::uint8_t kActEmojiLast = gfx::Code(gfx::Action::EmojiLast);
 
 inline constexpr std::uint8_t kMaxEmojiIndex = 6;      // 0..5 have pictures; 6 floats invisibly
 inline constexpr std::size_t kMaxEmojiFloatersPerSeat = 5;   // one seat's floaters at once (each lives 2 s); more

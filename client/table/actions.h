@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/actions.h"
+
 #include "wire/packets_out.h"
 
 namespace gfx {
@@ -15,19 +17,19 @@ struct Sprite;
 namespace table {
 
 // ---- Action codes of the table screen ----------------------------------------------
-inline constexpr std::uint8_t kActTable = 16;          // the table image: discard one card or lay down a meld
-inline constexpr std::uint8_t kActAvatar = 17;         // the two avatars: the default
-inline constexpr std::uint8_t kActStock = 18;          // the stock pile: draw
-inline constexpr std::uint8_t kActDiscardSeat0 = 19;   // a card of seat 0's discard pile (20, 21: seats 1, 2)
-inline constexpr std::uint8_t kActMeldSeat0 = 22;      // a meld card of seat 0 (23, 24: seats 1, 2)
-inline constexpr std::uint8_t kActResultPanel = 25;    // the round's result panel: close it
-inline constexpr std::uint8_t kActRevealedHands = 26;  // the revealed hands: close them
-inline constexpr std::uint8_t kActGroupCard = 30;      // a card of one of the local groups
-inline constexpr std::uint8_t kActHandCard0 = 46;      // hand card 0 (up to 59: hand card 13)
-inline constexpr std::uint8_t kActHandCardLast = 59;
-inline constexpr std::uint8_t kActGroupButton = 64;    // '@': group the selection
-inline constexpr std::uint8_t kActUngroupButton = 65;  // 'A': ungroup
-inline constexpr std::uint8_t kActFightButton = 66;    // 'B': fight
+inline constexpr std::uint8_t kActTable = gfx::Code(gfx::Action::Table);
+inline constexpr std::uint8_t kActAvatar = gfx::Code(gfx::Action::Avatar);
+inline constexpr std::uint8_t kActStock = gfx::Code(gfx::Action::Stock);
+inline constexpr std::uint8_t kActDiscardSeat0 = gfx::Code(gfx::Action::DiscardSeat0);
+inline constexpr std::uint8_t kActMeldSeat0 = gfx::Code(gfx::Action::MeldSeat0);
+inline constexpr std::uint8_t kActResultPanel = gfx::Code(gfx::Action::ResultPanel);
+inline constexpr std::uint8_t kActRevealedHands = gfx::Code(gfx::Action::RevealedHands);
+inline constexpr std::uint8_t kActGroupCard = gfx::Code(gfx::Action::GroupCard);
+inline constexpr std::uint8_t kActHandCard0 = gfx::Code(gfx::Action::HandCard0);
+inline constexpr std::uint8_t kActHandCardLast = gfx::Code(gfx::Action::HandCardLast);
+inline constexpr std::uint8_t kActGroupButton = gfx::Code(gfx::Action::GroupButton);
+inline constexpr std::uint8_t kActUngroupButton = gfx::Code(gfx::Action::UngroupButton);
+inline constexpr std::uint8_t kActFightButton = gfx::Code(gfx::Action::FightButton);
 
 // Where the group and ungroup buttons are drawn, and which group the ungroup button breaks up.
 struct ActionState {
