@@ -25,12 +25,13 @@ bool IsCovered(const Sprite& sprite, std::int32_t x, std::int32_t y) {
     return false;
 }
 
-const Button* FindHoverButton(float x, float y) {
+const Button* FindButtonAt(float x, float y, HitRule rule) {
     const std::int32_t current = core::Screen().CurrentState;
     for (const auto& [id, b] : Buttons()) {
         if (b.state != current || !Contains(b, x, y)) continue;
         const Sprite* s = FindSprite(b.spriteId);
         if (s == nullptr || !s->visible) continue;
+        if (rule == HitRule::Click && b.action == kActionNone) continue;
         if (IsCovered(*s, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) continue;
         return &b;
     }

@@ -46,8 +46,20 @@ bool Contains(const Button& b, float x, float y);
 // with an action, drawn later this frame than sprite.
 bool IsCovered(const Sprite& sprite, std::int32_t x, std::int32_t y);
 
-// The first Button (ascending ID) of the current screen that contains (x, y), whose
-// sprite is visible and not covered; nullptr when none. The hover cursor's search.
-const Button* FindHoverButton(float x, float y);
+// What a search for the Button under the pointer asks of it: the hover cursor shows
+// any; a click needs an action (kActionNone never takes one).
+enum class HitRule : std::uint8_t {
+    Hover,
+    Click,
+};
+
+// The one search for the Button under a point, for hover and click alike: the first
+// (ascending ID) of the current screen that contains (x, y), whose sprite is visible
+// and not covered by one drawn later this frame, and that meets the rule; nullptr when
+// none.
+const Button* FindButtonAt(float x, float y, HitRule rule);
+
+// The hover cursor's search: FindButtonAt with HitRule::Hover.
+inline const Button* FindHoverButton(float x, float y) { return FindButtonAt(x, y, HitRule::Hover); }
 
 }  // namespace gfx

@@ -2,7 +2,6 @@
 //
 //   DispatchClick   input lock, drop test, HandleClick, then typing kept on a form
 //   HandleClick     text fields (release), Button search, press, release
-//   FindClickHit    the Button search with occlusion and the 254 / 255 rules
 //   RunAction       the action-code table: 'Z' first, then the menus, the table, the emojis
 #include <SDL.h>
 
@@ -51,23 +50,6 @@ TextField* FieldAt(std::int32_t x, std::int32_t y) {
         if (f->centerX - hw <= x && x <= f->centerX + hw && f->centerY - hh <= y && y <= f->centerY + hh) {
             return f.get();
         }
-    }
-    return nullptr;
-}
-
-// The Button a click lands on: the first (ascending sprite ID) of the current screen
-// that contains the point, is visible, has an action and is not covered by a Button
-// drawn later this frame.
-const gfx::Button* FindClickHit(std::int32_t x, std::int32_t y) {
-    const std::int32_t current = core::Screen().CurrentState;
-    const float fx = static_cast<float>(x);
-    const float fy = static_cast<float>(y);
-    for (const auto& [id, b] : gfx::Buttons()) {
-        if (b.state != current || !gfx::Contains(b, fx, fy)) continue;
-        const gfx::Sprite* s = gfx::FindSprite(b.spriteId);
-        if (s == nullptr || !s->visible) continue;
-        if (b.action == gfx::kActionNone || gfx::IsCovered(*s, x, y)) continue;
-        return &b;
     }
     return nullptr;
 }
@@ -206,7 +188,8 @@ void HandleClick(std::int32_t x, std::int32_t y, std::int32_t pressed) {
         return;
     }
 
-    const gfx::Button* hit = FindClickHit(x, y);
+    // The same search as the hover cursor's, for a Button with an action.
+    const gfx::Button* hit = gfx::FindButtonAt(static_cast<float>(x), static_cast<float>(y), gfx::HitRule::Click);
     if (hit == nullptr) return;
     gfx::Sprite* sprite = gfx::FindSprite(hit->spriteId);
     const std::uint8_t code = hit->action;

@@ -1,4 +1,4 @@
-// The containment rule and IsCovered.
+// The containment rule, IsCovered and the one Button search of hover and click.
 #include <gtest/gtest.h>
 
 #include "gfx/button.h"
@@ -67,6 +67,37 @@ TEST_F(HitTest, LowerIdIsFoundFirstAndDrawOrderDecidesCovering) {
     hit = gfx::FindHoverButton(100, 100);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->spriteId, 9);
+}
+
+}  // namespace
+
+namespace {
+
+// Hover and click are one search: they agree wherever a Button has an action, and only
+// a picture without one (255) is found by the hover and passed over by the click.
+TEST_F(HitTest, HoverAndClickShareTheSearchAndDifferOnlyForAPictureWithoutAnAction) {
+    struct Case {
+        const char* name;
+        std::uint8_t topAction;    // sprite 5, drawn last
+        std::int32_t hover;        // what each search finds (0 = nothing)
+        std::int32_t click;
+    };
+    const Case cases[] = {
+        {"a button over a button: both find the top one", 'A', 5, 5},
+        {"a panel (254) over a button: both stop at the panel", 254, 5, 5},
+        {"a picture (255) over a button: the click passes to the button", 255, 5, 9},
+    };
+    for (const Case& c : cases) {
+        gfx::Buttons().clear();
+        gfx::FreeSprites();
+        core::Screen().CurrentState = 10;
+        Put(5, 10, c.topAction, 2);
+        Put(9, 10, 'B', 1);
+        const gfx::Button* hover = gfx::FindButtonAt(100, 100, gfx::HitRule::Hover);
+        const gfx::Button* click = gfx::FindButtonAt(100, 100, gfx::HitRule::Click);
+        EXPECT_EQ(hover ? hover->spriteId : 0, c.hover) << c.name;
+        EXPECT_EQ(click ? click->spriteId : 0, c.click) << c.name;
+    }
 }
 
 }  // namespace
