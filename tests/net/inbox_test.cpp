@@ -103,10 +103,14 @@ TEST_F(NetworkTest, AnInboxNobodyDrainsDropsTheConnection) {
     ASSERT_TRUE(WaitWithoutDraining([] { return !Connected(); })) << "the queue grew past its bound";
     EXPECT_LE(net::InboxSize(), net::kInboxMaxItems + 1);
     platform::SetLogHook(nullptr);
-    std::lock_guard<std::mutex> lock(linesLock);
-    bool said = false;
-    for (const std::string& l : lines) said = said || l.find("frames waiting") != std::string::npos;
-    EXPECT_TRUE(said) << "no log line says why the connection went";
+    {
+        // Held only to read: the network thread logs with LinkLock held, which the
+        // reads below take.
+        std::lock_guard<std::mutex> lock(linesLock);
+        bool said = false;
+        for (const std::string& l : lines) said = said || l.find("frames waiting") != std::string::npos;
+        EXPECT_TRUE(said) << "no log line says why the connection went";
+    }
     // What came before the bound is handled, as frames before any loss are; then the
     // connecting screen.
     testsupport::DrainNetwork();
