@@ -16,6 +16,7 @@
 #include "table/actions.h"
 #include "table/layout.h"
 #include "wire/packets.h"
+#include "table/table.h"
 
 namespace replay {
 namespace {
@@ -191,7 +192,7 @@ void SettleTable(table::TableModel& m) {
         }
     }
     m.dealQueue.clear();
-    const std::uint32_t now = platform::TicksMs();
+    const std::uint32_t now = table::NowMs();
     // A result panel whose time is over is gone, as its drawing drops it.
     if (m.resultsUntil != 0 && now > m.resultsUntil) m.resultsUntil = 0;
     std::erase_if(m.banners, [&](const table::Banner& b) {
@@ -229,22 +230,26 @@ void SettleTable(table::TableModel& m) {
 
 void BeginPlayback(ReplayFile file) {
     Playback& p = Play();
+    if (p.active) EndPlayback();
     p.file = std::move(file);
     p.speed = kNormalSpeed;
     p.paused = false;
     p.marks = FindMarks(p.file);
     p.helpLeftMs = kHelpShowMs;
     p.active = true;
-    platform::InstallFakeClock(&p.clock);
-    // A replay answers nothing: whatever the table would ask of a server goes nowhere.
-    table::SetSender(nullptr);
+    p.table = table::Table{};
+    p.table.clock = &p.clock;
+    p.unbound = table::Bind(p.table);
+    // A replay answers nothing: the player's table has no sender, so whatever it would
+    // ask of a server goes nowhere.
     TakeSnapshots(p);
     SeekTo(0);
 }
 
 void EndPlayback() {
-    platform::InstallFakeClock(nullptr);
     Playback& p = Play();
+    if (p.unbound != nullptr) table::Bind(*p.unbound);
+    p.unbound = nullptr;
     p.active = false;
     p.file = ReplayFile{};
     p.marks.clear();

@@ -24,6 +24,7 @@
 #include "screens/emojis.h"
 #include "screens/notices.h"
 #include "table/model.h"
+#include "table/table.h"
 
 namespace replay {
 
@@ -71,21 +72,24 @@ struct Playback {
     bool paused = false;                  // Space toggles
     bool ended = false;                   // the position reached the end (and paused there)
     double helpLeftMs = 0.0;              // wall time the line of keys still shows (? and F1 toggle it)
-    platform::FakeClock clock;            // the client's clock while playing
+    platform::FakeClock clock;            // the playback position: the clock of the player's table
+    table::Table table;                   // the player's own table, bound while a file plays
+    table::Table* unbound = nullptr;      // the table that was current before it (put back at the end)
 };
 Playback& Play();
 
 // The rounds and turns of a file.
 std::vector<Mark> FindMarks(const ReplayFile& file);
 
-// Takes file, installs the playback clock, takes the table's sender away, keeps the
-// snapshots and rebuilds the table at its start.
+// Takes file, binds the player's own table (its clock is the playback position; the
+// client's clock and the live table are left alone), takes the table's sender away,
+// keeps the snapshots and rebuilds the table at its start.
 void BeginPlayback(ReplayFile file);
 
-// Removes the playback clock and forgets the file.
+// Binds the table that was current before again and forgets the file.
 void EndPlayback();
 
-// Back to program-start values; removes the playback clock only if a file plays.
+// Back to program-start values; unbinds the player's table only if a file plays.
 void ResetPlayback();
 
 // Moves the position on by realMs of wall time at the chosen speed (unless paused)

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "screens/emojis.h"
 #include "table/model.h"
+#include "table/table.h"
 
 namespace screens {
 namespace {
@@ -66,7 +67,7 @@ void AddEmojiFloater(std::uint8_t seat, std::uint8_t emoji) {
     EmojiFloater f;
     f.emoji = emoji;
     f.seat = seat;
-    f.created = platform::TicksMs();
+    f.created = table::NowMs();
     f.baseX = f.x = f.targetX = start.x;
     f.baseY = f.y = f.targetY = start.y;
     e.floaters.push_back(f);
@@ -82,7 +83,7 @@ void DrawEmojiFloaters() {
         Step(f.x, f.targetX, f.dirX);
         Step(f.y, f.targetY, f.dirY);
     }
-    const std::uint32_t now = platform::TicksMs();
+    const std::uint32_t now = table::NowMs();
     for (auto it = list.begin(); it != list.end();) {
         if (now > it->created + kFloaterLifeMs) {
             Show(it->emoji, false);

@@ -16,6 +16,7 @@
 #include "screens/utf8.h"
 #include "wire/frame.h"
 #include "wire/packets.h"
+#include "table/table.h"
 
 namespace screens {
 namespace {
@@ -64,7 +65,7 @@ void PushNotice(std::uint8_t kind, std::uint8_t style, const std::string& text) 
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kNoticeQueueMax + 1));
     }
     // Cut between characters: the line is drawn as UTF-8.
-    list.push_back(Notice{kind, std::string(CutAtCharacter(text, kNoticeTextMax)), style, platform::TicksMs(), false,
+    list.push_back(Notice{kind, std::string(CutAtCharacter(text, kNoticeTextMax)), style, table::NowMs(), false,
                           core::Screen().CurrentState});
 }
 
@@ -197,7 +198,7 @@ void DrawNotices() {
     EraseRemovedNotices();
     std::vector<SDL_Texture*> textures;   // by line, in order; nullptr for an empty text
     const NoticeLayout layout =
-        LayOutNotices(platform::TicksMs(), [&](std::size_t, const Notice& n, const NoticeStyle& s) {
+        LayOutNotices(table::NowMs(), [&](std::size_t, const Notice& n, const NoticeStyle& s) {
             TextSize size;
             textures.push_back(gfx::RenderText(n.text.c_str(), s.fontSize, s.colour, size.w, size.h));
             return size;

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "table/layout.h"
 #include "table/peek.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -200,9 +201,9 @@ bool DropDraggedCard() {
 
 void PressHandCard(gfx::Sprite& s, std::int32_t x, std::int32_t y) {
     DragState& drag = Model().drag;
-    if (platform::TicksMs() <= drag.armAt) return;
+    if (table::NowMs() <= drag.armAt) return;
     drag.dragCard = s.card;
-    drag.armAt = platform::TicksMs() + kArmMs;
+    drag.armAt = table::NowMs() + kArmMs;
     drag.dragX = static_cast<float>(x);
     drag.dragY = static_cast<float>(y);
     Tint(s);

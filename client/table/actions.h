@@ -8,6 +8,7 @@
 
 #include "gfx/actions.h"
 
+#include "table/table.h"
 #include "wire/packets_out.h"
 
 namespace gfx {
@@ -45,10 +46,9 @@ ActionState& Actions();
 void ResetActions();
 
 // Every request of the table (the plays, the reports, the deal's end, the resume
-// acknowledgement) goes out through one sender, which the shell's wiring installs
-// (net::SendPacket). Without one they go nowhere: a replay installs none, so its table
-// asks nothing of anyone.
-using Sender = bool (*)(const net::OutFrame& frame);
+// acknowledgement) goes out through the current table's sender; the shell's wiring
+// gives the live table its own (net::SendPacket). Without one they go nowhere: a
+// replay's table has none, so it asks nothing of anyone.
 void SetSender(Sender sender);
 
 // The action code of hand position i: 46 + i for the 14 positions the codes name;

@@ -12,6 +12,7 @@
 #include "table/events.h"
 #include "table/layout.h"
 #include "wire/frame.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -65,7 +66,7 @@ void OnPlayBanner(const wire::FrameReader& f) {
     Banner b;
     b.text = std::move(name);
     b.kind = kind;
-    b.created = platform::TicksMs();
+    b.created = table::NowMs();
     b.baseX = b.x = b.targetX = t.x;
     b.baseY = b.y = b.targetY = t.y;
     m.banners.push_back(std::move(b));
@@ -91,7 +92,7 @@ void DrawBanners() {
         Step(b.x, b.targetX, b.dirX);
         Step(b.y, b.targetY, b.dirY);
     }
-    const std::uint32_t now = platform::TicksMs();
+    const std::uint32_t now = table::NowMs();
     for (auto it = m.banners.begin(); it != m.banners.end(); ++it) {
         gfx::RedrawAt(static_cast<std::uint32_t>(it->created) + kBannerLifeMs + 1);
         if (static_cast<std::uint32_t>(it->created) + kBannerLifeMs < now) {

@@ -11,6 +11,7 @@
 #include "table/events.h"
 #include "table/layout.h"
 #include "wire/frame.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -80,7 +81,7 @@ void DrawFightButton() {
 void DrawFightLabels() {
     TableModel& m = Model();
     if (m.lastFighter == kNoFighter) return;
-    const std::uint32_t now = platform::TicksMs();
+    const std::uint32_t now = table::NowMs();
     for (int seat = 0; seat < kSeatCount; ++seat) {
         FightBanner& b = m.fightBanners[seat];
         if (b.active == 0 || b.done != 0) continue;

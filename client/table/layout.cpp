@@ -9,6 +9,7 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "table/actions.h"
+#include "table/table.h"
 
 namespace table {
 
@@ -58,13 +59,12 @@ TextLine RenderLine(const std::string& text, std::int32_t size, SDL_Color colour
 
 void DrawLine(const TextLine& line, float x, float y) { gfx::DrawText(line.text, line.size, line.colour, x, y); }
 
-namespace {
-Sender g_sender = nullptr;   // installed by the shell's wiring (main thread)
-}  // namespace
+void SetSender(Sender sender) { LiveTable().sender = sender; }
 
-void SetSender(Sender sender) { g_sender = sender; }
-
-bool Send(const net::OutFrame& frame) { return g_sender != nullptr && g_sender(frame); }
+bool Send(const net::OutFrame& frame) {
+    const Sender sender = Current().sender;
+    return sender != nullptr && sender(frame);
+}
 
 void DrawCountBadge(float x, float y, int number, SDL_Color box) {
     constexpr std::int32_t kBadgeTextSize = 18;

@@ -3,6 +3,7 @@
 #include "core/screen.h"
 #include "platform/clock.h"
 #include "table/model.h"
+#include "table/table.h"
 
 namespace table {
 
@@ -11,7 +12,7 @@ bool HoldHomeForRoundEnd() {
     if (core::Screen().CurrentState != core::kScreenTable) return false;
     // Only a result still on show holds the trip home: between rounds, once the panel's
     // time is over, the player has seen the round's end already.
-    const std::uint64_t now = platform::TicksMs();
+    const std::uint64_t now = table::NowMs();
     if (m.resultsUntil == 0 || now > m.resultsUntil) return false;
     // The panel shows out its time, then the revealed hands (when the round revealed any).
     m.homeAt = m.revealActive ? m.resultsUntil + kRevealedHandsHoldMs : m.resultsUntil;
@@ -23,7 +24,7 @@ bool IsHomeHeld() { return Model().homeAt != 0; }
 bool TakeHeldHome(bool go) {
     TableModel& m = Model();
     if (m.homeAt == 0) return false;
-    if (!go && static_cast<std::uint64_t>(platform::TicksMs()) < m.homeAt) return false;
+    if (!go && static_cast<std::uint64_t>(table::NowMs()) < m.homeAt) return false;
     m.homeAt = 0;
     return true;
 }

@@ -21,6 +21,7 @@
 #include "table/events.h"
 #include "table/layout.h"
 #include "wire/frame.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -355,7 +356,7 @@ void DrawMelds() {
     const Size card = TableCardSize();
     const float cw = card.w;
     const Felt felt = FeltOf();
-    const std::uint32_t now = platform::TicksMs();
+    const std::uint32_t now = table::NowMs();
     std::vector<FoldedStack> folded;
     for (int seat = 0; seat < kSeatCount; ++seat) {
         std::vector<Meld>& melds = m.seats[seat].melds;

@@ -6,6 +6,7 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -35,10 +36,7 @@ void Hide(std::int32_t id) {
 
 }  // namespace
 
-TableModel& Model() {
-    static TableModel model;
-    return model;
-}
+TableModel& Model() { return Current().model; }
 
 TablePrefs& Prefs() {
     static TablePrefs prefs;

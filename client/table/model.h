@@ -237,6 +237,7 @@ struct TableModel {
 
     friend bool operator==(const TableModel&, const TableModel&) = default;
 };
+// The model of the current table (table/table.h: the live one unless a replay binds its own).
 TableModel& Model();
 
 // The player's table settings (from the settings file; not part of a round).

@@ -14,6 +14,7 @@
 #include "table/layout.h"
 #include "table/model.h"
 #include "wire/frame.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -82,7 +83,7 @@ void OnTurn(const wire::FrameReader& f) {
     TableModel& m = Model();
     m.turnSeat = seat;
     m.turnDuration = duration > kMaxTurnMs ? 0 : static_cast<std::int32_t>(duration);
-    m.turnStart = platform::TicksMs();
+    m.turnStart = table::NowMs();
     m.hits = static_cast<std::int64_t>(hits);
     // Anything but a seat (the server's "none yet" among them) wears no crown.
     m.crownSeat = IsSeat(crown) ? crown : kNoCrown;
@@ -131,7 +132,7 @@ void OnRoundCountdown(const wire::FrameReader& f) {
     std::uint32_t duration = 0;
     if (!f.U32(rx::round_countdown::kDuration, duration)) return;
     TableModel& m = Model();
-    m.roundTimerStart = platform::TicksMs();
+    m.roundTimerStart = table::NowMs();
     m.roundTimerDuration = duration;
 }
 
@@ -210,7 +211,7 @@ void OnRoundResult(const wire::FrameReader& f) {
         f.U16(at + kResFight, r.fight);
         f.U16(at + kResBurned, r.burned);
     }
-    m.resultsUntil = static_cast<std::uint64_t>(platform::TicksMs()) + kResultsShowMs;
+    m.resultsUntil = static_cast<std::uint64_t>(table::NowMs()) + kResultsShowMs;
 }
 
 void OnReveal(const wire::FrameReader&) { Model().revealActive = true; }

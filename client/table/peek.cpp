@@ -6,6 +6,7 @@
 #include "table/card.h"
 #include "table/layout.h"
 #include "table/peek.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -23,7 +24,7 @@ void PeekDiscards(std::int32_t seat) {
     if (m.revealActive || seat < 0 || seat >= kSeatCount) return;
     m.peekCards.clear();
     for (const DiscardCard& d : m.seats[seat].discards) m.peekCards.push_back(d.card);
-    m.peekUntil = platform::TicksMs() + kPeekMs;
+    m.peekUntil = table::NowMs() + kPeekMs;
 }
 
 void PeekMeld(std::int32_t seat, std::int32_t meldId) {
@@ -35,13 +36,13 @@ void PeekMeld(std::int32_t seat, std::int32_t meldId) {
             if (c.meldId == meldId) m.peekCards.push_back(c.card);
         }
     }
-    m.peekUntil = platform::TicksMs() + kPeekMs;
+    m.peekUntil = table::NowMs() + kPeekMs;
 }
 
 void DrawPeekOverlay() {
     TableModel& m = Model();
     if (m.revealActive || m.peekCards.empty()) return;
-    if (m.peekUntil < platform::TicksMs()) {
+    if (m.peekUntil < table::NowMs()) {
         m.peekCards.clear();
         return;
     }

@@ -16,6 +16,7 @@
 #include "table/card.h"
 #include "table/layout.h"
 #include "wire/packets.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -143,7 +144,7 @@ void DrawResultPanel() {
     TableModel& m = Model();
     HideClickBox(gfx::kSpriteResultPanel);
     if (m.resultsUntil == 0) return;
-    if (static_cast<std::uint64_t>(platform::TicksMs()) > m.resultsUntil) {
+    if (static_cast<std::uint64_t>(table::NowMs()) > m.resultsUntil) {
         m.resultsUntil = 0;
         return;
     }

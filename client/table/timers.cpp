@@ -5,6 +5,7 @@
 #include "gfx/video.h"
 #include "platform/clock.h"
 #include "table/layout.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -33,7 +34,7 @@ std::int32_t PlateOf(std::int32_t seat) {
 void DrawTurnBar() {
     TableModel& m = Model();
     if (m.turnDuration == 0) return;
-    const float elapsed = static_cast<float>(platform::TicksMs() - m.turnStart);
+    const float elapsed = static_cast<float>(table::NowMs() - m.turnStart);
     const float f = 1.0f - elapsed / static_cast<float>(m.turnDuration);
     if (f <= 0.0f) {
         m.turnDuration = 0;
@@ -60,7 +61,7 @@ void DrawTurnBar() {
 void DrawRoundCountdown() {
     TableModel& m = Model();
     if (m.roundTimerDuration == 0) return;
-    const double elapsed = static_cast<double>(static_cast<std::uint64_t>(platform::TicksMs()) - m.roundTimerStart);
+    const double elapsed = static_cast<double>(static_cast<std::uint64_t>(table::NowMs()) - m.roundTimerStart);
     const double v = 1.0 - elapsed / static_cast<double>(m.roundTimerDuration);
     if (v <= 0.0) {
         m.roundTimerDuration = 0;

@@ -5,6 +5,7 @@
 #include "gfx/sprite_ids.h"
 #include "platform/clock.h"
 #include "table/layout.h"
+#include "table/table.h"
 
 namespace table {
 namespace {
@@ -49,7 +50,7 @@ void DrawTurnCue() {
     const SDL_Rect hand = HandArea();
     if (hand.w > 0) Rim(hand, kHandMargin, rim);
 
-    if (m.turnCueUntil == 0 || platform::TicksMs() >= m.turnCueUntil) return;
+    if (m.turnCueUntil == 0 || table::NowMs() >= m.turnCueUntil) return;
     const Point t = CentreOf(gfx::kSpriteCardTable);
     const float y = t.y - DrawnSize(gfx::kSpriteStockPile).h * kCueAboveStock - kCuePadY;
     TextLine text = RenderLine(kCue, kCueSize, kCueText);
