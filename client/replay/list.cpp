@@ -1,5 +1,6 @@
 // The Replays screen: its rows, their drawing and their actions.
 #include "replay/list.h"
+#include "platform/log.h"
 
 #include <SDL.h>
 
@@ -14,7 +15,6 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "replay/folder.h"
-#include "replay/launch.h"
 #include "screens/actions.h"
 #include "screens/notices.h"
 
@@ -104,7 +104,7 @@ void Launch(const std::string& path) {
         g_launcher(path);
         return;
     }
-    LaunchPlayer(kOwnProgram, path);
+    platform::Log(platform::kLogError, "replay list: no player for %s", path.c_str());
 }
 
 // One row's texts from its text edge: a session's date, table, rounds and net; a file

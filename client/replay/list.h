@@ -1,12 +1,12 @@
 // The Replays screen: the recorded sessions, newest first, with the date, the table
 // type, the rounds played and the player's net eCoins over the session, or why a file
-// plays only in part or not at all; a row's button plays it (in a window of its own,
-// replay/launch.h) or says why it cannot, another deletes it after asking once.
+// plays only in part or not at all; a row's button plays it (in the client's own window,
+// through the player the shell installs) or says why it cannot, another deletes it
+// after asking once.
 //
 //   list.cpp      the rows, their drawing and their actions
 //   scan.cpp      the folder's scan: the rows at once, the files read on a worker thread
 //   summary.cpp   what a file says about its session
-//   launch.cpp    the player's process
 //
 // The folder is scanned when the screen opens: the rows appear at once in name order
 // (the UTC date first), and a file is read only when it is new or its size or time
@@ -69,8 +69,8 @@ void DrawReplayList();
 bool IsReplayAction(std::uint8_t code);
 void RunReplayAction(std::uint8_t code, gfx::Sprite& sprite);
 
-// How a session is played from the list (LaunchPlayer of the client's own program by
-// default); tests put their own here.
+// How a session is played from the list: the shell's wiring installs the player in the
+// client's window; tests put their own here. Without one a row plays nothing (logged).
 using ReplayLauncher = void (*)(const std::string& path);
 void SetReplayLauncher(ReplayLauncher launcher);
 

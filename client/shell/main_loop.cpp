@@ -40,8 +40,8 @@
 #include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "files/paths.h"
-#include "replay/launch.h"
 #include "replay/recorder.h"
+#include "shell/replay_here.h"
 #include "shell/replay_run.h"
 #include "screens/input.h"
 #include "screens/panels.h"
@@ -278,6 +278,7 @@ void HandleEvent(const SDL_Event& windowEvent) {
         core::WakeTaken();
         return;
     }
+    if (ReplayHereTakes(windowEvent)) return;
     const SDL_Event event = OnCanvas(windowEvent);
     // Shown, exposed, resized or moved: the window may no longer hold the last frame,
     // so the next one is drawn and shown whole.
@@ -376,8 +377,9 @@ bool RunIteration() {
     KeepPanelTyping();
     Rest();
     // What the network brought since the last look: every handler runs here, on this
-    // thread, before the input and the frame that shows it.
-    net::DrainInbox();
+    // thread, before the input and the frame that shows it. While a recorded session
+    // plays in the window the live session waits: its frames stay queued until then.
+    if (!ReplayHereActive()) net::DrainInbox();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
 
@@ -387,12 +389,16 @@ bool RunIteration() {
         if (!StartSplash()) return false;
     }
     s.LastFrameNs = platform::MonotonicNs();
-    if (s.LoadProgress.load() >= 1.0f) {
+    if (ReplayHereActive()) {
+        DrawReplayHere();
+    } else if (s.LoadProgress.load() >= 1.0f) {
         DrawFrame();
     } else if (LoadStep() == -1) {
         return false;
     }
     NoteFrame();
+    // A replay plays on the wall clock: its frames come due whatever the last one changed.
+    if (ReplayHereActive()) s.Resting = false;
     if (s.Resting) {
         // No sleep: the next iteration waits for what ends the rest.
         EndPacingWindowIfDue();
@@ -532,7 +538,6 @@ int RunClient(int argc, char** argv) {
     if (!options.replayFile.empty()) return shell::RunReplay(options.replayFile);
     if (!TakeDataFolder()) return kExitAlreadyRunning;
     replay::SetRecordingEnabled(true);
-    replay::SetPlayerDataDir(options.dataDir);
 
     platform::InstallCrashDump();
     InstallClientWiring();
@@ -545,6 +550,7 @@ int RunClient(int argc, char** argv) {
     // Wait for the network thread: it must not write to a connection or queue a frame
     // while the state is freed, nor outlive the process's static state.
     net::StopAndJoinNetworkThread();
+    CloseReplayHere();
     // The practice room this client started goes with it.
     StopPracticeRoom();
     replay::StopRecording();

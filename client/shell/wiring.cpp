@@ -14,6 +14,7 @@
 #include "screens/text_field.h"
 #include "shell/dispatch.h"
 #include "shell/practice_room.h"
+#include "shell/replay_here.h"
 #include "table/actions.h"
 
 namespace shell {
@@ -29,6 +30,9 @@ bool RunReplayListAction(std::uint8_t code, gfx::Sprite& sprite) {
     return true;
 }
 
+// A session chosen in the Replays list plays in this window.
+void PlayHere(const std::string& path) { OpenReplayHere(path); }
+
 }  // namespace
 
 void InstallClientWiring() {
@@ -40,6 +44,7 @@ void InstallClientWiring() {
     net::SetFrameObserver(&replay::OnFrameReceived);
     net::SetSendObserver(&replay::OnFrameSent);
     screens::SetHomeExtras(&replay::DrawReplaysButton, &RunReplayListAction);
+    replay::SetReplayLauncher(&PlayHere);
     InstallPracticeRoom();
 }
 

@@ -21,7 +21,6 @@
 #include "gfx/text.h"
 #include "net/receive.h"
 #include "replay/format.h"
-#include "replay/launch.h"
 #include "replay/list.h"
 #include "replay/recorder.h"
 #include "replay/summary.h"
@@ -330,27 +329,6 @@ TEST(ReplayScan, TheRowsComeAtOnceAndTheFilesAreReadOnTheWorker) {
         EXPECT_EQ(s.rounds, 1);
     }
     replay::ResetReplayList();
-}
-
-// The player started from the list gets the client's data folder and is reaped when it
-// ends: no zombie is left behind.
-TEST(ReplayLaunch, ThePlayerGetsTheDataFolderAndIsReaped) {
-    const fs::path script = fs::absolute("player.sh");
-    std::ofstream(script) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/player.args.tmp\"\n"
-                             "mv \"$(dirname \"$0\")/player.args.tmp\" \"$(dirname \"$0\")/player.args\"\n";
-    fs::permissions(script, fs::perms::owner_all);
-    fs::remove("player.args");
-    replay::SetPlayerDataDir("/home/someone/korvane data");
-    const pid_t pid = replay::LaunchPlayer(script.string(), "replays/20260101-000000-Club.kvr");
-    replay::SetPlayerDataDir("");
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([] { return fs::exists("player.args"); })) << "the player never ran";
-    std::ifstream in("player.args");
-    const std::string args((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(args.rfind("--replay replays/20260101-000000-Club.kvr --data-dir /home/someone/korvane data", 0), 0u)
-        << args;
-    // Reaped: the pid no longer names even a zombie.
-    EXPECT_TRUE(WaitFor([pid] { return kill(pid, 0) != 0 && errno == ESRCH; })) << "the ended player is a zombie";
 }
 
 }  // namespace

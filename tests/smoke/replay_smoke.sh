@@ -8,8 +8,9 @@
 #      replay's window, then Escape closes it with exit status 0.
 #   3. From the Replays list: the real client against the real practice server, signed in
 #      with real keys (the one-time code from the server's log), Replays on the home
-#      screen, a click on the session's row. The player's own window opens; three turns
-#      on, a screenshot, Escape; the ended player is reaped (no zombie under the client).
+#      screen, a click on the session's row. The session plays in the client's own window
+#      (no process is started for it); three turns on, a screenshot, Escape back to the
+#      list, Escape home: still signed in, and the server's log has no new sign-in.
 #      A damaged file of the same folder is listed with its reason (a screenshot).
 #
 # The session is recorded by the replay tests' recorder case (KORVANE_REPLAY_SAMPLE
@@ -126,18 +127,25 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   logged "$work/client.log" "screen 30 drawn" || { echo "no list" >>"$work/client.log"; finish; }
   sleep 1
   import -window "$main" "$shots/replay_list_window.png" 2>/dev/null
+  signins=$(grep -c "signed in by" "$work/server.log")
   xdotool mousemove --window "$main" $(at "$main" 400 130 760) click 1
-  id=$(window "Korvane replay")
-  if [ -n "$id" ] && logged "$work/client.log" "replay: playing"; then
-    player=$(pgrep -P $client | head -n 1)
-    echo "player=$player" >>"$work/client.log"
-    play_and_shoot "$id" "$shots/replay_from_list.png"
-    xdotool key Escape
-    # The player ends and is reaped: no child of the client is left, not even a zombie.
-    for _ in $(seq 100); do [ -z "$(ps --ppid $client -o pid= 2>/dev/null)" ] && break; sleep 0.1; done
+  # The session plays in the same window, on a canvas with the bar below the table.
+  if logged "$work/client.log" "replay: playing .* in the client.s window"; then
     ps --ppid $client -o pid=,stat=,comm= >"$work/children.txt" 2>/dev/null
+    play_and_shoot "$main" "$shots/replay_from_list.png"
+    xdotool key Escape
+    logged "$work/client.log" "replay: closed" || echo "no way back from the replay" >>"$work/client.log"
+    sleep 0.5
+    import -window "$main" "$shots/replay_list_after.png" 2>/dev/null
+    # Escape again: home, still signed in, and the server saw no new sign-in.
+    xdotool key Escape
+    for _ in $(seq 100); do [ "$(grep -c "screen 10 drawn" "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
+    [ "$(grep -c "screen 10 drawn" "$work/client.log")" -ge 2 ] || echo "never home after the replay" >>"$work/client.log"
+    sleep 0.5
+    import -window "$main" "$shots/home_after_replay.png" 2>/dev/null
+    echo "signins_before=$signins signins_after=$(grep -c "signed in by" "$work/server.log")" >>"$work/client.log"
   else
-    echo "no replay window from the list" >>"$work/client.log"
+    echo "no replay from the list" >>"$work/client.log"
   fi
   finish
 ' _ "$work" "$shots" "$build" "$port" "$sample" "$here"
@@ -163,7 +171,18 @@ CANVAS_HEIGHT=830
 table_shows "$shots/replay_window.png" "korvane --replay" || status=1
 table_shows "$shots/replay_from_list.png" "the replay started from the list" || status=1
 if [ -s "$work/children.txt" ]; then
-  echo "FAIL: the client still has a child after the player ended:"; cat "$work/children.txt"; status=1
+  echo "FAIL: the client started a process to play the replay:"; cat "$work/children.txt"; status=1
 fi
-grep -q "^player=[0-9]" "$work/client.log" || { echo "FAIL: the list started no player process"; status=1; }
+counts=$(grep -o "^signins_before=[0-9]* signins_after=[0-9]*" "$work/client.log")
+before=$(echo "$counts" | sed -n 's/^signins_before=\([0-9]*\) .*/\1/p')
+after=$(echo "$counts" | sed -n 's/.*signins_after=\([0-9]*\)$/\1/p')
+if [ -z "$before" ] || [ "$before" = 0 ] || [ "$before" != "$after" ]; then
+  echo "FAIL: the sign-ins at the server went from '$before' to '$after' over the replay"; status=1
+fi
+# After the replay: the list, then home, and never a sign-in screen (mobile 1, code 6).
+after_replay=$(sed -n '/replay: closed/,$p' "$work/client.log")
+echo "$after_replay" | grep -q "screen 10 drawn" || { echo "FAIL: home was not drawn after the replay"; status=1; }
+if echo "$after_replay" | grep -q -E "screen (1|6) drawn"; then
+  echo "FAIL: the client asked to sign in again after the replay"; status=1
+fi
 exit $status
