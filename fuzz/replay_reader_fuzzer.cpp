@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check((f.problem == replay::ReadProblem::None) == f.message.empty(), "message and problem disagree");
     std::uint32_t last = 0;
     for (const replay::RecordedFrame& fr : f.frames) {
-        Check(!fr.bytes.empty() && fr.bytes.size() < replay::kMaxRecordBody, "frame size out of bounds");
+        Check(fr.length > 0 && fr.length < replay::kMaxRecordBody, "frame size out of bounds");
         Check(fr.atMs >= last, "frame times go back");
         last = fr.atMs;
     }
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto h = replay::EncodeHeader(f.header);
         again.insert(again.end(), h.begin(), h.end());
         for (const replay::RecordedFrame& fr : f.frames) {
-            const auto r = replay::EncodeFrame(fr.atMs, fr.bytes.data(), fr.bytes.size());
+            const auto r = replay::EncodeFrame(fr.atMs, fr.data, fr.length);
             again.insert(again.end(), r.begin(), r.end());
         }
         const replay::ReplayFile g = replay::ParseReplay(again.data(), again.size(), "again.kvr");
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "what was accepted does not read back");
     }
     {
-        for (const replay::RecordedFrame& fr : f.frames) replay::ShowFrame(fr.bytes.data(), fr.bytes.size());
+        for (const replay::RecordedFrame& fr : f.frames) replay::ShowFrame(fr.data, fr.length);
     }
     shell::ResetClientState();
     return 0;

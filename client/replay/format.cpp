@@ -1,5 +1,8 @@
 #include "replay/format.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -176,8 +179,13 @@ const char* ProblemText(ReadProblem problem) {
     return "unknown problem";
 }
 
-ReplayFile ParseReplay(const std::uint8_t* data, std::size_t size, const std::string& name) {
+namespace {
+
+ReplayFile ParseImage(std::shared_ptr<const std::vector<std::uint8_t>> image, const std::string& name) {
     ReplayFile f;
+    f.image = image;
+    const std::uint8_t* data = image->data();
+    const std::size_t size = image->size();
     if (size == 0) {
         Break(f, ReadProblem::Empty, 0, name);
         return f;
@@ -237,7 +245,11 @@ ReplayFile ParseReplay(const std::uint8_t* data, std::size_t size, const std::st
             // Times never go back: a frame's time is at least its predecessor's.
             good = r.U32(fr.atMs) && r.Left() > 0 && fr.atMs >= lastMs && !ended;
             if (good) {
-                fr.bytes.assign(r.Here(), r.Here() + r.Left());
+                // The smallest record: a frame of one byte. Room for as many as the
+                // image could hold is asked for once; only what is used is touched.
+                if (f.frames.empty()) f.frames.reserve(size / (kRecordHeadSize + 1 + 4 + 1));
+                fr.data = r.Here();
+                fr.length = static_cast<std::uint32_t>(r.Left());
                 lastMs = fr.atMs;
                 f.frames.push_back(std::move(fr));
             }
@@ -260,6 +272,12 @@ ReplayFile ParseReplay(const std::uint8_t* data, std::size_t size, const std::st
     return f;
 }
 
+}  // namespace
+
+ReplayFile ParseReplay(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    return ParseImage(std::make_shared<const std::vector<std::uint8_t>>(data, data + size), name);
+}
+
 ReplayFile ReadReplayFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -268,6 +286,11 @@ ReplayFile ReadReplayFile(const std::string& path) {
         f.problem = ReadProblem::CannotOpen;
         f.message = path + ": " + ProblemText(f.problem);
         return f;
+    }
+    // The whole file at once where its size is known: no doubling of the buffer on the way.
+    struct stat st {};
+    if (fstat(fileno(file), &st) == 0 && st.st_size > 0) {
+        bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxReplayFileBytes));
     }
     constexpr std::size_t kChunk = 1u << 16;
     std::uint8_t chunk[kChunk];
@@ -278,7 +301,7 @@ ReplayFile ReadReplayFile(const std::string& path) {
     }
     std::fclose(file);
     if (bytes.size() > kMaxReplayFileBytes) bytes.resize(kMaxReplayFileBytes);
-    return ParseReplay(bytes.data(), bytes.size(), path);
+    return ParseImage(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), path);
 }
 
 }  // namespace replay

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,9 +48,13 @@ struct SessionHeader {
     friend bool operator==(const SessionHeader&, const SessionHeader&) = default;
 };
 
+// A frame of a file: its bytes stay in the file's image (ReplayFile::image), so a file of
+// many small frames costs its own size and 16 bytes a frame, not an allocation each.
 struct RecordedFrame {
     std::uint32_t atMs = 0;                  // arrival, ms since the recording began
-    std::vector<std::uint8_t> bytes;         // the whole frame as received
+    std::uint32_t length = 0;                // the frame's length
+    const std::uint8_t* data = nullptr;      // the whole frame as received, inside the image
+    std::span<const std::uint8_t> Bytes() const { return {data, length}; }
 };
 
 // A frame's opcode and sub-code, as the packet tables select by: the short families
@@ -61,7 +67,7 @@ struct FrameCode {
     bool Is(std::uint8_t op, std::uint8_t subCode) const { return ok && opcode == op && sub == subCode; }
 };
 FrameCode CodeOf(const std::uint8_t* frame, std::size_t length);
-inline FrameCode CodeOf(const RecordedFrame& f) { return CodeOf(f.bytes.data(), f.bytes.size()); }
+inline FrameCode CodeOf(const RecordedFrame& f) { return CodeOf(f.data, f.length); }
 
 // ---- Writing ------------------------------------------------------------------------
 
@@ -92,6 +98,8 @@ struct ReplayFile {
     SessionHeader header;
     bool hasHeader = false;
     std::vector<RecordedFrame> frames;       // every whole, good frame before any break
+    // The file's bytes as read, which the frames point into; the copies of a file share it.
+    std::shared_ptr<const std::vector<std::uint8_t>> image;
     std::uint32_t endMs = 0;                 // the end record's time, else the last frame's
     ReadProblem problem = ReadProblem::None;
     std::size_t problemAt = 0;               // byte offset of the record (or field) that broke

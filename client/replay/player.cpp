@@ -82,7 +82,7 @@ void Apply(Playback& p, std::size_t i, bool settleAlways) {
     const std::uint32_t before = i == 0 ? 0 : p.file.frames[i - 1].atMs;
     if (settleAlways || f.atMs - before >= kSettleGapMs) SettleTable();
     SetClock(p, f.atMs);
-    ShowFrame(f.bytes.data(), f.bytes.size());
+    ShowFrame(f.data, f.length);
 }
 
 // Applies, brought to rest, every frame from p.next whose time is at most ms.
@@ -165,8 +165,8 @@ std::vector<Mark> FindMarks(const ReplayFile& file) {
     for (std::size_t i = 0; i < file.frames.size(); ++i) {
         const RecordedFrame& f = file.frames[i];
         const FrameCode c = CodeOf(f);
-        if (c.Is(op::kSignal, rx::table_set_up::kSub) && f.bytes.size() > rx::table_set_up::kResetFlag &&
-            f.bytes[rx::table_set_up::kResetFlag] == rx::table_set_up::kResetValue) {
+        if (c.Is(op::kSignal, rx::table_set_up::kSub) && f.length > rx::table_set_up::kResetFlag &&
+            f.data[rx::table_set_up::kResetFlag] == rx::table_set_up::kResetValue) {
             marks.push_back({f.atMs, i, true});
         } else if (c.Is(op::kLobby, rx::turn::kSub)) {
             marks.push_back({f.atMs, i, false});

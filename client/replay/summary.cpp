@@ -43,7 +43,7 @@ SessionSummary Summarise(const ReplayFile& file) {
     bool haveFirst = false;
     std::uint32_t first = 0, last = 0;
     for (const RecordedFrame& f : file.frames) {
-        const auto& b = f.bytes;
+        const std::span<const std::uint8_t> b = f.Bytes();
         const FrameCode c = CodeOf(f);
         if (c.Is(op::kSignal, rx::round_result::kSub)) ++s.rounds;
         if (c.Is(op::kLobby, rx::seat_balance::kSub) && b.size() >= rx::seat_balance::kRule.fixed &&

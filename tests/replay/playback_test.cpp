@@ -326,7 +326,10 @@ TEST_F(PlaybackTest, AVeryLongFileKeepsABoundedNumberOfSnapshotsAndStillSeeks) {
     const std::vector<std::uint8_t> progress = count.Bytes();
     std::uint32_t at = f.frames.back().atMs;
     constexpr std::size_t kExtra = 40000;
-    for (std::size_t i = 0; i < kExtra; ++i) f.frames.push_back({at += 10, progress});
+    // Every added frame is the one progress frame (it outlives the playback).
+    for (std::size_t i = 0; i < kExtra; ++i) {
+        f.frames.push_back({at += 10, static_cast<std::uint32_t>(progress.size()), progress.data()});
+    }
     f.endMs = at;
     const std::size_t frames = f.frames.size();
     replay::BeginPlayback(std::move(f));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,29 @@ TEST(ReplayReader, AGoodFileReadsWhole) {
     EXPECT_EQ(f.header, Header());
     ASSERT_EQ(f.frames.size(), kFrames);
     EXPECT_EQ(f.frames[3].atMs, 300u);
-    EXPECT_EQ(f.frames[3].bytes, Bytes({0xC1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(Bytes(f.frames[3].Bytes().begin(), f.frames[3].Bytes().end()), Bytes({0xC1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}));
     EXPECT_EQ(f.endMs, 1000u);
+}
+
+// The frames' bytes stay in the file's image, which outlives the caller's buffer and is
+// shared by a copy of the file that outlives the original.
+TEST(ReplayReader, FramesLieInTheFilesImageWhichItsCopiesShare) {
+    std::optional<replay::ReplayFile> copy;
+    {
+        Bytes file = GoodFile();
+        const replay::ReplayFile f = replay::ParseReplay(file.data(), file.size(), "good.kvr");
+        ASSERT_TRUE(f.image);
+        const std::uint8_t* begin = f.image->data();
+        const std::uint8_t* end = begin + f.image->size();
+        for (const replay::RecordedFrame& fr : f.frames) {
+            EXPECT_TRUE(fr.data >= begin && fr.data + fr.length <= end) << "a frame outside the image";
+        }
+        copy = f;
+        std::fill(file.begin(), file.end(), 0);   // the caller's buffer is not what the frames read
+    }
+    ASSERT_EQ(copy->frames.size(), kFrames);
+    EXPECT_EQ(Bytes(copy->frames[3].Bytes().begin(), copy->frames[3].Bytes().end()),
+              Bytes({0xC1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}));
 }
 
 struct BrokenCase {

@@ -2,6 +2,8 @@
 // the file's mode, a failing disk, and the folder's bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -125,7 +127,7 @@ TEST_F(RecorderTest, ASessionIsRecordedWholeAndKeepsNoTokenOrCode) {
     EXPECT_EQ(f.header.clientVersion, replay::kClientVersion);
     // Every table frame before the trip home, at its arrival time.
     ASSERT_GT(f.frames.size(), 50u);
-    EXPECT_EQ(f.frames.front().bytes, session.front().bytes);
+    EXPECT_TRUE(std::ranges::equal(f.frames.front().Bytes(), session.front().bytes));
     EXPECT_EQ(f.frames.front().atMs, 0u);
     EXPECT_EQ(f.frames[10].atMs, session[10].atMs - session[0].atMs);
 }
