@@ -1,4 +1,4 @@
-// The text fields: the seventeen records with their places, their drawing with the
+// The text fields: the eighteen records with their places, their drawing with the
 // caret and placeholder, and typing into the focused one.
 //
 //   kFieldRows        every field in list order, with its box, focus, limit and place
@@ -74,12 +74,13 @@ constexpr FieldRow kFieldRows[] = {
     {core::kScreenAddECoins, "Agent User ID.", false, 0, kNumberFieldMax, Place::First, kNoRef, Takes::Number},              // 8
     {core::kScreenAddECoins, "Add eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 8, Takes::Number},                 // 9
     {core::kScreenCashOut, "E-Wallet Mobile No.", false, 0, 12, Place::First, kNoRef, Takes::Number},          // 10
-    {core::kScreenCashOut, "Cashout eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 10, Takes::Number},              // 11
-    {core::kScreenCashIn, "User ID", false, 0, 5, Place::First, kNoRef, Takes::Number},                        // 12
-    {core::kScreenCashIn, "Cashin Amount", false, 1, kNumberFieldMax, Place::ButtonBelow, 12, Takes::Number},                // 13
-    {core::kScreenCashIn, "Submit", true, 2, 0, Place::ButtonBelow, 13},                        // 14
-    {core::kScreenNickname, "Nick Name", false, 0, 8, Place::First, kNoRef},                    // 15
-    {core::kScreenNickname, "Submit", true, 1, 0, Place::ButtonBelow, 15},                      // 16
+    {core::kScreenCashOut, "eCoins to cash out", false, 1, kNumberFieldMax, Place::SecondBelow, 10, Takes::Number},          // 11
+    {core::kScreenCashOut, "Cash Out", true, 2, 0, Place::ButtonBelow, 11},                     // 12
+    {core::kScreenCashIn, "User ID", false, 0, 5, Place::First, kNoRef, Takes::Number},                        // 13
+    {core::kScreenCashIn, "Cashin Amount", false, 1, kNumberFieldMax, Place::ButtonBelow, 13, Takes::Number},                // 14
+    {core::kScreenCashIn, "Cash In", true, 2, 0, Place::ButtonBelow, 14},                       // 15
+    {core::kScreenNickname, "Nick Name", false, 0, 8, Place::First, kNoRef},                    // 16
+    {core::kScreenNickname, "Submit", true, 1, 0, Place::ButtonBelow, 16},                      // 17
 };
 
 std::int32_t CenterYOf(const FieldRow& row, float hs, const TextField* ref) {

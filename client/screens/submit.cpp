@@ -3,7 +3,9 @@
 //
 // A submit the client refuses sends nothing and says why beside the field, and the
 // text stays for correction: a number too short, an empty amount, a user ID or amount
-// that is not all digits, 0 or past the 32-bit range. The sign-in forms keep their
+// that is not all digits, 0 or past the 32-bit range. Money does not leave on the submit:
+// cash-out and cash-in ask first with the amount and where it goes (screens/money_ask.h),
+// and their fields are emptied when the player says yes. The sign-in forms keep their
 // text after sending too: a number, code or nickname the server refuses can be mended,
 // and the next screen starts blank anyway. The codes keep their leading-number reading.
 #include <cctype>
@@ -16,6 +18,7 @@
 #include "core/screen.h"
 #include "net/send.h"
 #include "wire/packets_out.h"
+#include "screens/money_ask.h"
 #include "screens/text_field.h"
 
 namespace screens {
@@ -72,6 +75,12 @@ std::optional<std::int32_t> WholeNumber(const std::string& text) {
 }
 
 constexpr std::size_t kHintBufferSize = 100;
+
+std::string Format(const char* format, std::int32_t value) {
+    char text[kHintBufferSize];
+    std::snprintf(text, sizeof text, format, static_cast<int>(value));
+    return text;
+}
 constexpr char kNotANumber[] = "Digits only, from 1 to %d.";
 constexpr char kMobileTooShort[] = "A mobile number has 11 or 12 digits.";
 constexpr char kNicknameTooShort[] = "A nickname has 3 to 8 letters or digits.";
@@ -145,6 +154,8 @@ void SubmitAddECoins() {
 }  // namespace
 
 void SubmitFields() {
+    // A question about money is up: only its own buttons answer it.
+    if (MoneyAskShown()) return;
     const std::int32_t screen = core::Screen().CurrentState;
     TextField* first = FieldOf(screen, 0);
     switch (screen) {
@@ -174,9 +185,10 @@ void SubmitFields() {
             if (PairLongEnough(p, kCodeMinLength, kUserIdTooShort)) {
                 const Numbers n = NumbersOf(*p.first, *p.second);
                 if (!n.Valid()) break;
-                net::SendPacket(net::BuildCashIn(*n.first, *n.second));
-                p.first->text.clear();
-                p.second->text.clear();
+                AskBeforeSending(Format("Cash in %d eCoins?", *n.second),
+                                 {Format("%d eCoins from your agent eCoins go to the player", *n.second),
+                                  Format("with user ID %d.", *n.first)},
+                                 "Cash In", net::BuildCashIn(*n.first, *n.second));
             }
             break;
         }
@@ -193,9 +205,10 @@ void SubmitFields() {
             if (PairLongEnough(p, kMobileMinLength, kMobileTooShort)) {
                 const std::optional<std::int32_t> amount = NumberOf(*p.second);
                 if (!amount) break;
-                net::SendPacket(net::BuildCashOut(p.first->text, *amount));
-                p.first->text.clear();
-                p.second->text.clear();
+                AskBeforeSending(Format("Cash out %d eCoins?", *amount),
+                                 {Format("%d eCoins leave your balance", *amount),
+                                  "for the e-wallet of mobile number " + p.first->text + "."},
+                                 "Cash Out", net::BuildCashOut(p.first->text, *amount));
             }
             break;
         }

@@ -1,7 +1,12 @@
 #include "screens/text_field.h"
 
 #include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "core/screen.h"
+#include "screens/money_ask.h"
 #include "screens/notices.h"
 
 namespace screens {
@@ -11,6 +16,8 @@ namespace {
 // notices go once a signed-in screen is entered.
 bool FocusFirstField(std::int32_t screen) {
     DropSignInNotices(screen);
+    // A question about money belongs to the form it was asked on: gone with it.
+    CancelMoneyAsk();
     if (FirstFieldOf(screen) == nullptr) return false;
     // A form starts blank: every field, not only the first.
     ClearFieldsOf(screen);
@@ -44,6 +51,20 @@ void KeepTypingTarget() {
     }
     if (!named) Fields().FocusedFieldId = 0;
     SDL_StartTextInput();
+}
+
+void FocusNextInput(bool backwards) {
+    const std::int32_t current = core::Screen().CurrentState;
+    std::vector<std::uint8_t> inputs;   // the form's inputs in focus order (buttons take no typing)
+    for (const auto& f : Fields().TextFields) {
+        if (f->screen == current && !f->isButton) inputs.push_back(f->focusId);
+    }
+    if (inputs.empty()) return;
+    std::sort(inputs.begin(), inputs.end());
+    const auto at = std::find(inputs.begin(), inputs.end(), Fields().FocusedFieldId);
+    std::size_t i = at == inputs.end() ? 0 : static_cast<std::size_t>(at - inputs.begin());
+    if (at != inputs.end()) i = backwards ? (i + inputs.size() - 1) % inputs.size() : (i + 1) % inputs.size();
+    Fields().FocusedFieldId = inputs[i];
 }
 
 void FreeTextFields() {

@@ -57,6 +57,9 @@ void ClearFieldsOf(std::int32_t screen);
 // focus names one of them (the first when it named none) and text input is on; on a
 // screen without fields text input is off.
 void KeepTypingTarget();
+// Tab: the focus moves to the next input of the current screen (or the one before),
+// round the end; a focus on none of them goes to the first.
+void FocusNextInput(bool backwards);
 // Runs the submit of the current screen.
 void SubmitFields();
 // Draws one field with an alpha.

@@ -3,12 +3,15 @@
 //
 //   state         WheelState and the swipe reset
 //   OnSpinResult  not eligible, or the wheel opens with its hints
-//   swipe         press, downward motions (5 degrees each), release launches
+//   swipe         press, downward motions (5 degrees each), release launches; a click
+//                 on the hub launches at a random strength, a click elsewhere does nothing
+//   turning       by the clock from the launch: the same spin at any frame rate
 //   DrawSpinWheel close button, wheel, arrow, caption, then one step of turning
 #include "screens/wheel.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,10 +51,18 @@ constexpr std::uint8_t kWheelSpin = 8;         // F2/07 byte 7: the spin itself
 constexpr int kFullTurn = 360;
 constexpr float kSwipeStep = 5.0f;                    // degrees per downward motion event
 constexpr std::uint64_t kSwipeMaxNs = 1000000000ull;  // a swipe must end within a second of the press
-constexpr float kLaunchDivisor = 10.0f;               // launch speed = swiped degrees / 10
-constexpr float kStopFactor = 500.0f;                 // the stop lies 500 launch speeds ahead
+constexpr float kLaunchDivisor = 10.0f;               // launch strength = swiped degrees / 10
+constexpr float kStopFactor = 500.0f;                 // the stop lies 500 launch strengths ahead
 constexpr float kTickDegrees = 5.0f;                  // one tick per 5 degrees turned
-constexpr float kMinSpeed = 0.05f;                    // the deceleration's floor
+constexpr float kMinSpeed = 0.05f;                    // the slowing's floor, degrees per 1/60 s
+// A spin lasts 2.5 s and 1 ms more for every degree it turns, at most 7 s: a ten-step
+// swipe (2500 degrees) turns for 5 s, 300 frames at 60 a second.
+constexpr float kSpinBaseMs = 2500.0f;
+constexpr float kSpinMsPerDegree = 1.0f;
+constexpr float kSpinMaxMs = 7000.0f;
+constexpr float kSixtiethMs = 1000.0f / 60.0f;        // the unit of WheelSpeed
+// The red SPIN hub: a disc of radius 54 on the 560-px wheel picture.
+constexpr float kHubShare = 54.0f / 560.0f;
 constexpr float kPixelBelowArrow = 3.0f;              // the value is read this far below the arrow's tip
 constexpr std::uint8_t kDrawAlpha = 250;
 constexpr std::int32_t kCaptionSize = 20;
@@ -73,6 +84,7 @@ void ResetSwipe() {
     w.SwipeLastY = 0.0f;
     w.SwipePressed = false;
     w.SwipeReleased = false;
+    w.PressOnHub = false;
     w.WheelValueOffset = 0;
     w.WheelTickAccum = 0.0f;
 }
@@ -107,23 +119,56 @@ void ReportStop(const gfx::Sprite& arrow) {
     net::SendPacket(net::BuildWheelStop(static_cast<std::int32_t>(value)));
 }
 
+// Sets the wheel going: `degrees` of swipe carry it 50 times as far, to an absolute stop
+// angle, in a time that depends on that distance only.
+void Launch(float degrees) {
+    WheelState& w = Wheel();
+    w.WheelStartSpeed = degrees / kLaunchDivisor;
+    w.WheelStopAngle = w.WheelStartSpeed * kStopFactor + w.WheelAngle;
+    w.LaunchAngle = w.WheelAngle;
+    w.SpinMs = SpinDurationMs(w.WheelStopAngle - w.LaunchAngle);
+    w.LaunchNs = platform::MonotonicNs();
+    w.LastTurnNs = w.LaunchNs;
+    // Degrees per 1/60 s at the start of the slowing below.
+    w.WheelSpeed = std::max(kMinSpeed, 2.0f * (w.WheelStopAngle - w.LaunchAngle) / w.SpinMs * kSixtiethMs);
+    w.SwipePressed = false;
+    w.SwipeReleased = true;
+    net::SendPacket(net::BuildWheelRequest(kWheelSpin));
+}
+
+// One frame's turn, by the time since the launch: the wheel slows evenly (friction) from
+// the launch to the stop angle, which it reaches when the spin's time is up, whatever the
+// frame rate. The frame that lands on the stop angle only places the wheel there; the next
+// one, drawn at rest, reads the pixel under the arrow.
 void Turn(const gfx::Sprite* arrow) {
     WheelState& w = Wheel();
-    w.WheelAngle += w.WheelSpeed;
-    w.WheelTickAccum += w.WheelSpeed;
-    if (w.WheelTickAccum >= kTickDegrees) {
-        w.WheelTickAccum = 0.0f;
-        gfx::PlaySound(gfx::SoundSlot::Tak);
-    }
     if (w.WheelAngle >= w.WheelStopAngle) {
         w.WheelSpeed = 0.0f;
         w.WheelTickAccum = 0.0f;
         if (arrow != nullptr) ReportStop(*arrow);
         return;
     }
-    // Slower as less of the stop angle lies ahead, never below the floor.
-    w.WheelSpeed = (1.0f - w.WheelAngle / w.WheelStopAngle) * w.WheelStartSpeed;
-    if (w.WheelSpeed < kMinSpeed) w.WheelSpeed = kMinSpeed;
+    const std::uint64_t now = platform::MonotonicNs();
+    const float elapsedMs = static_cast<float>(static_cast<double>(now - w.LaunchNs) / 1e6);
+    const float frameMs = static_cast<float>(static_cast<double>(now - w.LastTurnNs) / 1e6);
+    w.LastTurnNs = now;
+    const float u = std::min(1.0f, elapsedMs / w.SpinMs);
+    const float distance = w.WheelStopAngle - w.LaunchAngle;
+    const float left = 1.0f - u;
+    float next = w.LaunchAngle + distance * (1.0f - left * left);
+    // Never slower than the floor, so the last degrees do not crawl.
+    next = std::max(next, w.WheelAngle + kMinSpeed * frameMs / kSixtiethMs);
+    if (u >= 1.0f || next >= w.WheelStopAngle) next = w.WheelStopAngle;
+    const float step = next - w.WheelAngle;
+    w.WheelAngle = next;
+    w.WheelSpeed = std::max(kMinSpeed, 2.0f * distance * left / w.SpinMs * kSixtiethMs);
+    w.WheelTickAccum += step;
+    if (w.WheelTickAccum >= kTickDegrees) {
+        w.WheelTickAccum = 0.0f;
+        gfx::PlaySound(gfx::SoundSlot::Tak);
+    }
+    // The wheel moves every frame, even where its picture barely changes: no rest.
+    gfx::RedrawAt(platform::TicksMs());
 }
 
 }  // namespace
@@ -134,6 +179,19 @@ WheelState& Wheel() {
 }
 
 void ResetWheel() { Wheel() = WheelState{}; }
+
+float SpinDurationMs(float degrees) {
+    return std::min(kSpinMaxMs, kSpinBaseMs + kSpinMsPerDegree * std::max(0.0f, degrees));
+}
+
+bool OnWheelHub(std::int32_t x, std::int32_t y) {
+    const gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteSpinWheel);
+    if (s == nullptr || !s->visible) return false;
+    const float r = s->width * s->scaleX * kHubShare;
+    const float dx = static_cast<float>(x) - s->centerX;
+    const float dy = static_cast<float>(y) - s->centerY;
+    return dx * dx + dy * dy <= r * r;
+}
 
 void StopWheel() {
     WheelState& w = Wheel();
@@ -178,6 +236,7 @@ void SwipePress(std::int32_t x, std::int32_t y) {
     w.PressAngle = w.WheelAngle;
     w.SwipeLastY = static_cast<float>(y);
     w.SwipePressed = true;
+    w.PressOnHub = OnWheelHub(x, y);
     w.SwipePressTime = platform::MonotonicNs();
 }
 
@@ -195,7 +254,7 @@ void SwipeMotion(std::int32_t x, std::int32_t y) {
     w.SwipeLastY = fy;
 }
 
-void SwipeRelease(std::int32_t, std::int32_t) {
+void SwipeRelease(std::int32_t x, std::int32_t y) {
     WheelState& w = Wheel();
     if (!WheelShown() || !w.SwipePressed) return;
     const float d = w.WheelAngle - w.PressAngle;
@@ -204,12 +263,18 @@ void SwipeRelease(std::int32_t, std::int32_t) {
         w.PressAngle = 0.0f;
         return;
     }
-    w.WheelSpeed = d / kLaunchDivisor;
-    w.WheelStartSpeed = d / kLaunchDivisor;
-    w.WheelStopAngle = w.WheelSpeed * kStopFactor + w.WheelAngle;
-    w.SwipePressed = false;
-    w.SwipeReleased = true;
-    net::SendPacket(net::BuildWheelRequest(kWheelSpin));
+    if (d == 0.0f) {
+        // No swipe. The hub is the wheel's button: a click there spins at a strength
+        // drawn from a swipe's range. A click elsewhere does nothing and spends nothing,
+        // so the next swipe still works.
+        w.SwipePressed = false;
+        if (!w.PressOnHub || !OnWheelHub(x, y)) return;
+        const int steps = kHubMinDegrees / static_cast<int>(kSwipeStep) +
+                          std::rand() % ((kHubMaxDegrees - kHubMinDegrees) / static_cast<int>(kSwipeStep) + 1);
+        Launch(static_cast<float>(steps) * kSwipeStep);
+        return;
+    }
+    Launch(d);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "screens/screens.h"
 #include "screens/text_field.h"
 #include "shell/connection_screens.h"
+#include "shell/money_ask_box.h"
 #include "shell/screen_state.h"
 #include "shell/settings_panel.h"
 #include "table/leaving.h"
@@ -169,6 +170,7 @@ void DrawScreen(std::int32_t state) {
         case core::kScreenCashIn:
             DrawCloseButton(gfx::kSpriteCloseCashIn, Edge::Top, state);
             DrawFieldsOf(state);
+            DrawMoneyAskBox();
             break;
         case core::kScreenSpinWheel:
             screens::DrawSpinWheel();
@@ -196,6 +198,7 @@ void DrawScreen(std::int32_t state) {
         case core::kScreenCashOut:
             DrawCloseButton(gfx::kSpriteCloseCashOut, Edge::Top, state);
             DrawFieldsOf(state);
+            DrawMoneyAskBox();
             break;
         case replay::kScreenReplays:
             replay::DrawReplayList();

@@ -50,6 +50,7 @@
 #include "shell/connection_screens.h"
 #include "shell/escape.h"
 #include "shell/frame.h"
+#include "shell/money_ask_box.h"
 #include "shell/options.h"
 #include "shell/practice_room.h"
 #include "shell/screen_state.h"
@@ -171,17 +172,10 @@ void RouteToFields(const SDL_Event& event) {
         case SDLK_BACKSPACE:
             Callouts().editField(nullptr);
             break;
-        case SDLK_TAB: {
-            // Screens with two inputs toggle between them; the others go back to the first.
-            const std::int32_t state = core::Screen().CurrentState;
-            auto& focus = screens::Fields().FocusedFieldId;
-            if (state == core::kScreenMobile || state == core::kScreenAddECoins || state == core::kScreenCashOut) {
-                focus ^= 1;
-            } else {
-                focus = 0;
-            }
+        case SDLK_TAB:
+            // To the next input of the form (Shift+Tab: the one before), round the end.
+            screens::FocusNextInput((event.key.keysym.mod & KMOD_SHIFT) != 0);
             break;
-        }
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             Callouts().submitFields();
@@ -285,7 +279,7 @@ void HandleEvent(const SDL_Event& windowEvent) {
     if (event.type == SDL_WINDOWEVENT) gfx::ForgetDrawnFrame();
     if (IsInput(event.type)) WakePulse();
     // The settings panel, while open, and the gear take their input before anything else.
-    if (SettingsPanelTakes(event) || ConnectionScreensTake(event)) {
+    if (SettingsPanelTakes(event) || ConnectionScreensTake(event) || MoneyAskTakes(event)) {
         if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) Shell().PressLatch = false;
         return;
     }

@@ -16,6 +16,7 @@
 #include "screens/actions.h"
 #include "screens/emojis.h"
 #include "screens/home.h"
+#include "screens/money_ask.h"
 #include "screens/notices.h"
 #include "screens/panels.h"
 #include "screens/text_field.h"
@@ -61,6 +62,7 @@ void ResetClientState() {
     screens::ResetPanels();
     screens::ResetPicker();
     screens::ResetWheel();
+    screens::CancelMoneyAsk();
     screens::SetUrlOpener(nullptr);
     table::ResetTableModel();
     table::ResetActions();

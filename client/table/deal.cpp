@@ -30,7 +30,11 @@ void OnCardFromStock(const wire::FrameReader& f) {
     }
     TableModel& m = Model();
     // The first cards of a deal start a round: nothing picked in the last one carries over.
-    if (kind == kInitialDeal) ClearRoundPick();
+    // And the last round's result goes.
+    if (kind == kInitialDeal) {
+        ClearRoundPick();
+        m.resultsOpen = false;
+    }
     if (m.dealQueue.size() >= kMaxDealQueue) return;
     const Point t = CentreOf(gfx::kSpriteCardTable);
     FlyingCard c;

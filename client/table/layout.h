@@ -99,6 +99,12 @@ void CloseRevealedHands();
 // ("Ana: 4 cards, 23 points", or the counts alone when no points were told).
 std::string RoundEndSummary();
 std::string SeatTotalsLine();
+// What a seat pays in all (the sum of its categories; 0 for the winner), what the winner
+// collects (the losers' totals), and the player's balance line: the balance told after
+// the result with its change ("Your balance: 850 eCoins (-150)"); empty when not seated.
+std::int64_t SeatTotal(const SeatResult& r);
+std::int64_t WinnerCollects();
+std::string ResultBalanceLine();
 
 // Common step "report": packet F2/02.
 void Report();

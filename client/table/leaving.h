@@ -2,8 +2,8 @@
 //
 // The server sends the player home the moment a round it asked to leave is settled,
 // right after the round's result and the revealed hands. Gone home at once, the player
-// would never see what the round cost. So a go-home that arrives while the round's
-// result panel is on show waits at the table: the panel for its time, then the revealed
+// would never see what the round cost. So a go-home that arrives within 7.5 s of the
+// round's result waits at the table: the result panel until then, then the revealed
 // hands for kRevealedHandsHoldMs, then home. The way-out button goes home at once
 // meanwhile. All on the main thread, like the rest of the table.
 #pragma once

@@ -226,7 +226,10 @@ struct TableModel {
     Point pointer{-1.0f, -1.0f};                // last pointer position on the canvas; (-1, -1) before any
 
     // Round result and banners
-    std::uint64_t resultsUntil = 0;             // tick until which the result panel shows; 0 = none
+    bool resultsOpen = false;                   // the result panel shows: until the next deal or a click
+    std::uint64_t resultsUntil = 0;             // tick until which the result holds a go-home back (leaving.h); 0 = none
+    std::uint32_t balanceBeforeResult = 0;      // the own balance when the result came; 0 = not known
+    bool balanceAfterResult = false;            // the own balance has been told since the result
     std::uint8_t winnerSeat = 0;                // the round's winner
     std::uint32_t hitsAwarded = 0;              // hits the round gave
     SeatResult seatResults[kSeatCount];         // one result line per seat

@@ -22,7 +22,7 @@ namespace {
 namespace rx = net::rx;
 
 constexpr std::uint32_t kBalanceJumpLimit = 10000;   // a rise this large over a known balance is not believed
-constexpr std::uint32_t kResultsShowMs = 7500;       // the round result panel's lifetime
+constexpr std::uint32_t kResultsHoldMs = 7500;       // a go-home waits this long on the round's result
 constexpr std::uint32_t kTurnCueMs = 1500;           // "Your turn" shows this long when the own turn begins
 // No real turn lasts an hour; a longer one (2^31 ms and up would turn negative) shows no bar.
 constexpr std::uint32_t kMaxTurnMs = 60u * 60u * 1000u;
@@ -116,7 +116,10 @@ void OnSeatBalance(const wire::FrameReader& f) {
     SeatInfo& info = m.seatInfo[seat];
     const std::uint32_t old = info.balance;
     if (old != 0 && value > old && value - old >= kBalanceJumpLimit) return;
-    if (static_cast<std::int32_t>(seat) == m.localSeat) info.balance = value;
+    if (static_cast<std::int32_t>(seat) == m.localSeat) {
+        info.balance = value;
+        if (m.resultsOpen) m.balanceAfterResult = true;
+    }
 }
 
 void OnPlateNumber(const wire::FrameReader& f) {
@@ -180,7 +183,11 @@ void OnTableSetUp(const wire::FrameReader& f) {
         return;
     }
     TableModel& m = Model();
-    if (reset == kResetValue) ResetTable();
+    if (reset == kResetValue) {
+        ResetTable();
+        // A new deal at this table or another: the last round's result has had its time.
+        m.resultsOpen = false;
+    }
     m.resumeMode = resume != 0;
     if (seat < kSeatCount) m.localSeat = seat;
     m.currencyMode = currency;
@@ -211,7 +218,12 @@ void OnRoundResult(const wire::FrameReader& f) {
         f.U16(at + kResFight, r.fight);
         f.U16(at + kResBurned, r.burned);
     }
-    m.resultsUntil = static_cast<std::uint64_t>(table::NowMs()) + kResultsShowMs;
+    m.resultsUntil = static_cast<std::uint64_t>(table::NowMs()) + kResultsHoldMs;
+    m.resultsOpen = true;
+    // The new balance comes after the result (F1/04 of the own seat): the change is
+    // measured from the balance now.
+    m.balanceBeforeResult = IsSeat(m.localSeat) ? m.seatInfo[m.localSeat].balance : 0;
+    m.balanceAfterResult = false;
 }
 
 void OnReveal(const wire::FrameReader&) { Model().revealActive = true; }

@@ -1,8 +1,14 @@
-// The round's end: the result panel of packet F2/08 (who won, how the round ended and
-// who called or went out, each seat's cards and points, the hits awarded and each
-// loser's score line) and, below it, the opponents' hands as the server revealed
-// them. The panel shows for 7.5 s; the hands stay until the next deal begins. A click
-// closes either.
+// The round's end: the result panel of packet F2/08 (who won and what the losers pay
+// them, how the round ended and who called or went out, each seat's cards and points,
+// the hits awarded, each loser's total and score line, and the player's new balance)
+// and, below it, the opponents' hands as the server revealed them. Both stay until the
+// next deal begins; a click closes either.
+//
+// The frame carries what each loser pays by category, not balances: a loser's total is
+// the sum of its categories and the winner collects the losers' totals. The player's new
+// balance is the own seat's balance the server tells right after the result (F1/04, the
+// figure on the own plate); the change is measured from the balance before the result,
+// so a winner sees what the house kept of the collection.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -48,6 +54,9 @@ constexpr int kCaptionGap = 6;                  // between a caption and its car
 constexpr int kSeatGap = 8;                     // between one seat's cards and the next caption
 constexpr int kHandsBottom = 24;                // the hands' box ends this far above the bottom (the countdown)
 constexpr char kCloseHint[] = "Click to close";
+constexpr SDL_Color kGainGreen{120, 230, 120, 240};
+constexpr std::int32_t kGainSize = 20;
+constexpr std::int32_t kBalanceSize = 20;
 
 namespace res = net::rx::round_result;
 
@@ -135,7 +144,40 @@ std::string SeatTotalsLine() {
     return seats;
 }
 
-void CloseResultPanel() { Model().resultsUntil = 0; }
+std::int64_t SeatTotal(const SeatResult& r) {
+    return std::int64_t{r.base} + r.quadra + r.royal + r.ace + r.king + r.joker + r.fight + r.burned;
+}
+
+std::int64_t WinnerCollects() {
+    const TableModel& m = Model();
+    std::int64_t sum = 0;
+    for (int s = 0; s < kSeatCount; ++s) {
+        if (s != m.winnerSeat) sum += SeatTotal(m.seatResults[s]);
+    }
+    return sum;
+}
+
+std::string ResultBalanceLine() {
+    const TableModel& m = Model();
+    if (m.localSeat < 0 || m.localSeat >= kSeatCount) return {};
+    if (!m.balanceAfterResult) return "Your balance: being settled...";
+    const std::int64_t now = m.seatInfo[m.localSeat].balance;
+    std::string line = Format("Your balance: %lld eCoins", static_cast<long long>(now));
+    if (m.balanceBeforeResult == 0) return line;   // nothing to measure the change from
+    const std::int64_t change = now - static_cast<std::int64_t>(m.balanceBeforeResult);
+    if (change == 0) return line + " (no change)";
+    line += Format(" (%+lld", static_cast<long long>(change));
+    const std::int64_t kept = WinnerCollects() - change;
+    if (m.winnerSeat == m.localSeat && change > 0 && kept > 0) {
+        line += Format(": the house kept %lld", static_cast<long long>(kept));
+    }
+    return line + ")";
+}
+
+void CloseResultPanel() {
+    Model().resultsOpen = false;
+    Model().resultsUntil = 0;
+}
 
 // The table comes back as the round left it, until the next deal clears it.
 void CloseRevealedHands() { Model().revealActive = false; }
@@ -143,12 +185,12 @@ void CloseRevealedHands() { Model().revealActive = false; }
 void DrawResultPanel() {
     TableModel& m = Model();
     HideClickBox(gfx::kSpriteResultPanel);
-    if (m.resultsUntil == 0) return;
-    if (static_cast<std::uint64_t>(table::NowMs()) > m.resultsUntil) {
-        m.resultsUntil = 0;
-        return;
+    // A go-home held back for the result may go once its time is over: a frame then.
+    if (m.resultsUntil != 0) {
+        if (static_cast<std::uint64_t>(table::NowMs()) > m.resultsUntil) m.resultsUntil = 0;
+        else gfx::RedrawAt(static_cast<std::uint32_t>(m.resultsUntil + 1));
     }
-    gfx::RedrawAt(static_cast<std::uint32_t>(m.resultsUntil + 1));
+    if (!m.resultsOpen) return;
     for (int s = 0; s < kSeatCount; ++s) {
         if (SeatName(s).empty()) return;
     }
@@ -165,10 +207,18 @@ void DrawResultPanel() {
     e.Rm = title.w + e.Lm + kPanelMargin;
     const double top = y1 - kPanelMargin;
     lines.push_back({title, static_cast<float>(y1)});
+    double y2 = y1 + title.h;
+
+    // What the winner collects from the losers.
+    TextLine gain = RenderLine(Format("%s collects %lld eCoins", SeatName(m.winnerSeat).c_str(),
+                                      static_cast<long long>(WinnerCollects())),
+                               kGainSize, kGainGreen);
+    e.Update(gain);
+    lines.push_back({gain, static_cast<float>(y2)});
+    y2 += kHowSpacing * gain.h;
 
     // How it ended, when the server tells each seat's part.
     const bool told = RolesTold(r);
-    double y2 = y1 + title.h;
     if (told) {
         TextLine how = RenderLine(RoundEndSummary(), kHowSize, kLineWhite);
         e.Update(how);
@@ -198,7 +248,9 @@ void DrawResultPanel() {
 
     for (int s = 0; s < kSeatCount; ++s) {
         if (s == m.winnerSeat) continue;
-        TextLine lost = RenderLine(Format("%s Lost", SeatName(s).c_str()), kLostSize, kLostRose);
+        TextLine lost = RenderLine(Format("%s Lost: pays %lld eCoins", SeatName(s).c_str(),
+                                          static_cast<long long>(SeatTotal(r[s]))),
+                                   kLostSize, kLostRose);
         const int hL = lost.h;
         e.Update(lost);
         lines.push_back({lost, static_cast<float>(Y + hL)});
@@ -211,6 +263,15 @@ void DrawResultPanel() {
         e.Update(score);
         lines.push_back({score, static_cast<float>(Y + hL)});
         Y = Y + 2.0 * hL;
+    }
+
+    // The player's own balance after the round.
+    const std::string balanceText = ResultBalanceLine();
+    if (!balanceText.empty()) {
+        TextLine balance = RenderLine(balanceText, kBalanceSize, kTitleGold);
+        e.Update(balance);
+        lines.push_back({balance, static_cast<float>(Y + balance.h)});
+        Y = Y + 2.0 * balance.h;
     }
 
     const int left = static_cast<int>(e.Lm - kPanelMargin);

@@ -1,5 +1,7 @@
 // The turn bar, shrinking across the plate of the seat whose turn it is, and the
 // round countdown along the bottom edge, which clears the table when it runs out.
+#include <string>
+
 #include "gfx/draw.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/video.h"
@@ -15,6 +17,9 @@ constexpr SDL_Color kCountdownGreen{10, 200, 10, 100};
 constexpr SDL_Color kCountdownRed{250, 0, 0, 100};
 constexpr double kRedBelow = 0.3;          // the countdown turns red with 30 per cent left
 constexpr float kCountdownHeight = 20.0f;  // in units of GlobalScale
+constexpr std::int32_t kCountdownLabelSize = 16;
+constexpr SDL_Color kCountdownLabel{245, 245, 245, 255};
+constexpr int kCountdownLabelInset = 12;   // the label starts this far from the left edge
 constexpr std::int32_t kSecondsShownFromMs = 10000;   // the last ten seconds of a turn show in figures
 constexpr float kSecondsGap = 24.0f;       // the figures stand this far beside the plate
 
@@ -74,6 +79,14 @@ void DrawRoundCountdown() {
     const SDL_Rect r{0, static_cast<int>(H - s * kCountdownHeight), static_cast<int>(gfx::kWindowWidth * v),
                      static_cast<int>(s * kCountdownHeight)};
     gfx::FillRect(r, v > kRedBelow ? kCountdownGreen : kCountdownRed);
+
+    // What the bar counts, in seconds, at its left end; drawn again when the figure changes.
+    const std::uint64_t leftMs = m.roundTimerDuration - static_cast<std::uint64_t>(elapsed);
+    const std::uint64_t seconds = (leftMs + 999) / 1000;
+    TextLine label = RenderLine("Next deal in " + std::to_string(seconds) + " s", kCountdownLabelSize, kCountdownLabel);
+    DrawLine(label, static_cast<float>(kCountdownLabelInset) + static_cast<float>(label.w) / 2.0f,
+             H - s * kCountdownHeight / 2.0f);
+    gfx::RedrawAt(static_cast<std::uint32_t>(m.roundTimerStart + m.roundTimerDuration - (seconds - 1) * 1000 + 1));
 }
 
 }  // namespace table

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "generated_res.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "account/account.h"
+#include "screens/money_ask.h"
 #include "screens/notices.h"
 #include "screens/text_field.h"
 #include "screens_fixture.h"
+#include "shell/main_loop.h"
+#include "shell/money_ask_box.h"
 #include "shell/settings_panel.h"
 #include "shell/screen_state.h"
 
@@ -29,6 +34,11 @@ protected:
         const screens::TextField& f = Field(screen, focus);
         Click(f.centerX, f.centerY);
     }
+    void ClickAt(const SDL_Rect& r) { Click(r.x + r.w / 2, r.y + r.h / 2); }
+    // Says yes to a wallet form's question, when one is up.
+    void SayYes() {
+        if (screens::MoneyAskShown()) ClickAt(shell::MoneyAskButton(shell::MoneyAskControl::Confirm));
+    }
     // Types text the way a window does: it sends text events only while text input
     // is on. False when the keys were lost that way.
     bool TypeAsTheWindowDoes(const char* text) {
@@ -38,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(FieldsTest, SeventeenFieldsInListOrderWithTheirPlaces) {
+TEST_F(FieldsTest, EighteenFieldsInListOrderWithTheirPlaces) {
     struct Row {
         std::int32_t screen;
         const char* label;
@@ -51,9 +61,10 @@ TEST_F(FieldsTest, SeventeenFieldsInListOrderWithTheirPlaces) {
                         {15, "Friend Code", 0, 6, false},         {15, "Join", 1, 0, true},
                         {7, "Referral ID", 0, 5, false},          {7, "Submit", 1, 0, true},
                         {23, "Agent User ID.", 0, 16, false},     {23, "Add eCoins", 1, 16, false},
-                        {24, "E-Wallet Mobile No.", 0, 12, false}, {24, "Cashout eCoins", 1, 16, false},
+                        {24, "E-Wallet Mobile No.", 0, 12, false}, {24, "eCoins to cash out", 1, 16, false},
+                        {24, "Cash Out", 2, 0, true},
                         {8, "User ID", 0, 5, false},              {8, "Cashin Amount", 1, 16, false},
-                        {8, "Submit", 2, 0, true},                {4, "Nick Name", 0, 8, false},
+                        {8, "Cash In", 2, 0, true},               {4, "Nick Name", 0, 8, false},
                         {4, "Submit", 1, 0, true}};
     const auto& list = screens::Fields().TextFields;
     ASSERT_EQ(list.size(), std::size(rows));
@@ -75,8 +86,9 @@ TEST_F(FieldsTest, SeventeenFieldsInListOrderWithTheirPlaces) {
     EXPECT_EQ(list[0]->centerY, static_cast<int>(2 * hi));
     EXPECT_EQ(list[1]->centerY, static_cast<int>(static_cast<float>(list[0]->centerY + list[0]->height / 2 + hb / 1.5)));
     EXPECT_EQ(list[9]->centerY, list[8]->centerY + list[8]->height + list[8]->height / 2);
-    EXPECT_EQ(list[13]->centerY, static_cast<int>(static_cast<float>(list[12]->centerY + list[12]->height / 2 + hi / 1.5)));
-    EXPECT_EQ(list[14]->centerY, static_cast<int>(static_cast<float>(list[13]->centerY + list[13]->height / 2 + hb / 1.5)));
+    EXPECT_EQ(list[12]->centerY, static_cast<int>(static_cast<float>(list[11]->centerY + list[11]->height / 2 + hb / 1.5)));
+    EXPECT_EQ(list[14]->centerY, static_cast<int>(static_cast<float>(list[13]->centerY + list[13]->height / 2 + hi / 1.5)));
+    EXPECT_EQ(list[15]->centerY, static_cast<int>(static_cast<float>(list[14]->centerY + list[14]->height / 2 + hb / 1.5)));
 }
 
 TEST_F(FieldsTest, MobileNeedsElevenDigitsAndTakesAtMostTwelve) {
@@ -174,6 +186,7 @@ TEST_F(FieldsTest, EveryFormSendsItsExactBytes) {
             TypeEach(c.typed[i]);
         }
         Key(SDLK_RETURN);
+        SayYes();   // the wallet forms ask first
         const auto sent = Sent();
         ASSERT_EQ(sent.size(), 1u) << c.name;
         const Frame& f = sent[0];
@@ -211,7 +224,10 @@ TEST_F(FieldsTest, CashInNeedsAFourByteUserAndAnAmount) {
         TypeEach(c.user);
         ClickField(8, 1);
         TypeEach(c.amount);
-        ClickField(8, 2);   // the Submit box
+        ClickField(8, 2);   // the Cash In box
+        EXPECT_TRUE(Sent().empty()) << "nothing before the player says yes";
+        EXPECT_EQ(screens::MoneyAskShown(), c.sends) << c.user << "/" << c.amount;
+        SayYes();
         EXPECT_EQ(Sent().size(), c.sends ? 1u : 0u) << c.user << "/" << c.amount;
         EXPECT_EQ(core::Screen().CurrentState, core::kScreenCashIn);
     }
@@ -228,9 +244,11 @@ TEST_F(FieldsTest, CashOutNeedsElevenDigitsAndAnAmount) {
         Enter(core::kScreenCashOut);
         Field(24, 1).text.clear();
         TypeEach(c.number);
-        Key(SDLK_TAB);   // screen 24 toggles between its two inputs
+        Key(SDLK_TAB);   // to the amount
         TypeEach(c.amount);
         Key(SDLK_RETURN);
+        EXPECT_TRUE(Sent().empty()) << "nothing before the player says yes";
+        SayYes();
         EXPECT_EQ(Sent().size(), c.sends ? 1u : 0u) << c.number << "/" << c.amount;
         EXPECT_EQ(Field(24, 0).text.empty(), c.sends) << "emptied only when sent";
     }
@@ -319,6 +337,7 @@ TEST_F(FieldsTest, NumberFieldsTakeDigitsOnlyWithinRange) {
         ClickField(c.screen, 1);
         TypeEach(c.second);
         Key(SDLK_RETURN);
+        SayYes();   // the wallet forms ask first
         const auto sent = Sent();
         ASSERT_EQ(sent.size(), c.bad == kSends ? 1u : 0u) << label;
         EXPECT_TRUE(screens::Notices().notices.empty()) << label << ": nothing over the form";
@@ -369,23 +388,122 @@ TEST_F(FieldsTest, AddECoinsAlwaysLeavesAndSwapsWithThePreviousScreen) {
     EXPECT_TRUE(shell::SettingsPanel().open);
 }
 
-TEST_F(FieldsTest, TabTogglesOnlyOnTheTwoFieldScreens) {
-    Enter(core::kScreenMobile);
-    Key(SDLK_TAB);
-    EXPECT_EQ(screens::Fields().FocusedFieldId, 1);
-    TypeEach("55");
-    EXPECT_TRUE(Field(3, 0).text.empty()) << "typing with the focus on Submit changes nothing";
-    Key(SDLK_TAB);
-    TypeEach("5");
-    EXPECT_EQ(Field(3, 0).text, "5");
-
+TEST_F(FieldsTest, TabMovesBetweenTheInputsOfEveryForm) {
+    // The cash-in form's Tab used to go back to the user ID, so an amount typed after it
+    // went into the user ID ("10015").
+    struct Case {
+        std::int32_t screen;
+        bool twoInputs;
+        std::vector<std::string> typed;   // two texts, Tab after each
+    };
+    const Case cases[] = {{core::kScreenCashIn, true, {"10042", "15"}},
+                          {core::kScreenCashOut, true, {"09171234567", "300"}},
+                          {core::kScreenAddECoins, true, {"10042", "500"}},
+                          {core::kScreenMobile, false, {"0917", "1234"}},
+                          {core::kScreenNickname, false, {"Ma", "ra"}}};
+    for (const Case& c : cases) {
+        core::Screen().CurrentState = core::kScreenHome;
+        Enter(c.screen);
+        for (const std::string& t : c.typed) {
+            TypeEach(t);
+            Key(SDLK_TAB);
+        }
+        if (c.twoInputs) {
+            EXPECT_EQ(Field(c.screen, 0).text, c.typed[0]) << c.screen;
+            EXPECT_EQ(Field(c.screen, 1).text, c.typed[1]) << c.screen;
+            EXPECT_EQ(screens::Fields().FocusedFieldId, 0) << "round the end to the first input";
+        } else {
+            // A form with one input keeps the focus on it: both texts went there.
+            EXPECT_EQ(Field(c.screen, 0).text, c.typed[0] + c.typed[1]) << c.screen;
+        }
+    }
+    // Shift+Tab goes back.
     Enter(core::kScreenCashIn);
-    ClickField(8, 1);
-    ASSERT_EQ(screens::Fields().FocusedFieldId, 1);
-    Key(SDLK_TAB);
+    SDL_Event back = testsupport::KeyEvent(SDLK_TAB);
+    back.key.keysym.mod = KMOD_LSHIFT;
+    shell::HandleEvent(back);
+    EXPECT_EQ(screens::Fields().FocusedFieldId, 1);
+    shell::HandleEvent(back);
     EXPECT_EQ(screens::Fields().FocusedFieldId, 0);
+}
+
+TEST_F(FieldsTest, MoneyAsksWithTheAmountAndTheTargetAndCancelSendsNothing) {
+    struct Case {
+        std::int32_t screen;
+        const char* first;
+        const char* amount;
+        const char* title;
+        const char* target;   // a line of the question names it
+    };
+    const Case cases[] = {
+        {core::kScreenCashOut, "09181234567", "300", "Cash out 300 eCoins?", "09181234567"},
+        {core::kScreenCashIn, "10042", "250", "Cash in 250 eCoins?", "10042"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        core::Screen().CurrentState = core::kScreenHome;
+        Enter(c.screen);
+        TypeEach(c.first);
+        Key(SDLK_TAB);
+        TypeEach(c.amount);
+        Key(SDLK_RETURN);
+        ASSERT_TRUE(screens::MoneyAskShown());
+        const screens::MoneyAsk& ask = screens::PendingMoneyAsk();
+        EXPECT_EQ(ask.title, c.title);
+        std::string lines;
+        for (const std::string& l : ask.lines) lines += l + "\n";
+        EXPECT_NE(lines.find(c.amount), std::string::npos) << lines;
+        EXPECT_NE(lines.find(c.target), std::string::npos) << lines;
+
+        // While it is up nothing else answers: a second Return, typing, a click beside it.
+        Key(SDLK_RETURN);
+        TypeEach("9");
+        Click(10, 10);
+        DrawFrames();
+        EXPECT_TRUE(Sent().empty()) << "Return never says yes";
+        EXPECT_EQ(Field(c.screen, 1).text, c.amount);
+
+        // Cancel: nothing sent, the form keeps its text for another try.
+        ClickAt(shell::MoneyAskButton(shell::MoneyAskControl::Cancel));
+        EXPECT_FALSE(screens::MoneyAskShown());
+        EXPECT_TRUE(Sent().empty()) << "cancelled money never leaves";
+        EXPECT_EQ(Field(c.screen, 0).text, c.first);
+        EXPECT_EQ(Field(c.screen, 1).text, c.amount);
+
+        // Escape answers no as well, and leaves the form only at the next press.
+        Key(SDLK_RETURN);
+        ASSERT_TRUE(screens::MoneyAskShown());
+        Key(SDLK_ESCAPE);
+        EXPECT_FALSE(screens::MoneyAskShown());
+        EXPECT_EQ(core::Screen().CurrentState, c.screen);
+        EXPECT_TRUE(Sent().empty());
+
+        // Yes: the one request, and the form is emptied.
+        Key(SDLK_RETURN);
+        DrawFrames();
+        ClickAt(shell::MoneyAskButton(shell::MoneyAskControl::Confirm));
+        const auto sent = Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(IsPacket(sent[0], 0xF4, c.screen == core::kScreenCashOut ? 0x02 : 0x04));
+        EXPECT_TRUE(Field(c.screen, 0).text.empty());
+        EXPECT_FALSE(screens::MoneyAskShown());
+    }
+}
+
+TEST_F(FieldsTest, AQuestionLeftOpenGoesWithItsForm) {
+    // The server sends the player elsewhere while the question is up: coming back to the
+    // form later shows a blank form, not the old question.
+    Enter(core::kScreenCashOut);
+    TypeEach("09181234567");
     Key(SDLK_TAB);
-    EXPECT_EQ(screens::Fields().FocusedFieldId, 0) << "screen 8 always puts the focus on User ID";
+    TypeEach("300");
+    Key(SDLK_RETURN);
+    ASSERT_TRUE(screens::MoneyAskShown());
+    shell::ChangeScreen(core::kScreenHome);
+    Enter(core::kScreenCashOut);
+    EXPECT_FALSE(screens::MoneyAskShown());
+    ClickAt(shell::MoneyAskButton(shell::MoneyAskControl::Confirm));
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(FieldsTest, BackspaceRemovesOneWholeCharacter) {
@@ -525,6 +643,26 @@ TEST_F(FieldsTest, ClicksFocusInputsAndSubmitOnTheReleaseOnly) {
     const screens::TextField& other = Field(24, 1);
     Click(other.centerX, other.centerY);
     EXPECT_EQ(screens::Fields().FocusedFieldId, 0);
+}
+
+TEST_F(FieldsTest, TheCashOutQuestionAsDrawn) {
+    Enter(core::kScreenCashOut);
+    TypeEach("09181234567");
+    Key(SDLK_TAB);
+    TypeEach("300");
+    DrawFrames();
+    testsupport::SaveScreenshot("cash_out_form");
+    const screens::TextField& button = Field(24, 2);
+    const SDL_Color buttonPixel = testsupport::ReadPixel(button.centerX - button.width / 2 + 6, button.centerY);
+    Key(SDLK_RETURN);
+    DrawFrames();
+    testsupport::SaveScreenshot("cash_out_confirmation");
+    // The yes button is drawn where it takes its click, and the form under it is dimmed.
+    const SDL_Rect yes = shell::MoneyAskButton(shell::MoneyAskControl::Confirm);
+    const SDL_Color inside = testsupport::ReadPixel(yes.x + 6, yes.y + yes.h / 2);
+    EXPECT_GT(inside.g, inside.r) << "the green yes button";
+    const SDL_Color dimmed = testsupport::ReadPixel(button.centerX - button.width / 2 + 6, button.centerY);
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, buttonPixel.r + buttonPixel.g + buttonPixel.b);
 }
 
 TEST_F(FieldsTest, FormScreensAsDrawn) {

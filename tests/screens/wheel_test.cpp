@@ -3,6 +3,8 @@
 // pixel the frame drew under the arrow.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "generated_res.h"
 #include "frame_builder.h"
 #include "gfx/button.h"
@@ -55,6 +57,21 @@ protected:
         Press(w.x + 100, w.y - 100);
         for (int i = 1; i <= count; ++i) Motion(w.x + 100, w.y - 100 + i * dy);
     }
+    // Frames at `fps` frames a second of the client's clock (a slow machine draws fewer).
+    void FramesAt(int fps, int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            clock.nowNs += 1000000000ull / static_cast<std::uint64_t>(fps);
+            DrawFrames();
+        }
+    }
+    // Frames at `fps` until the wheel stops; how many it took (0 when it never did).
+    int FramesUntilStopped(int fps) {
+        for (int n = 1; n <= 100000; ++n) {
+            FramesAt(fps);
+            if (screens::Wheel().WheelSpeed == 0.0f) return n;
+        }
+        return 0;
+    }
     static std::vector<std::string> NoticeTexts() {
         std::vector<std::string> out;
         for (const auto& n : screens::Notices().notices) out.push_back(n.text);
@@ -98,7 +115,8 @@ TEST_F(WheelTest, TenDownwardMotionsTurnFiftyDegreesAndLaunch) {
     const Point w = Wheel();
     Release(w.x + 100, w.y);
     const auto& s = screens::Wheel();
-    EXPECT_FLOAT_EQ(s.WheelSpeed, 5.0f);
+    EXPECT_FLOAT_EQ(s.WheelStartSpeed, 5.0f);
+    EXPECT_GT(s.WheelSpeed, 0.0f);
     EXPECT_FLOAT_EQ(s.WheelStopAngle, start + 50.0f + 2500.0f);
     EXPECT_TRUE(s.SwipeReleased);
     const auto sent = Sent();
@@ -106,12 +124,93 @@ TEST_F(WheelTest, TenDownwardMotionsTurnFiftyDegreesAndLaunch) {
     EXPECT_TRUE(IsPacket(sent[0], 0xF2, 0x07));
     EXPECT_EQ(sent[0][7], 8);
 
-    // One tick for every 5 degrees accumulated: the launch frame turns exactly 5.
-    DrawFrames();
-    EXPECT_EQ(g_ticks, 1);
-    DrawFrames(2);
-    EXPECT_EQ(g_ticks, 2) << "the decelerated frames need two to pass 5 degrees again";
-    EXPECT_GT(s.WheelAngle, start + 50.0f + 10.0f);
+    // One tick for every 5 degrees accumulated, at most one a frame: fast at first, then
+    // fewer frames with a tick as the wheel slows.
+    FramesAt(60, 10);
+    EXPECT_EQ(g_ticks, 10) << "the first frames turn more than 5 degrees each";
+    EXPECT_GT(s.WheelAngle, start + 50.0f + 50.0f);
+    g_ticks = 0;
+    clock.nowNs = s.LaunchNs + static_cast<std::uint64_t>(s.SpinMs * 0.95f) * 1000000ull;
+    FramesAt(60, 10);
+    EXPECT_GT(g_ticks, 0);
+    EXPECT_LT(g_ticks, 10) << "near the end the wheel needs more than a frame for 5 degrees";
+}
+
+TEST_F(WheelTest, ASpinLastsAFewSecondsByTheClockAtSixtyAndAtTwentyFramesASecond) {
+    // The slowing is measured from the launch and by the time since it, so a machine that
+    // draws 20 frames a second sees the same spin as one that draws 60, in a third of the
+    // frames, ending on the same absolute angle.
+    struct Run {
+        int frames = 0;
+        float stopAngle = 0.0f;
+        float restAngle = 0.0f;
+    };
+    auto spin = [&](int fps, int swipeSteps) {
+        shell::ChangeScreen(core::kScreenHome);
+        Open();
+        screens::Wheel().WheelAngle = 100.0f;   // the same start for every run
+        Swipe(swipeSteps);
+        const Point w = Wheel();
+        Release(w.x + 100, w.y);
+        Sent();
+        Run r;
+        r.stopAngle = screens::Wheel().WheelStopAngle;
+        r.frames = FramesUntilStopped(fps);
+        r.restAngle = screens::Wheel().WheelAngle;
+        const auto sent = Sent();
+        EXPECT_EQ(sent.size(), 1u) << "one stop report";
+        if (!sent.empty()) EXPECT_TRUE(IsPacket(sent[0], 0xF2, 0x08));
+        return r;
+    };
+    for (int steps : {1, 10, 40}) {
+        SCOPED_TRACE(steps);
+        const Run fast = spin(60, steps);
+        const Run slow = spin(20, steps);
+        ASSERT_GT(fast.frames, 0) << "the wheel stopped at 60 frames a second";
+        ASSERT_GT(slow.frames, 0) << "the wheel stopped at 20 frames a second";
+        const double fastMs = fast.frames * 1000.0 / 60.0;
+        const double slowMs = slow.frames * 1000.0 / 20.0;
+        EXPECT_GE(fastMs, 2000.0);
+        EXPECT_LE(fastMs, 8000.0) << "a few seconds, not the minute a per-frame slowing took";
+        EXPECT_NEAR(slowMs, fastMs, 2 * 50.0) << "the same spin whatever the frame rate";
+        EXPECT_FLOAT_EQ(fast.restAngle, fast.stopAngle) << "it rests on the stop angle";
+        EXPECT_FLOAT_EQ(slow.restAngle, fast.restAngle);
+        if (steps == 10) EXPECT_GE(fast.frames, 200) << "several hundred frames at 60 a second";
+    }
+}
+
+TEST_F(WheelTest, TheHubClickSpinsAtAStrengthWithinTheSwipesRange) {
+    Open();
+    screens::Wheel().WheelAngle = 0.0f;
+    const Point hub = Wheel();   // the wheel's centre is the hub's
+    Click(hub.x, hub.y);
+    const auto& s = screens::Wheel();
+    ASSERT_TRUE(s.SwipeReleased) << "the hub spins the wheel";
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(IsPacket(sent[0], 0xF2, 0x07));
+    EXPECT_EQ(sent[0][7], 8);
+    const float swiped = s.WheelStartSpeed * 10.0f;
+    EXPECT_GE(swiped, static_cast<float>(screens::kHubMinDegrees));
+    EXPECT_LE(swiped, static_cast<float>(screens::kHubMaxDegrees));
+    EXPECT_FLOAT_EQ(s.WheelStopAngle, swiped * 50.0f);
+    const int frames = FramesUntilStopped(60);
+    EXPECT_GT(frames, 0);
+    EXPECT_FLOAT_EQ(s.WheelAngle, s.WheelStopAngle);
+    const auto stop = Sent();
+    ASSERT_EQ(stop.size(), 1u);
+    EXPECT_TRUE(IsPacket(stop[0], 0xF2, 0x08));
+
+    // The hub's strength is drawn anew for each click.
+    std::set<float> strengths;
+    for (int i = 0; i < 20; ++i) {
+        SpinResult(1);
+        DrawFrames();
+        Click(hub.x, hub.y);
+        strengths.insert(s.WheelStartSpeed);
+        Sent();
+    }
+    EXPECT_GT(strengths.size(), 1u);
 }
 
 TEST_F(WheelTest, AnUpwardMotionOrASlowSwipeCancels) {
@@ -132,19 +231,33 @@ TEST_F(WheelTest, AnUpwardMotionOrASlowSwipeCancels) {
     EXPECT_FALSE(screens::Wheel().SwipePressed);
 }
 
-TEST_F(WheelTest, APlainClickAsksForTheSpinAndBlocksUntilTheNextAnswer) {
+TEST_F(WheelTest, AClickOffTheHubNeverLocksTheWheel) {
+    // A click on the wheel used to count as a swipe of no length: it asked for the spin,
+    // turned nothing, and every later swipe was ignored until the wheel was reopened.
     Open();
     const Point w = Wheel();
-    Click(w.x + 100, w.y - 100);
-    auto sent = Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(IsPacket(sent[0], 0xF2, 0x07));
-    EXPECT_FLOAT_EQ(screens::Wheel().WheelSpeed, 0.0f);
-    Swipe(10);
-    EXPECT_FALSE(screens::Wheel().SwipePressed) << "no swipe before the next F2/0D";
-    Release(w.x + 100, w.y);
+    for (int i = 0; i < 3; ++i) Click(w.x + 100, w.y - 100);
+    EXPECT_TRUE(Sent().empty()) << "a click off the hub sends nothing";
+    EXPECT_FALSE(screens::Wheel().SwipeReleased);
+    // A press on the hub that ends elsewhere is no click on it either.
+    Press(w.x, w.y);
+    Release(w.x + 100, w.y - 100);
     EXPECT_TRUE(Sent().empty());
 
+    Swipe(10);
+    EXPECT_TRUE(screens::Wheel().SwipePressed) << "the next swipe is taken";
+    Release(w.x + 100, w.y);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(IsPacket(sent[0], 0xF2, 0x07));
+    EXPECT_GT(screens::Wheel().WheelSpeed, 0.0f);
+
+    // Once launched, nothing more until the server's next answer.
+    Click(w.x, w.y);
+    Swipe(10);
+    EXPECT_FALSE(screens::Wheel().SwipePressed);
+    Release(w.x + 100, w.y);
+    EXPECT_TRUE(Sent().empty());
     SpinResult(1);
     Swipe(10);
     EXPECT_TRUE(screens::Wheel().SwipePressed);
@@ -160,9 +273,9 @@ TEST_F(WheelTest, CloseIsHiddenAndDeadWhileTurningAndWorksAfterTheStop) {
     Click(close.x, close.y);
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenSpinWheel);
 
-    // Fast-forward to the frame of the stop.
-    screens::Wheel().WheelAngle = screens::Wheel().WheelStopAngle - 1.0f;
-    DrawFrames();
+    // Past the spin's time: one frame places it on the stop angle, the next reports.
+    clock.AdvanceMs(10000);
+    DrawFrames(2);
     ASSERT_FLOAT_EQ(screens::Wheel().WheelSpeed, 0.0f);
     DrawFrames();
     Click(close.x, close.y);
@@ -223,10 +336,11 @@ TEST_F(WheelTest, TheStopReportsThePixelDrawnUnderTheArrowLessTheOffset) {
         Release(w.x + 100, w.y);
         Sent();
         screens::ResetNotices();   // nothing over the wheel
-        DrawFrames(20);
-        screens::Wheel().WheelAngle = screens::Wheel().WheelStopAngle - 0.5f;
-        DrawFrames();
+        FramesAt(60, 20);
+        clock.AdvanceMs(10000);
+        DrawFrames(2);
         ASSERT_FLOAT_EQ(screens::Wheel().WheelSpeed, 0.0f);
+        EXPECT_FLOAT_EQ(screens::Wheel().WheelAngle, screens::Wheel().WheelStopAngle) << "drawn at rest";
 
         const gfx::Sprite* arrow = gfx::FindSprite(gfx::kSpriteSpinArrow);
         const int x = static_cast<int>(arrow->centerX);

@@ -92,8 +92,9 @@ TEST_F(WindowScaleTest, TheWheelSwipesAndReportsTheSameValueAtEverySize) {
         ASSERT_EQ(launch.size(), 1u) << c.name;
         EXPECT_TRUE(IsPacket(launch[0], 0xF2, 0x07)) << c.name;
         DrawFrames(3);
-        screens::Wheel().WheelAngle = screens::Wheel().WheelStopAngle - 0.5f;
-        DrawFrames();
+        // Past the spin's time: one frame puts the wheel on its stop angle, the next reports.
+        clock.AdvanceMs(10000);
+        DrawFrames(2);
         ASSERT_FLOAT_EQ(screens::Wheel().WheelSpeed, 0.0f) << c.name;
         const auto stop = Sent();
         ASSERT_EQ(stop.size(), 1u) << c.name;

@@ -8,6 +8,7 @@
 // limits and the submit's checks and builders are on the path.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,16 +26,19 @@
 #include "shell/dispatch.h"
 #include "main_thread.h"
 #include "wire/packets.h"
+#include "wire/frame.h"
 #include "wire/packets_out.h"
 #include "net/send.h"
 #include "net/receive.h"
 #include "account/sign_in.h"
 #include "proto_client.h"
+#include "screens/money_ask.h"
 #include "screens/notices.h"
 #include "screens/text_field.h"
 #include "sdl_fixture.h"
 #include "server_fixture.h"
 #include "shell/main_loop.h"
+#include "shell/money_ask_box.h"
 #include "shell/reset.h"
 #include "shell/screen_state.h"
 
@@ -80,6 +84,14 @@ bool WaitUntil(const std::function<bool()>& pred) {
 
 std::int32_t Screen() { return core::Screen().CurrentState; }
 
+// Cash-out requests (F4/02) the client sent while counted.
+std::atomic<std::size_t> g_cashOuts{0};
+void CountCashOuts(const std::uint8_t* f, std::size_t length) {
+    const bool isShort = length > 6 && f[0] == wire::kShortMarker && f[4] == 0xF4 && f[6] == 0x02;
+    const bool isLong = length > 4 && f[0] == wire::kLongMarker && f[3] == 0xF4 && f[4] == 0x02;
+    if (isShort || isLong) ++g_cashOuts;
+}
+
 bool HasNotice(const std::string& needle) {
     for (const screens::Notice& n : screens::Notices().notices)
         if (n.text.find(needle) != std::string::npos) return true;
@@ -114,7 +126,17 @@ std::int32_t ScreenOf(Form form) {
     return 0;
 }
 
-void Submit(Form form, const std::string& text, std::int32_t amount = 0) {
+// A left click at the centre of r, as the window sends it.
+void ClickAt(const SDL_Rect& r) {
+    const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+    shell::HandleEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONDOWN, x, y));
+    shell::HandleEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONUP, x, y));
+}
+
+// The answer to the cash-out form's question.
+enum class Answer { Yes, No };
+
+void Submit(Form form, const std::string& text, std::int32_t amount = 0, Answer answer = Answer::Yes) {
     const std::int32_t screen = ScreenOf(form);
     // The cash-out screen is opened from home; the sign-in screens come by themselves.
     if (form == Form::CashOut) Locked([] { shell::ChangeScreen(core::kScreenCashOut); return 0; });
@@ -129,6 +151,14 @@ void Submit(Form form, const std::string& text, std::int32_t amount = 0) {
     // A submit the client refuses says why beside the field; the sign-in forms keep their
     // text after sending, so the reason is what tells a refusal.
     EXPECT_TRUE(Locked([screen] { return screens::FirstFieldOf(screen)->hint; }).empty()) << "Return sent nothing";
+    if (form != Form::CashOut) return;
+    // Money asks first; the form keeps its text until the answer.
+    ASSERT_TRUE(Locked([] { return screens::MoneyAskShown(); })) << "no question before the cash-out";
+    ClickAt(shell::MoneyAskButton(answer == Answer::Yes ? shell::MoneyAskControl::Confirm
+                                                        : shell::MoneyAskControl::Cancel));
+    EXPECT_FALSE(Locked([] { return screens::MoneyAskShown(); }));
+    EXPECT_EQ(Locked([screen] { return screens::FirstFieldOf(screen)->text.empty(); }), answer == Answer::Yes)
+        << "the form is emptied only when the money went";
 }
 
 class ClientAgainstServer : public ::testing::Test {
@@ -216,8 +246,15 @@ TEST_F(ClientAgainstServer, SignsInFromNothingReachesHomeUsesTheWalletAndIsSigne
     ASSERT_EQ(spin.size(), net::rx::spin_result::kRule.fixed);
     EXPECT_EQ(spin[net::rx::spin_result::kSecond], 1) << "the free spin";
 
+    // Cash-out asks first. Cancelled, nothing goes: the server's wallet keeps its 1000
+    // (the next cash-out's reply and the balance after the restart count from it).
+    net::SetSendObserver(&CountCashOuts);
+    Submit(Form::CashOut, "09181234567", 500, Answer::No);
+    EXPECT_EQ(g_cashOuts.load(), 0u) << "a cancelled cash-out went out";
     // Cash-out: the reply becomes the client's own notice.
     Submit(Form::CashOut, "09181234567", 300);
+    EXPECT_EQ(g_cashOuts.load(), 1u) << "the confirmed one, once";
+    net::SetSendObserver(nullptr);
     ASSERT_TRUE(WaitUntil([] { return HasNotice("Cashed-Out 300 ecoins"); })) << "no cash-out notice";
     EXPECT_EQ(Locked([] { return NoticeWith("Cashed-Out"); }),
               "Cashed-Out 300 ecoins, your balance ecoins is now 700.000.");

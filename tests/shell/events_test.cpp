@@ -121,33 +121,32 @@ TEST_F(EventsTest, F8NeedsTheMasterAgentFlag) {
     EXPECT_EQ(s.PreviousState, core::kScreenHome);
 }
 
-TEST_F(EventsTest, TabTogglesFocusOnlyWhereAScreenHasTwoInputs) {
+TEST_F(EventsTest, TabMovesToTheNextInputOfTheScreenRoundTheEnd) {
+    // Inputs only: a submit box takes no typing. A focus on none of them goes to the first.
     struct Case {
-        std::int32_t screen;
+        int inputs;                 // focus numbers 0 .. inputs - 1, then a button
         std::uint8_t start;
-        std::uint8_t afterOneTab;
+        bool back;                  // Shift+Tab
+        std::uint8_t after;
     };
     const Case cases[] = {
-        {core::kScreenMobile, 0, 1},    {core::kScreenMobile, 1, 0},  {core::kScreenAddECoins, 0, 1},
-        {core::kScreenCashOut, 1, 0},   {core::kScreenOtp, 1, 0},     {core::kScreenCashIn, 2, 0},
-        {core::kScreenNickname, 0, 0},
+        {2, 0, false, 1}, {2, 1, false, 0}, {2, 2, false, 0},   // two inputs and a button (cash-in)
+        {2, 0, true, 1},  {2, 1, true, 0},
+        {1, 0, false, 0}, {1, 1, false, 0}, {1, 0, true, 0},    // one input and a button
     };
     for (const Case& c : cases) {
         screens::FreeTextFields();
-        AddField(c.screen, 0);
-        core::Screen().CurrentState = c.screen;
+        for (int i = 0; i < c.inputs; ++i) AddField(core::kScreenCashIn, static_cast<std::uint8_t>(i));
+        AddField(core::kScreenCashIn, static_cast<std::uint8_t>(c.inputs));
+        screens::Fields().TextFields.back()->isButton = true;
+        core::Screen().CurrentState = core::kScreenCashIn;
         screens::Fields().FocusedFieldId = c.start;
-        Send(KeyEvent(SDLK_TAB));
-        EXPECT_EQ(screens::Fields().FocusedFieldId, c.afterOneTab) << "screen " << c.screen;
+        SDL_Event tab = KeyEvent(SDLK_TAB);
+        if (c.back) tab.key.keysym.mod = KMOD_LSHIFT;
+        Send(tab);
+        EXPECT_EQ(screens::Fields().FocusedFieldId, c.after)
+            << c.inputs << " inputs, from " << int(c.start) << (c.back ? " back" : "");
     }
-    // Two tabs on the mobile screen come back to where they started.
-    core::Screen().CurrentState = core::kScreenMobile;
-    screens::FreeTextFields();
-    AddField(core::kScreenMobile, 0);
-    screens::Fields().FocusedFieldId = 0;
-    Send(KeyEvent(SDLK_TAB));
-    Send(KeyEvent(SDLK_TAB));
-    EXPECT_EQ(screens::Fields().FocusedFieldId, 0);
 }
 
 TEST_F(EventsTest, KeysAndTextGoToTheCurrentScreensFields) {

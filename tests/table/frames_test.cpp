@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "frame_builder.h"
 #include "gfx/button.h"
 #include "gfx/sprite_ids.h"
 #include "gfx/text.h"
@@ -25,6 +27,9 @@ namespace {
 
 namespace op = net::op;
 namespace tx = net::tx;
+namespace rx = net::rx;
+namespace res = net::rx::round_result;
+using testsupport::FrameBuilder;
 using testsupport::SaveScreenshot;
 
 constexpr Card kC3{1, 3}, kC4{1, 4}, kC5{1, 5}, kD9{2, 9}, kH9{3, 9}, kS9{4, 9};
@@ -339,11 +344,99 @@ TEST_F(TableFramesTest, ResultPanelWithoutHitsAwardedLeavesOutItsLine) {
     EXPECT_GT(without, 0);
     EXPECT_NEAR(with - without, 4 * h20 - h18, 1) << "the hits line takes four size-20 lines where the counts' one was";
 
-    // Gone after 7500 ms.
-    clock.AdvanceMs(7501);
+    // Still there long after; gone when the next deal begins.
+    clock.AdvanceMs(20000);
     DrawFrames();
-    EXPECT_EQ(M().resultsUntil, 0u);
+    EXPECT_EQ(PanelHeight(column), with) << "the panel stays until the next deal or a click";
+    SendCardFromStock(0, rx::card_from_stock::kInitialDeal, kC3);
+    DrawFrames();
+    EXPECT_FALSE(M().resultsOpen);
     EXPECT_EQ(PanelHeight(column), 0);
+}
+
+void SendOwnBalance(std::uint8_t seat, std::uint32_t balance) {
+    FrameBuilder(op::kLobby, rx::seat_balance::kSub, rx::seat_balance::kRule.fixed)
+        .U8(rx::seat_balance::kSeat, seat)
+        .U32(rx::seat_balance::kBalance, balance)
+        .Dispatch();
+}
+
+TEST_F(TableFramesTest, ResultPanelTellsEachTotalTheWinnersCollectionAndTheNewBalance) {
+    REQUIRE_ASSETS();
+    // Each listed seat pays base 10 + seat, fight 2 and burned 1: seat 0 pays 13, seat 1
+    // 14, seat 2 15, the winner nothing of it. The balance comes after the result, as the
+    // server sends it.
+    struct Case {
+        std::uint8_t winner;
+        std::int64_t collects;
+        std::uint32_t before;
+        std::optional<std::uint32_t> after;   // none: not told yet
+        const char* balanceLine;
+    };
+    const Case cases[] = {
+        {0, 29, 1000, 1027u, "Your balance: 1027 eCoins (+27: the house kept 2)"},
+        {0, 29, 1000, 1029u, "Your balance: 1029 eCoins (+29)"},
+        {1, 28, 1000, 987u, "Your balance: 987 eCoins (-13)"},
+        {2, 27, 1000, std::nullopt, "Your balance: being settled..."},
+        {1, 28, 0, 500u, "Your balance: 500 eCoins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.balanceLine);
+        table::ResetTableModel();
+        SeatAt(0);
+        if (c.before != 0) SendOwnBalance(0, c.before);
+        SendResult(c.winner, 0, {0, 5, 7});
+        if (c.after) SendOwnBalance(0, *c.after);
+        EXPECT_EQ(table::SeatTotal(M().seatResults[1]), 14);
+        EXPECT_EQ(table::WinnerCollects(), c.collects);
+        EXPECT_EQ(table::ResultBalanceLine(), c.balanceLine);
+    }
+
+    // As drawn: the winner's collection, each loser's total, the balance.
+    table::ResetTableModel();
+    SeatAt(0);
+    SendOwnBalance(0, 1000);
+    SendResult(0, 0, {0, 5, 7}, {res::kRoleWentOut, res::kRoleNone, res::kRoleNone}, {0, 31, 40});
+    SendOwnBalance(0, 1027);
+    SendCountdown(10000);
+    DrawFrames();
+    SaveScreenshot("table_result_panel_totals");
+    EXPECT_GT(table::DrawnSize(gfx::kSpriteResultPanel).h, 0.0f);
+
+    // A click closes it.
+    ClickSprite(gfx::kSpriteResultPanel);
+    EXPECT_FALSE(M().resultsOpen);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(TableFramesTest, TheCountdownToTheNextDealIsLabelledWithItsSeconds) {
+    REQUIRE_ASSETS();
+    SeatAt(0);
+    DrawFrames();
+    const SDL_Rect strip{0, kH - 20, 200, 20};
+    const std::vector<Uint32> without = Pixels(strip);
+    SendCountdown(10000);
+    DrawFrames();
+    const std::vector<Uint32> ten = Pixels(strip);
+    clock.AdvanceMs(3500);   // 6.5 s left: "7 s"
+    DrawFrames();
+    const std::vector<Uint32> seven = Pixels(strip);
+    clock.AdvanceMs(300);    // still 7
+    DrawFrames();
+    EXPECT_EQ(Pixels(strip), seven) << "the same figure, the same picture";
+    // The label's light pixels stand out of the green bar, and change with the figure.
+    auto light = [](const std::vector<Uint32>& px) {
+        int n = 0;
+        for (Uint32 p : px) {
+            SDL_Color c;
+            std::memcpy(&c, &p, 4);
+            if (c.r > 200 && c.g > 200 && c.b > 200) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(light(without), 0);
+    EXPECT_GT(light(ten), 20);
+    EXPECT_NE(ten, seven);
 }
 
 TEST_F(TableFramesTest, ResultPanelWaitsForEveryNameAndStillEndsOnTime) {
