@@ -35,25 +35,38 @@ Listener::~Listener() {
 }
 
 bool Listener::Listen(const std::string& host, std::uint16_t port) {
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(port);
-    if (inet_pton(AF_INET, host.c_str(), &sin.sin_addr) != 1) {
-        Log(kLogError, "cannot listen: %s is no IPv4 address", host.c_str());
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    unsigned flags = LEV_OPT_REUSEABLE | LEV_OPT_CLOSE_ON_FREE;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        length = sizeof *v4;
+    } else if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        length = sizeof *v6;
+        // An IPv6 address means itself, never the IPv4 ones too.
+        flags |= LEV_OPT_BIND_IPV6ONLY;
+    } else {
+        Log(kLogError, "cannot listen: %s is no IPv4 or IPv6 address", host.c_str());
         return false;
     }
-    listener_ = evconnlistener_new_bind(base_, &Listener::OnAccept, this, LEV_OPT_REUSEABLE | LEV_OPT_CLOSE_ON_FREE,
-                                        kBacklog, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
+    listener_ = evconnlistener_new_bind(base_, &Listener::OnAccept, this, flags, kBacklog,
+                                        reinterpret_cast<sockaddr*>(&address), static_cast<int>(length));
     if (!listener_) {
         Log(kLogError, "cannot listen on %s:%u: %s", host.c_str(), port, std::strerror(errno));
         return false;
     }
     evconnlistener_set_error_cb(listener_, &Listener::OnAcceptError);
     acceptPause_ = evtimer_new(base_, &Listener::OnAcceptPauseOver, this);
-    sockaddr_in bound{};
+    sockaddr_storage bound{};
     socklen_t len = sizeof bound;
     getsockname(evconnlistener_get_fd(listener_), reinterpret_cast<sockaddr*>(&bound), &len);
-    port_ = ntohs(bound.sin_port);
+    port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     return true;
 }
 

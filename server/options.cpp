@@ -42,16 +42,35 @@ bool Number(const OptionSpec& row, const char* text, long min, long max, T& targ
     return true;
 }
 
-// HOST[:PORT] of --listen and --listen-tls; false with "bad --name address: text" in error.
+// HOST[:PORT] of --listen and --listen-tls, HOST an IPv4 address or a bracketed IPv6 one
+// ([::1]:34300); false with "bad --name address: text" in error. The host is kept without
+// its brackets.
 bool ParseHostPort(const OptionSpec& row, const char* value, std::string& hostOut, std::uint16_t& portOut,
                    std::string& error) {
     const std::string text = value;
-    const std::size_t colon = text.rfind(':');
-    const std::string host = colon == std::string::npos ? text : text.substr(0, colon);
-    in_addr addr{};
+    std::string host;
+    std::string portText;
+    bool good = true;
+    if (!text.empty() && text[0] == '[') {
+        const std::size_t close = text.find(']');
+        good = close != std::string::npos;
+        if (good) {
+            host = text.substr(1, close - 1);
+            const std::string rest = text.substr(close + 1);
+            good = rest.empty() || (rest[0] == ':' && rest.size() > 1);
+            if (good && !rest.empty()) portText = rest.substr(1);
+            in6_addr addr6{};
+            good = good && inet_pton(AF_INET6, host.c_str(), &addr6) == 1;
+        }
+    } else {
+        const std::size_t colon = text.rfind(':');
+        host = colon == std::string::npos ? text : text.substr(0, colon);
+        if (colon != std::string::npos) portText = text.substr(colon + 1);
+        in_addr addr{};
+        good = inet_pton(AF_INET, host.c_str(), &addr) == 1 && (colon == std::string::npos || !portText.empty());
+    }
     long port = portOut;
-    if (inet_pton(AF_INET, host.c_str(), &addr) != 1 ||
-        (colon != std::string::npos && !ParseNumber(text.c_str() + colon + 1, 0, 65535, port))) {
+    if (!good || (!portText.empty() && !ParseNumber(portText.c_str(), 0, 65535, port))) {
         error = std::string("bad --") + row.name + " address: " + text;
         return false;
     }
@@ -103,7 +122,7 @@ const std::vector<OptionSpec> kOptions = {
      "their order, so an option after --config overrides the file; an unknown key or a bad value stops the start "
      "with the file, the line and the reason",
      ApplyConfig},
-    {"listen", "HOST:PORT", "address to listen on (default 127.0.0.1:34300; port 0 = any free port)", ParseListen},
+    {"listen", "HOST:PORT", "address to listen on (default 127.0.0.1:34300; an IPv6 one in brackets, [::1]:34300; port 0 = any free port)", ParseListen},
     {"tls", "", "the clients of --listen speak TLS 1.3 (the client's tls:// addresses); see --tls-cert",
      [](const OptionSpec&, const char*, Options& o, std::string&) {
          o.tls = true;
@@ -322,8 +341,9 @@ const std::vector<const char*>& BotLevelNames() {
 
 bool IsLoopback(const std::string& host) {
     in_addr addr{};
-    if (inet_pton(AF_INET, host.c_str(), &addr) != 1) return false;
-    return (ntohl(addr.s_addr) & kLoopbackMask) == kLoopbackNet;
+    if (inet_pton(AF_INET, host.c_str(), &addr) == 1) return (ntohl(addr.s_addr) & kLoopbackMask) == kLoopbackNet;
+    in6_addr addr6{};
+    return inet_pton(AF_INET6, host.c_str(), &addr6) == 1 && IN6_IS_ADDR_LOOPBACK(&addr6);
 }
 
 const std::string& UsageText() {

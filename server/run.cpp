@@ -206,7 +206,9 @@ bool OpenTls(const Options& options, const std::string& db, Tls& tls) {
 // One listener at host:port; its line on the console names the port it got.
 bool StartListener(Listener& listener, const std::string& host, std::uint16_t port, bool tls) {
     if (!listener.Listen(host, port)) return false;
-    std::printf("korvane-server listening on %s:%u%s\n", host.c_str(), listener.Port(), tls ? " with TLS" : "");
+    const bool v6 = host.find(':') != std::string::npos;
+    std::printf("korvane-server listening on %s%s%s:%u%s\n", v6 ? "[" : "", host.c_str(), v6 ? "]" : "", listener.Port(),
+                tls ? " with TLS" : "");
     std::fflush(stdout);
     return true;
 }

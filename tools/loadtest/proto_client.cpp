@@ -217,7 +217,23 @@ bool ProtoClient::Handshake(std::uint64_t deadlineMs) {
 bool ProtoClient::Connect(std::uint16_t port, int timeoutMs, const std::string& from) {
     Close();
     const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // The server's address: IPv4 unless host is an IPv6 one.
+    sockaddr_storage to{};
+    socklen_t toLength = 0;
+    auto* to4 = reinterpret_cast<sockaddr_in*>(&to);
+    auto* to6 = reinterpret_cast<sockaddr_in6*>(&to);
+    if (inet_pton(AF_INET, host.c_str(), &to4->sin_addr) == 1) {
+        to4->sin_family = AF_INET;
+        to4->sin_port = htons(port);
+        toLength = sizeof *to4;
+    } else if (inet_pton(AF_INET6, host.c_str(), &to6->sin6_addr) == 1) {
+        to6->sin6_family = AF_INET6;
+        to6->sin6_port = htons(port);
+        toLength = sizeof *to6;
+    } else {
+        return false;
+    }
+    fd_ = socket(to.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return false;
     const int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -225,19 +241,23 @@ bool ProtoClient::Connect(std::uint16_t port, int timeoutMs, const std::string& 
     if (!from.empty()) {
         // The port is picked at connect, per destination: many connections from one address.
         setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        if (inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
-            bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        sockaddr_storage local{};
+        socklen_t localLength = 0;
+        auto* local4 = reinterpret_cast<sockaddr_in*>(&local);
+        auto* local6 = reinterpret_cast<sockaddr_in6*>(&local);
+        if (to.ss_family == AF_INET && inet_pton(AF_INET, from.c_str(), &local4->sin_addr) == 1) {
+            local4->sin_family = AF_INET;
+            localLength = sizeof *local4;
+        } else if (to.ss_family == AF_INET6 && inet_pton(AF_INET6, from.c_str(), &local6->sin6_addr) == 1) {
+            local6->sin6_family = AF_INET6;
+            localLength = sizeof *local6;
+        }
+        if (localLength == 0 || bind(fd_, reinterpret_cast<sockaddr*>(&local), localLength) != 0) {
             Close();
             return false;
         }
     }
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(port);
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 && errno != EINPROGRESS) {
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&to), toLength) != 0 && errno != EINPROGRESS) {
         Close();
         return false;
     }
@@ -395,7 +415,7 @@ bool ServerProcess::Start(const std::string& binary, const std::string& db, cons
             const rlimit r{static_cast<rlim_t>(fdLimit), static_cast<rlim_t>(fdLimit)};
             setrlimit(RLIMIT_NOFILE, &r);
         }
-        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db};
+        std::vector<std::string> args = {binary, "--listen", listen, "--db", db};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -406,7 +426,7 @@ bool ServerProcess::Start(const std::string& binary, const std::string& db, cons
     ::close(out[1]);
     std::string line;
     const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(timeoutMs);
-    const std::string marker = "listening on 127.0.0.1:";
+    const std::string marker = "listening on ";
     const std::string fingerprintMarker = "fingerprint: ";
     int listeners = std::count(extra.begin(), extra.end(), std::string("--listen-tls")) > 0 ? 2 : 1;
     while (NowMs() < deadline && listeners > 0) {
@@ -421,7 +441,9 @@ bool ServerProcess::Start(const std::string& binary, const std::string& db, cons
         }
         const std::size_t at = line.find(marker);
         if (at != std::string::npos) {
-            const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(at + marker.size())));
+            // "listening on HOST:PORT[ with TLS]", HOST an IPv6 one in brackets.
+            const std::string address = line.substr(at + marker.size(), line.find(' ', at + marker.size()) - at - marker.size());
+            const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
             if (port_ == 0) port_ = port;
             if (line.ends_with(" with TLS")) tlsPort_ = port;
             --listeners;

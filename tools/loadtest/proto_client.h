@@ -58,6 +58,8 @@ public:
     // `from` binds the client's end to another loopback address (127.0.0.2, ...):
     // the server then sees another source.
     bool Connect(std::uint16_t port, int timeoutMs = 2000, const std::string& from = "");
+    // Set before Connect: the server's address, IPv4 or IPv6 (from must be of the same family).
+    std::string host = "127.0.0.1";
     // Set before Connect: the socket's receive buffer (0 = the system's), small for a
     // client that means not to read.
     int receiveBuffer = 0;
@@ -101,7 +103,9 @@ private:
 class ServerProcess {
 public:
     ~ServerProcess() { Kill(); }
-    // Starts binary with --listen 127.0.0.1:0 --db db and the extra arguments, and
+    // Set before Start: the address of --listen.
+    std::string listen = "127.0.0.1:0";
+    // Starts binary with --listen LISTEN --db db and the extra arguments, and
     // waits (bounded) for the line that names its port (and, with --listen-tls
     // among them, the TLS listener's line too).
     bool Start(const std::string& binary, const std::string& db, const std::vector<std::string>& extra = {},
