@@ -136,6 +136,8 @@ WheelState& Wheel() {
 void ResetWheel() { Wheel() = WheelState{}; }
 
 void StopWheel() {
+    // The wheel's hints (eligible, cost, how to swipe) mean nothing on the screen it returns to.
+    DropOwnNoticesShownOn(core::kScreenSpinWheel);
     WheelState& w = Wheel();
     w.WheelSpeed = 0.0f;
     w.WheelTickAccum = 0.0f;
