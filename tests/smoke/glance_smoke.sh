@@ -54,7 +54,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   xdotool type --delay 60 " x"
   xdotool key Return
   # The picture of the refused text (the client refuses it beside the field; a refusal
-  # of the server's would show in the top row for 5 s: bounded poll, not a check).
+  # by the server would show in the top row for 5 s: bounded poll, not a check).
   for _ in $(seq 30); do
     import -window "$wid" "$shots/glance-nickname-refused.png" 2>/dev/null
     n=$(convert "$shots/glance-nickname-refused.png" -crop 600x40+340+0 +repage \
