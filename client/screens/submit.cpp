@@ -5,7 +5,8 @@
 // text stays for correction: a number too short, an empty amount, a user ID or amount
 // that is not all digits, 0 or past the 32-bit range. The sign-in forms keep their
 // text after sending too: a number, code or nickname the server refuses can be mended,
-// and the next screen starts blank anyway. The codes keep their leading-number reading.
+// and the next screen starts blank anyway. The one-time code keeps its leading-number
+// reading; a friend code or referral ID that is not all digits sends nothing.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
