@@ -202,15 +202,21 @@ void DrawReplaysButton() {
     Text("Replays", 22, kGold, kW / 2, y);
 }
 
+namespace {
+
+// The close button's rectangle: the close picture's size, at the menus' place.
 SDL_Rect ListCloseRect() {
     const gfx::Sprite* picture = gfx::FindSprite(gfx::kSpriteCloseJoinMenu);
-    if (picture == nullptr) return SDL_Rect{static_cast<int>(kW) - 2 * kSmallW, static_cast<int>(kH) - kRowH - 20, kSmallW, kRowH};
-    const float w = picture->width * picture->scaleX;
-    const float h = picture->height * picture->scaleY;
+    // Without the picture (no assets) a small box at the same corner.
+    const float w = picture ? picture->width * picture->scaleX : static_cast<float>(kSmallW);
+    const float h = picture ? picture->height * picture->scaleY : static_cast<float>(kRowH);
     // Where every menu screen has its close button: bottom right.
     const float cx = kW - 0.75f * w, cy = kH - 1.2f * h;
-    return SDL_Rect{static_cast<int>(cx - w / 2), static_cast<int>(cy - h / 2), static_cast<int>(w), static_cast<int>(h)};
+    return SDL_Rect{static_cast<int>(cx - w / 2), static_cast<int>(cy - h / 2), static_cast<int>(w),
+                    static_cast<int>(h)};
 }
+
+}  // namespace
 
 void DrawReplayList() {
     CollectScanned();

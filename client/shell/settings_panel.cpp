@@ -109,7 +109,8 @@ void DrawPanel() {
     DrawTextCentred(percent, kLabelSize, kText, bar.x + bar.w / 2.0f, bar.y + bar.h / 2.0f);
 
     label(1, "Sound (M)");
-    DrawPanelButton(PanelControlRect(PanelControl::Mute), SoundButtonText(), gfx::HasAudioDevice() && !gfx::IsMuted());
+    DrawPanelButton(PanelControlRect(PanelControl::Mute), SoundButtonText(),
+                    gfx::HasAudioDevice() && !gfx::IsMuted());
     label(2, "Full screen (F11)");
     DrawPanelButton(PanelControlRect(PanelControl::Fullscreen), IsFullscreen() ? "On" : "Off", IsFullscreen());
     label(3, "Melds");
