@@ -88,11 +88,16 @@ std::string ResPath(const std::string& path) {
     return Join(dir, path.substr(kPrefix.size()));
 }
 
-std::string RulesPageUrl() {
+std::string RulesPagePath() {
     const std::string& dir = Current().docDir;
     if (dir.empty()) return {};
+    return fs::absolute(fs::path(dir) / kRulesPage).lexically_normal().string();
+}
+
+std::string RulesPageUrl() {
+    const std::string path = RulesPagePath();
+    if (path.empty()) return {};
     // A file URL of the absolute path, with anything but plain characters escaped.
-    const std::string path = fs::absolute(fs::path(dir) / kRulesPage).lexically_normal().string();
     static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (const unsigned char c : path) {

@@ -54,6 +54,8 @@ std::string ConfigPath(const std::string& name);
 
 // The rules page as a file:// address ("" when the documents' folder is unknown).
 std::string RulesPageUrl();
+// The rules page's absolute path, as a person would type it ("" when unknown).
+std::string RulesPagePath();
 
 // Maps an asset path written relative to the working folder ("res/sounds/x.wav") to
 // where the assets are; other paths come back unchanged.

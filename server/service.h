@@ -28,6 +28,7 @@
 #include "replies.h"
 #include "source.h"
 #include "store_queue.h"
+#include "wire/nickname.h"
 
 namespace wire {
 class FrameReader;
@@ -38,8 +39,7 @@ namespace server {
 using ConnId = std::uint64_t;
 
 inline constexpr std::int64_t kCashOutMinimum = 100;          // the smallest cash-out
-inline constexpr std::size_t kNicknameMin = 3;
-inline constexpr std::size_t kNicknameMax = 8;
+inline constexpr std::size_t kNicknameMin = wire::kNicknameMinLength;
 inline constexpr std::size_t kMobileMin = 11;
 inline constexpr std::size_t kMobileMax = 12;
 inline constexpr int kHistoryLines = 5;

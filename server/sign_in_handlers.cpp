@@ -27,12 +27,6 @@ bool AllDigits(const std::string& s) {
     return true;
 }
 
-bool NicknameCharsOk(const std::string& s) {
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.') return false;
-    return true;
-}
-
 bool TokenCharsOk(const std::string& s) {
     if (s.size() != kTokenLength) return false;
     for (char c : s)
@@ -327,8 +321,9 @@ bool Service::OnSetNickname(Session& s, const wire::FrameReader& f) {
         Notice(s, "Sign in first.");
         return true;
     }
-    if (nick.size() < kNicknameMin || nick.size() > kNicknameMax || !NicknameCharsOk(nick)) {
-        Notice(s, "A nickname has 3 to 8 letters or digits.");
+    // The client checks the same rule and says the same words; this is for any other client.
+    if (!wire::IsValidNickname(nick)) {
+        Notice(s, wire::kNicknameRule);
         return true;
     }
     // What would change nothing is answered from a read: no write is queued for it.

@@ -21,7 +21,7 @@ struct AccountProfile {
     float eCoins = 0.0f;               // eCoins balance
     float jewels = 0.0f;               // Jewels balance
     bool masterAgentFlag = false;      // master agent: server counters, add-eCoins screen, F8
-    float earned = 0.0f;               // eCoins earned
+    float earned = 0.0f;               // eCoins won on the prize wheel, all spins together
     float promoECoins = 0.0f;          // Promo eCoins balance
     bool agentFlag = false;            // agent: the merchant panel
     float agentECoins = 0.0f;          // the agent's own eCoins

@@ -35,6 +35,7 @@ enum class Action : std::uint8_t {
     LeaveWaiting = 'I',    // leave the waiting screen (F1/05)
     CreateGame = 'J',      // the table-type picker
     JoinGame = 'K',        // the join menu
+    JoinPublic = 'L',      // join menu: the picker of the public tables only
     FriendCode = 'O',      // the friend code entry
     PickerFirst = 'P',     // slot of table-type key 0 (keys 0..4: 'P'..'T', 5..9: 'U'..'Y')
     PickerLast = 'Y',      // slot of table-type key 9
@@ -88,6 +89,7 @@ inline constexpr ActionCodes kActionCodes[] = {
     {Action::LeaveWaiting, Action::LeaveWaiting},
     {Action::CreateGame, Action::CreateGame},
     {Action::JoinGame, Action::JoinGame},
+    {Action::JoinPublic, Action::JoinPublic},
     {Action::FriendCode, Action::FriendCode},
     {Action::PickerFirst, Action::PickerLast},
     {Action::Close, Action::Close},

@@ -38,10 +38,13 @@ SoundState& Sound() {
 }
 
 bool OpenDevice() {
-    const bool subsystemUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (subsystemUp && Mix_OpenAudio(kMixRate, AUDIO_S16LSB, kMixChannels, kMixChunkSamples) == 0) return true;
-    platform::Log(platform::kLogError, "Mix_OpenAudio failed! SDL_ttf Error: %s", SDL_GetError());
-    if (subsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        platform::Log(platform::kLogError, "SDL_InitSubSystem(SDL_INIT_AUDIO) failed! SDL Error: %s", SDL_GetError());
+        return false;
+    }
+    if (Mix_OpenAudio(kMixRate, AUDIO_S16LSB, kMixChannels, kMixChunkSamples) == 0) return true;
+    platform::Log(platform::kLogError, "Mix_OpenAudio failed! SDL_mixer Error: %s", Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
 
@@ -82,6 +85,8 @@ void ApplyVolume() {
     Mix_Volume(-1, MIX_MAX_VOLUME * g_volumePercent.load() / kFullVolumePercent);
 }
 }  // namespace
+
+bool HasAudioDevice() { return Sound().deviceOpen; }
 
 void SetMuted(bool muted) {
     g_muted = muted;

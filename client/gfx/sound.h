@@ -27,6 +27,8 @@ enum class SoundSlot {
 
 // Opens the audio device and loads every slot (start-up); silent without a device.
 void LoadSounds();
+// Whether an audio device opened: without one nothing is heard, muted or not.
+bool HasAudioDevice();
 
 // Plays a slot on the first free channel; nothing when the slot is empty or the
 // sound is muted (then not even the observer hears of it).

@@ -1,4 +1,8 @@
 // The Replays screen: its rows, their drawing and their actions.
+//
+// Drawn in the style of the other menus: dark boxes with a gold rim and gold captions,
+// the close picture every screen has at its bottom right, and nothing over the logo of
+// the background (the list and its page buttons stand above it).
 #include "replay/list.h"
 #include "platform/log.h"
 
@@ -11,7 +15,9 @@
 
 #include "core/screen.h"
 #include "gfx/button.h"
+#include "gfx/draw.h"
 #include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "replay/folder.h"
@@ -32,9 +38,13 @@ constexpr std::int32_t kSpriteConfirmFirst = 2044;    // kRowsPerPage delete but
 
 constexpr float kW = static_cast<float>(gfx::kWindowWidth);
 constexpr float kH = static_cast<float>(gfx::kWindowHeight);
-constexpr int kRowW = 940, kRowH = 46, kDeleteW = 110, kSmallW = 60;
-constexpr float kFirstRowY = 130.0f;
-constexpr float kRowStep = 54.0f;
+constexpr int kRowW = 940, kRowH = 34, kDeleteW = 110, kSmallW = 60;
+constexpr float kTitleY = 50.0f;
+constexpr float kPagesY = 100.0f;                     // the page buttons and caption, under the title
+constexpr float kFirstRowY = 144.0f;
+constexpr float kRowStep = 40.0f;                     // ten rows end above the logo (kLogoTop)
+constexpr float kPageButtonX = 220.0f;                // from the middle
+constexpr int kOpenW = 180, kOpenH = 44;              // the home screen's Replays button
 constexpr float kRowX = kW / 2 - kDeleteW / 2 - 8;
 constexpr float kDeleteX = kRowX + kRowW / 2 + 8 + kDeleteW / 2;
 constexpr int kTitleSize = 34, kRowTextSize = 18, kReasonSize = 16;
@@ -42,22 +52,52 @@ constexpr float kDateColumn = 0.0f, kTableColumn = 200.0f, kRoundsColumn = 420.0
                 kReasonColumn = 690.0f;   // from the row's text edge
 constexpr std::int32_t kCursorHand = 11;
 constexpr std::uint8_t kOpaque = 255;
-constexpr SDL_Color kRowColour = {30, 40, 64, 220};
-constexpr SDL_Color kDeleteColour = {120, 36, 36, 230};
-constexpr SDL_Color kConfirmColour = {210, 60, 40, 250};
-constexpr SDL_Color kButtonColour = {39, 100, 200, 240};
+constexpr std::uint8_t kCloseAlpha = 250;             // as every screen's close button
+// The menus' colours: dark boxes with a gold rim, gold captions.
+constexpr SDL_Color kGold = {248, 211, 25, 255};
+constexpr SDL_Color kRowFill = {12, 18, 16, 225};
+constexpr SDL_Color kButtonFill = {20, 60, 38, 240};
+constexpr SDL_Color kDeleteFill = {96, 26, 22, 235};
+constexpr SDL_Color kConfirmFill = {190, 50, 35, 250};
+constexpr SDL_Color kNothing = {0, 0, 0, 0};
+constexpr int kRimWidth = 2;
+constexpr int kRowRadius = 8;
 constexpr SDL_Color kText = {245, 245, 245, 255};
 constexpr SDL_Color kWarn = {255, 180, 60, 255};
 constexpr SDL_Color kDim = {170, 175, 190, 255};
 
 ReplayLauncher g_launcher = nullptr;
 
-// A plain box as a sprite of its own, made once.
-void EnsureBox(std::int32_t id, int w, int h, SDL_Color c) {
+// Whether (x, y) lies inside a box of w x h whose corners are rounded by radius r,
+// shrunk by inset on every side (pixel centres).
+bool InRoundedBox(int x, int y, int w, int h, int r, int inset) {
+    const float px = x + 0.5f, py = y + 0.5f;
+    const float left = static_cast<float>(inset), top = static_cast<float>(inset);
+    const float right = static_cast<float>(w - inset), bottom = static_cast<float>(h - inset);
+    if (px < left || px > right || py < top || py > bottom) return false;
+    const float rr = static_cast<float>(std::max(0, r - inset));
+    const float cx = std::clamp(px, left + rr, right - rr);
+    const float cy = std::clamp(py, top + rr, bottom - rr);
+    return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= rr * rr;
+}
+
+// A box of the menus as a sprite of its own, made once: rounded, filled, with a gold
+// rim (a fill and rim of kNothing make a clear box, a hit area over a picture).
+void EnsureBox(std::int32_t id, int w, int h, SDL_Color fill, SDL_Color rim = kNothing, int radius = kRowRadius) {
     if (gfx::FindSprite(id) != nullptr || gfx::Renderer() == nullptr) return;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (s == nullptr) return;
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    SDL_LockSurface(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < w; ++x) {
+            SDL_Color c = kNothing;
+            if (InRoundedBox(x, y, w, h, radius, kRimWidth)) c = fill;
+            else if (InRoundedBox(x, y, w, h, radius, 0)) c = rim;
+            row[x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+        }
+    }
+    SDL_UnlockSurface(s);
     auto sprite = std::make_unique<gfx::Sprite>();
     sprite->texture = SDL_CreateTextureFromSurface(gfx::Renderer(), s);
     SDL_FreeSurface(s);
@@ -150,7 +190,8 @@ std::string ListCaption() {
 }
 
 void DrawReplaysButton() {
-    EnsureBox(kSpriteOpenReplays, 180, 50, kButtonColour);
+    // A pill like the home screen's other small buttons.
+    EnsureBox(kSpriteOpenReplays, kOpenW, kOpenH, kRowFill, kGold, kOpenH / 2);
     // Under the logo, clear of its "CARD ROOM" line.
     const float y = kH - 36.0f;
     // The home screen's own state carries the button.
@@ -158,24 +199,45 @@ void DrawReplaysButton() {
         nullptr) {
         return;
     }
-    Text("Replays", 24, kText, kW / 2, y);
+    Text("Replays", 22, kGold, kW / 2, y);
 }
+
+namespace {
+
+// The close button's rectangle: the close picture's size, at the menus' place.
+SDL_Rect ListCloseRect() {
+    const gfx::Sprite* picture = gfx::FindSprite(gfx::kSpriteCloseJoinMenu);
+    // Without the picture (no assets) a small box at the same corner.
+    const float w = picture ? picture->width * picture->scaleX : static_cast<float>(kSmallW);
+    const float h = picture ? picture->height * picture->scaleY : static_cast<float>(kRowH);
+    // Where every menu screen has its close button: bottom right.
+    const float cx = kW - 0.75f * w, cy = kH - 1.2f * h;
+    return SDL_Rect{static_cast<int>(cx - w / 2), static_cast<int>(cy - h / 2), static_cast<int>(w),
+                    static_cast<int>(h)};
+}
+
+}  // namespace
 
 void DrawReplayList() {
     CollectScanned();
     ReplayList& list = List();
     for (std::size_t i = 0; i < kRowsPerPage; ++i) {
-        EnsureBox(kSpriteRowFirst + static_cast<std::int32_t>(i), kRowW, kRowH, kRowColour);
-        EnsureBox(kSpriteDeleteFirst + static_cast<std::int32_t>(i), kDeleteW, kRowH, kDeleteColour);
-        EnsureBox(kSpriteConfirmFirst + static_cast<std::int32_t>(i), kDeleteW, kRowH, kConfirmColour);
+        EnsureBox(kSpriteRowFirst + static_cast<std::int32_t>(i), kRowW, kRowH, kRowFill, kGold);
+        EnsureBox(kSpriteDeleteFirst + static_cast<std::int32_t>(i), kDeleteW, kRowH, kDeleteFill, kGold);
+        EnsureBox(kSpriteConfirmFirst + static_cast<std::int32_t>(i), kDeleteW, kRowH, kConfirmFill, kGold);
     }
-    EnsureBox(kSpritePageBack, kSmallW, kRowH, kButtonColour);
-    EnsureBox(kSpritePageOn, kSmallW, kRowH, kButtonColour);
-    EnsureBox(kSpriteClose, kSmallW, kRowH, kDeleteColour);
+    EnsureBox(kSpritePageBack, kSmallW, kRowH, kButtonFill, kGold, kRowH / 2);
+    EnsureBox(kSpritePageOn, kSmallW, kRowH, kButtonFill, kGold, kRowH / 2);
+    // The close button is the close picture of every other screen; its sprite here is the
+    // clear box that carries its Button.
+    const SDL_Rect close = ListCloseRect();
+    EnsureBox(kSpriteClose, close.w, close.h, kNothing);
 
-    Text("Replays", kTitleSize, kText, kW / 2, 50.0f);
-    if (gfx::Sprite* c = Button(kSpriteClose, kW - kSmallW, 50.0f, screens::kActClose)) {
-        Text("X", kRowTextSize + 4, kText, c->centerX, c->centerY);
+    Text("Replays", kTitleSize, kGold, kW / 2, kTitleY);
+    if (Button(kSpriteClose, close.x + close.w / 2.0f, close.y + close.h / 2.0f, screens::kActClose) != nullptr) {
+        if (const gfx::Sprite* picture = gfx::FindSprite(gfx::kSpriteCloseJoinMenu); picture && picture->texture) {
+            gfx::DrawTexture(picture->texture, nullptr, close);
+        }
     }
     if (list.sessions.empty()) {
         Text("No recorded sessions yet: every table you sit at is recorded here.", kRowTextSize, kText, kW / 2, kH / 2);
@@ -193,17 +255,17 @@ void DrawReplayList() {
         const std::int32_t deleteSprite = (asking ? kSpriteConfirmFirst : kSpriteDeleteFirst) + slot;
         if (gfx::Sprite* d = Button(deleteSprite, kDeleteX, y, kActDeleteReplay)) d->cardIndex = row;
         DrawRowTexts(s, kRowX - kRowW / 2.0f + 16.0f, y);
-        Text(asking ? "Delete?" : "Delete", kRowTextSize, kText, kDeleteX, y);
+        Text(asking ? "Delete?" : "Delete", kRowTextSize, asking ? kText : kGold, kDeleteX, y);
     }
-    const float pagesY = kFirstRowY + kRowStep * kRowsPerPage;
-    Text(ListCaption(), kRowTextSize, kText, kW / 2, pagesY);
-    if (gfx::Sprite* b = Button(kSpritePageBack, kW / 2 - 220.0f, pagesY, kActReplaysPage)) {
+    // The pages: under the title, so nothing stands over the logo below the list.
+    Text(ListCaption(), kRowTextSize, kText, kW / 2, kPagesY);
+    if (gfx::Sprite* b = Button(kSpritePageBack, kW / 2 - kPageButtonX, kPagesY, kActReplaysPage)) {
         b->cardIndex = -1;
-        Text("<", kRowTextSize + 4, kText, b->centerX, b->centerY);
+        Text("<", kRowTextSize + 4, kGold, b->centerX, b->centerY);
     }
-    if (gfx::Sprite* n = Button(kSpritePageOn, kW / 2 + 220.0f, pagesY, kActReplaysPage)) {
+    if (gfx::Sprite* n = Button(kSpritePageOn, kW / 2 + kPageButtonX, kPagesY, kActReplaysPage)) {
         n->cardIndex = +1;
-        Text(">", kRowTextSize + 4, kText, n->centerX, n->centerY);
+        Text(">", kRowTextSize + 4, kGold, n->centerX, n->centerY);
     }
 }
 

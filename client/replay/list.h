@@ -35,6 +35,8 @@ inline constexpr std::uint8_t kActPlayReplay = gfx::Code(gfx::Action::PlayReplay
 inline constexpr std::uint8_t kActDeleteReplay = gfx::Code(gfx::Action::DeleteReplay);
 inline constexpr std::uint8_t kActReplaysPage = gfx::Code(gfx::Action::ReplaysPage);
 inline constexpr std::size_t kRowsPerPage = 10;
+// The top of the logo in the menus' background picture: the list and its buttons end above it.
+inline constexpr float kLogoTop = 548.0f;
 inline constexpr std::ptrdiff_t kNoRow = -1;
 
 struct ReplayList {

@@ -18,6 +18,7 @@ namespace screens {
 inline constexpr std::uint8_t kActLeaveWaiting = gfx::Code(gfx::Action::LeaveWaiting);
 inline constexpr std::uint8_t kActCreateGame = gfx::Code(gfx::Action::CreateGame);
 inline constexpr std::uint8_t kActJoinGame = gfx::Code(gfx::Action::JoinGame);
+inline constexpr std::uint8_t kActJoinPublic = gfx::Code(gfx::Action::JoinPublic);
 inline constexpr std::uint8_t kActFriendCode = gfx::Code(gfx::Action::FriendCode);
 inline constexpr std::uint8_t kActPickerFirst = gfx::Code(gfx::Action::PickerFirst);
 inline constexpr std::uint8_t kActPickerSecond = 'U';   // slot of table-type key 5 (keys 5..9: 'U'..'Y')
@@ -38,9 +39,9 @@ inline constexpr std::uint8_t kActFreeSpin = gfx::Code(gfx::Action::FreeSpin);
 // The number of table-type slots per request mode ('P'..'T', 'U'..'Y').
 inline constexpr std::uint8_t kPickerKeysPerMode = 5;
 
-// How the help page is opened (SDL_OpenURL by default). Tests put their own here so
-// no browser starts; nullptr puts the default back.
-using UrlOpener = void (*)(const char* url);
+// How the help page is opened (SDL_OpenURL by default); true when something opened
+// it. Tests put their own here so no browser starts; nullptr puts the default back.
+using UrlOpener = bool (*)(const char* url);
 void SetUrlOpener(UrlOpener opener);
 
 }  // namespace screens

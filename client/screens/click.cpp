@@ -17,7 +17,9 @@
 #include "wire/packets_out.h"
 #include "screens/actions.h"
 #include "screens/emojis.h"
+#include "screens/home.h"
 #include "screens/input.h"
+#include "screens/notices.h"
 #include "screens/panels.h"
 #include "screens/screens.h"
 #include "screens/text_field.h"
@@ -36,8 +38,19 @@ constexpr std::uint8_t kPickerSecondFlag = 0;    // F1/03 byte 9 of the second f
 constexpr std::uint8_t kWheelAskSpin = 4;        // F2/07 byte 7: may the player spin?
 constexpr double kWaitingBarFirstShare = 0.33333334;   // the waiting bar's first target: a third of the window
 
-void DefaultOpenUrl(const char* url) { SDL_OpenURL(url); }
+bool DefaultOpenUrl(const char* url) { return SDL_OpenURL(url) == 0; }
 UrlOpener g_urlOpener = DefaultOpenUrl;
+
+// Help: the rules page in the browser, or, where nothing opens it (no opener on this
+// system, no page known), a notice saying where the rules are.
+void OpenRules() {
+    const std::string url = files::RulesPageUrl();
+    if (!url.empty() && g_urlOpener(url.c_str())) return;
+    const std::string path = files::RulesPagePath();
+    PushNotice(kOwnNoticeKind, kOwnNoticeStyle,
+               path.empty() ? "No browser could open the rules: they are rules.html among Korvane's documents."
+                            : "No browser could open the rules: they are in " + path);
+}
 
 // The first field of the current screen whose box contains the point (integers,
 // half sizes truncated, bounds included).
@@ -104,6 +117,7 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
         const bool wheelTurnsHere =
             core::Screen().CurrentState == core::kScreenSpinWheel && Wheel().WheelSpeed != 0.0f;
         if (!wheelTurnsHere) {
+            if (core::Screen().CurrentState == core::kScreenSpinWheel) StopWheel();
             if (gfx::Sprite* wheel = gfx::FindSprite(gfx::kSpriteSpinWheel)) wheel->visible = false;
             core::ChangeScreen(core::kScreenHome);
         } else {
@@ -116,7 +130,14 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
         return;
     }
     switch (code) {
-        case kActCreateGame: core::ChangeScreen(core::kScreenTablePicker); return;
+        case kActCreateGame:
+            Picker().publicOnly = false;
+            core::ChangeScreen(core::kScreenTablePicker);
+            return;
+        case kActJoinPublic:
+            Picker().publicOnly = true;
+            core::ChangeScreen(core::kScreenTablePicker);
+            return;
         case kActJoinGame: core::ChangeScreen(core::kScreenJoinMenu); return;
         case kActFriendCode: OpenFriendCodeEntry(); return;
         case kActCashOut: core::ChangeScreen(core::kScreenCashOut); return;
@@ -132,7 +153,7 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
             CloseAgentPanel();
             EmptySelection();
             return;
-        case kActHelp: g_urlOpener(files::RulesPageUrl().c_str()); return;
+        case kActHelp: OpenRules(); return;
         case kActAddECoins:
             if (net::Account().masterAgentFlag) core::ChangeScreen(core::kScreenAddECoins);
             CloseAgentPanel();
@@ -145,6 +166,7 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
                 core::ChangeScreen(core::kScreenHome);
                 return;
             }
+            table::NoteAskedToLeave();
             net::SendPacket(net::BuildLeaveWaiting());
             return;
         case kActClosePanel:

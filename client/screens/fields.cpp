@@ -41,6 +41,7 @@ constexpr SDL_Color kHintStrip{10, 10, 10, 200};
 constexpr int kHintGap = 18;                  // between the box and the hint's text
 constexpr int kHintPad = 5;
 constexpr std::size_t kHintBytes = 64;
+constexpr char kDigitsOnly[] = "Digits only.";
 
 enum class Place {
     First,         // the screen's first field: two box heights from the top
@@ -48,7 +49,12 @@ enum class Place {
     SecondBelow,   // a second input: one and a half of the named field's heights further down
 };
 
-enum class Takes : bool { Text, Number };   // what an input field holds (its hints say "characters" or "digits")
+// What an input field holds (its hints say "characters" or "digits").
+enum class Takes : std::uint8_t {
+    Text,
+    Number,   // a number, checked when sent
+    Digits,   // a code of digits: anything else typed is refused as it is typed
+};
 
 struct FieldRow {
     std::int32_t screen;
@@ -67,9 +73,9 @@ constexpr FieldRow kFieldRows[] = {
     {core::kScreenMobile, "Submit", true, 1, 0, Place::ButtonBelow, 0},                         // 1
     {core::kScreenOtp, "OTP Code", false, 0, 6, Place::First, kNoRef, Takes::Number},                          // 2
     {core::kScreenOtp, "Submit", true, 1, 0, Place::ButtonBelow, 2},                            // 3
-    {core::kScreenFriendCode, "Friend Code", false, 0, 6, Place::First, kNoRef, Takes::Number},                // 4
+    {core::kScreenFriendCode, "Friend Code", false, 0, 6, Place::First, kNoRef, Takes::Digits},                // 4
     {core::kScreenFriendCode, "Join", true, 1, 0, Place::ButtonBelow, 4},                       // 5
-    {core::kScreenReferral, "Referral ID", false, 0, 5, Place::First, kNoRef, Takes::Number},                  // 6
+    {core::kScreenReferral, "Referral ID", false, 0, 5, Place::First, kNoRef, Takes::Digits},                  // 6
     {core::kScreenReferral, "Submit", true, 1, 0, Place::ButtonBelow, 6},                       // 7
     {core::kScreenAddECoins, "Agent User ID.", false, 0, kNumberFieldMax, Place::First, kNoRef, Takes::Number},              // 8
     {core::kScreenAddECoins, "Add eCoins", false, 1, kNumberFieldMax, Place::SecondBelow, 8, Takes::Number},                 // 9
@@ -146,7 +152,8 @@ void CreateTextFields() {
         f->isButton = row.isButton;
         f->focusId = row.focusId;
         f->maxLength = row.maxLength;
-        f->numeric = row.takes == Takes::Number;
+        f->numeric = row.takes != Takes::Text;
+        f->digitsOnly = row.takes == Takes::Digits;
         gfx::Sprite* box = gfx::FindSprite(row.isButton ? gfx::kSpriteSubmitBox : gfx::kSpriteInputBox);
         const float ws = box ? box->width * box->scaleX : 0.0f;
         if (ws >= 1.0f) {
@@ -207,11 +214,21 @@ void EditField(const char* text) {
             f->hint.clear();
             return;
         }
+        // A code of digits takes its digits only; the rest is refused and the field says so.
+        std::string typed = text;
+        if (f->digitsOnly) {
+            std::erase_if(typed, [](char c) { return c < '0' || c > '9'; });
+            if (typed.size() != std::string_view(text).size()) {
+                AppendCharacters(f->text, typed.c_str(), static_cast<std::size_t>(f->maxLength));
+                f->hint = kDigitsOnly;
+                return;
+            }
+        }
         // Whole characters while they fit: the text never passes its limit nor ends
         // inside a character. What did not fit is refused, and the field says why.
         const std::size_t before = f->text.size();
-        AppendCharacters(f->text, text, static_cast<std::size_t>(f->maxLength));
-        if (f->text.size() - before < std::string_view(text).size()) {
+        AppendCharacters(f->text, typed.c_str(), static_cast<std::size_t>(f->maxLength));
+        if (f->text.size() - before < typed.size()) {
             char why[kHintBytes];
             std::snprintf(why, sizeof why, f->numeric ? "At most %d digits." : "At most %d characters.",
                           static_cast<int>(f->maxLength));

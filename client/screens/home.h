@@ -26,6 +26,7 @@ struct TablePrice {
 struct PickerState {
     std::map<std::uint8_t, std::string> TableTypeNames;
     std::map<std::uint8_t, TablePrice> TablePrices;   // by key, for the types whose prices came with their names
+    bool publicOnly = false;   // opened from Join Game: only the public types (keys 5..9), which are joined
 };
 PickerState& Picker();
 
@@ -42,7 +43,8 @@ struct PickerEntry {
 // A slot's price line, e.g. "Entry 50 · Stake 5".
 std::string PriceLine(const TablePrice& price);
 // What the picker shows: the first five entries in key order whose key has an action
-// code (0..9); the others are not shown.
+// code (0..9), only the public ones (5..9) when opened from Join Game; the others are
+// not shown.
 std::vector<PickerEntry> ShownTableTypes();
 
 // The slot action of a key ('P' + key).

@@ -75,6 +75,13 @@ void DropNoticesShownOn(std::int32_t screen) {
                list.end());
 }
 
+void DropOwnNoticesShownOn(std::int32_t screen) {
+    auto& list = Notices().notices;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const Notice& n) { return n.kind == kOwnNoticeKind && n.pushedOn == screen; }),
+               list.end());
+}
+
 void DropSignInNotices(std::int32_t entered) {
     const std::int32_t left = core::Screen().PreviousState;
     // The nickname screen's notices ("You need to set your nick name", a refusal) have

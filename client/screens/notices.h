@@ -102,6 +102,9 @@ using MeasureText = std::function<TextSize(std::size_t index, const Notice& noti
 // Drops every notice appended while screen was shown (the sign-in screens' notices,
 // the one-time code among them, once sign-in has succeeded).
 void DropNoticesShownOn(std::int32_t screen);
+// Drops the client's own notices appended while screen was shown (its hints, which mean
+// nothing elsewhere); the server's stay.
+void DropOwnNoticesShownOn(std::int32_t screen);
 // Screen change hook: entering a signed-in screen (home, nickname, table, waiting)
 // from the mobile or code entry drops the notices appended on those two.
 void DropSignInNotices(std::int32_t entered);

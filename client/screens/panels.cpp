@@ -173,7 +173,8 @@ std::vector<PanelRow> ProfileRows(const net::AccountProfile& a) {
     rows.push_back({"Promo eCoins:", Balance(a.promoECoins)});
     rows.push_back({"User ID:", Format("%d", a.userId)});
     rows.push_back({"Referred By:", a.referrerId != 0 ? Format("%d", static_cast<std::int32_t>(a.referrerId)) : ""});
-    rows.push_back({"Earned:", Format(kFormatEarned, static_cast<double>(a.earned))});
+    // The server counts every prize of the wheel here: not referral income, though it sits below it.
+    rows.push_back({"Wheel winnings:", Format(kFormatEarned, static_cast<double>(a.earned))});
     return rows;
 }
 

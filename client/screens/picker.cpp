@@ -75,6 +75,7 @@ std::vector<PickerEntry> ShownTableTypes() {
     const auto& prices = Picker().TablePrices;
     for (const auto& [key, name] : Picker().TableTypeNames) {
         if (key > kPickerMaxKey || shown.size() == kPickerSlots) break;
+        if (Picker().publicOnly && key < kPickerKeysPerMode) continue;
         const auto price = prices.find(key);
         shown.push_back({key, name, price == prices.end() ? std::nullopt : std::optional<TablePrice>(price->second)});
     }

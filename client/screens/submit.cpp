@@ -7,7 +7,9 @@
 // cash-out and cash-in ask first with the amount and where it goes (screens/money_ask.h),
 // and their fields are emptied when the player says yes. The sign-in forms keep their
 // text after sending too: a number, code or nickname the server refuses can be mended,
-// and the next screen starts blank anyway. The codes keep their leading-number reading.
+// and the next screen starts blank anyway. The one-time code keeps its leading-number
+// reading; a friend code or referral ID that is not all digits sends nothing.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 
 #include "core/screen.h"
 #include "net/send.h"
+#include "wire/nickname.h"
 #include "wire/packets_out.h"
 #include "screens/money_ask.h"
 #include "screens/text_field.h"
@@ -25,7 +28,6 @@ namespace screens {
 namespace {
 
 constexpr std::size_t kMobileMinLength = 11;     // mobile and e-wallet numbers
-constexpr std::size_t kNicknameMinLength = 3;
 constexpr std::size_t kCodeMinLength = 4;        // one-time, referral, friend codes and user IDs
 constexpr std::uint8_t kFriendJoinMode = 0;      // F1/03 byte 7 of a friend-code join
 constexpr std::uint8_t kFriendJoinKey = 0;       // F1/03 byte 8
@@ -60,6 +62,11 @@ std::int32_t ToInt32(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
+// Whether a text is digits and nothing else (a code; its length is checked apart).
+bool AllDigits(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A user ID or amount: digits only, from 1 to the largest 32-bit number; nothing else.
 std::optional<std::int32_t> WholeNumber(const std::string& text) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -83,7 +90,6 @@ std::string Format(const char* format, std::int32_t value) {
 }
 constexpr char kNotANumber[] = "Digits only, from 1 to %d.";
 constexpr char kMobileTooShort[] = "A mobile number has 11 or 12 digits.";
-constexpr char kNicknameTooShort[] = "A nickname has 3 to 8 letters or digits.";
 // Our server's codes have six digits; a server that sends four is still served.
 constexpr char kCodeTooShort[] = "The code has 4 to 6 digits.";
 constexpr char kReferralTooShort[] = "A referral ID has 4 or 5 digits.";
@@ -165,8 +171,8 @@ void SubmitFields() {
             }
             break;
         case core::kScreenNickname:
-            // A nickname the server refuses (taken, not letters and digits) stays to be mended.
-            if (LongEnough(first, kNicknameMinLength, kNicknameTooShort)) {
+            // The server's own rule, in its words; a nickname it refuses (taken) stays to be mended.
+            if (first != nullptr && (wire::IsValidNickname(first->text) || Refuse(first, wire::kNicknameRule))) {
                 net::SendPacket(net::BuildSetNickname(first->text));
             }
             break;
@@ -176,7 +182,8 @@ void SubmitFields() {
             }
             break;
         case core::kScreenReferral:
-            if (LongEnough(first, kCodeMinLength, kReferralTooShort)) {
+            if (LongEnough(first, kCodeMinLength, kReferralTooShort) &&
+                (AllDigits(first->text) || Refuse(first, kReferralTooShort))) {
                 net::SendPacket(net::BuildReferralId(ToInt32(first->text)));
             }
             break;
@@ -193,8 +200,10 @@ void SubmitFields() {
             break;
         }
         case core::kScreenFriendCode:
-            // The code stays in the field for the next join.
-            if (LongEnough(first, kCodeMinLength, kFriendCodeTooShort)) {
+            // The code stays in the field for the next join. A code that is not all digits
+            // is no code: nothing is sent (it once went out as its leading number, often 0).
+            if (LongEnough(first, kCodeMinLength, kFriendCodeTooShort) &&
+                (AllDigits(first->text) || Refuse(first, kFriendCodeTooShort))) {
                 net::SendPacket(
                     net::BuildTableRequest(kFriendJoinMode, kFriendJoinKey, kFriendJoinFlag, ToInt32(first->text)));
             }

@@ -34,6 +34,7 @@ struct TextField {
     bool isButton = false;               // a submit button
     std::int32_t maxLength = 0;          // typing stops at this many bytes; 0 = no limit
     bool numeric = false;                // holds a number: its hints speak of digits
+    bool digitsOnly = false;             // a code: typing takes digits and refuses anything else
     std::string hint;                    // why the last input was refused, shown beside the box; empty = none
 };
 

@@ -194,6 +194,8 @@ bool OnWheelHub(std::int32_t x, std::int32_t y) {
 }
 
 void StopWheel() {
+    // The wheel's hints (eligible, cost, how to swipe) mean nothing on the screen it returns to.
+    DropOwnNoticesShownOn(core::kScreenSpinWheel);
     WheelState& w = Wheel();
     w.WheelSpeed = 0.0f;
     w.WheelTickAccum = 0.0f;

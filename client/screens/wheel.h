@@ -34,7 +34,7 @@ WheelState& Wheel();
 
 // Stops a turning wheel without reporting a value: leaving screen 9 while it turns
 // must not leave WheelSpeed above 0, which would hold the close buttons dead.
-void StopWheel();
+void StopWheel();   // also drops the wheel's own hints
 
 // Puts the wheel back to its program-start values (tests).
 void ResetWheel();

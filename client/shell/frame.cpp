@@ -48,6 +48,15 @@ constexpr float kLeaveTableY = 0.57f * kH;          // the right edge below the 
 
 enum class Edge { Top, Bottom };
 
+// The join menu: the public tables (any player may sit) and a friend's table (by its
+// code), side by side like the home screen's buttons.
+void DrawJoinMenu(std::int32_t state) {
+    const gfx::Sprite* tile = gfx::FindSprite(gfx::kSpriteJoinFriend);
+    const float half = tile ? 0.6f * tile->width * tile->scaleX : 0.0f;
+    gfx::DrawSprite(gfx::kSpriteJoinRandom, kW / 2 - half, kH / 2, state, gfx::kCursorHand, kActionJoinPublic, 255);
+    gfx::DrawSprite(gfx::kSpriteJoinFriend, kW / 2 + half, kH / 2, state, gfx::kCursorHand, kActionFriendCode, 255);
+}
+
 // The screen the last drawn frame showed; only for the log line below, which scripts
 // that drive the real window wait for instead of sleeping.
 std::int32_t g_lastDrawnScreen = -1;
@@ -183,7 +192,7 @@ void DrawScreen(std::int32_t state) {
             break;
         case core::kScreenJoinMenu:
             DrawCloseButton(gfx::kSpriteCloseJoinMenu, Edge::Bottom, state);
-            gfx::DrawSprite(gfx::kSpriteJoinFriend, kW / 2, kH / 2, state, gfx::kCursorHand, kActionFriendCode, 255);
+            DrawJoinMenu(state);
             break;
         case core::kScreenTablePicker:
             screens::DrawTablePicker();

@@ -12,6 +12,7 @@ namespace shell {
 inline constexpr std::uint8_t kActionClose = screens::kActClose;                // close button: back home
 inline constexpr std::uint8_t kActionLeaveWaiting = screens::kActLeaveWaiting;  // leave the waiting screen
 inline constexpr std::uint8_t kActionFriendCode = screens::kActFriendCode;      // join menu: the friend code entry
+inline constexpr std::uint8_t kActionJoinPublic = screens::kActJoinPublic;      // join menu: the public tables
 
 // Draws one frame of the current screen.
 void DrawFrame();

@@ -37,7 +37,7 @@ constexpr int kGearRadius = 20;
 constexpr int kGearTeeth = 8;
 
 constexpr int kPanelW = 560;
-constexpr int kPanelH = 436;
+constexpr int kPanelH = 500;
 constexpr int kPanelX = (gfx::kWindowWidth - kPanelW) / 2;
 constexpr int kPanelY = (gfx::kWindowHeight - kPanelH) / 2;
 constexpr int kRowH = 56;
@@ -49,6 +49,7 @@ constexpr int kButtonH = 40;
 constexpr int kSmallButtonW = 40;
 constexpr int kVolumeStep = 10;
 constexpr std::size_t kMaxServerText = 80;   // a long host name and its port
+constexpr char kPracticeRoomChoice[] = "Practice room on this computer";
 
 constexpr SDL_Color kRim = kPanelRim;
 constexpr SDL_Color kText = kPanelText;
@@ -108,7 +109,8 @@ void DrawPanel() {
     DrawTextCentred(percent, kLabelSize, kText, bar.x + bar.w / 2.0f, bar.y + bar.h / 2.0f);
 
     label(1, "Sound (M)");
-    DrawPanelButton(PanelControlRect(PanelControl::Mute), gfx::IsMuted() ? "Muted" : "On", !gfx::IsMuted());
+    DrawPanelButton(PanelControlRect(PanelControl::Mute), SoundButtonText(),
+                    gfx::HasAudioDevice() && !gfx::IsMuted());
     label(2, "Full screen (F11)");
     DrawPanelButton(PanelControlRect(PanelControl::Fullscreen), IsFullscreen() ? "On" : "Off", IsFullscreen());
     label(3, "Melds");
@@ -120,8 +122,12 @@ void DrawPanel() {
     DrawFrame(server, SDL_Color{0, 0, 0, 200}, p.editingServer ? kText : kRim, 6);
     std::string shown = p.editingServer ? p.serverText + "_" : p.serverText;
     DrawTextLeft(shown, kLabelSize, kText, server.x + 10, server.y + server.h / 2.0f);
+    // The way back to the practice room, whatever was typed before.
+    const bool atPractice = SavedSettings().server == platform::ServerAddress{};
+    DrawPanelButton(PanelControlRect(PanelControl::PracticeRoom), kPracticeRoomChoice, atPractice);
     if (!p.message.empty()) {
-        DrawTextLeft(p.message, 16, p.messageIsError ? kError : kDim, server.x, server.y + server.h + 14.0f);
+        const SDL_Rect below = PanelControlRect(PanelControl::PracticeRoom);
+        DrawTextLeft(p.message, 16, p.messageIsError ? kError : kDim, server.x, below.y + below.h + 14.0f);
     }
     DrawPanelButton(PanelControlRect(PanelControl::Close), "Close", false);
 }
@@ -161,6 +167,13 @@ void CommitServer() {
     GiveTypingBack();
 }
 
+// Points the client at the practice room on this computer, as if its address were typed.
+void ChoosePracticeRoom() {
+    SettingsPanelState& p = SettingsPanel();
+    p.serverText = platform::FormatServerAddress(platform::ServerAddress{});
+    CommitServer();
+}
+
 void ClickPanel(int x, int y) {
     SettingsPanelState& p = SettingsPanel();
     const bool wasEditing = p.editingServer;
@@ -187,6 +200,8 @@ void ClickPanel(int x, int y) {
         ChangeFullscreen(!IsFullscreen());
     } else if (Inside(PanelControlRect(PanelControl::KeepMeldsSpread), x, y)) {
         ChangeKeepMeldsSpread(!table::Prefs().keepMeldsSpread);
+    } else if (Inside(PanelControlRect(PanelControl::PracticeRoom), x, y)) {
+        ChoosePracticeRoom();
     } else if (Inside(PanelControlRect(PanelControl::Close), x, y)) {
         CloseSettingsPanel();
     }
@@ -220,6 +235,11 @@ bool KeyOnPanel(const SDL_KeyboardEvent& k) {
 
 }  // namespace
 
+const char* SoundButtonText() {
+    if (!gfx::HasAudioDevice()) return gfx::IsMuted() ? "No audio device (muted)" : "No audio device";
+    return gfx::IsMuted() ? "Muted" : "On";
+}
+
 SettingsPanelState& SettingsPanel() {
     static SettingsPanelState state;
     return state;
@@ -241,6 +261,7 @@ SDL_Rect PanelControlRect(PanelControl control) {
         case PanelControl::Fullscreen: return RowRect(2, kControlX, kControlW);
         case PanelControl::KeepMeldsSpread: return RowRect(3, kControlX, kControlW);
         case PanelControl::Server: return RowRect(4, kControlX, kControlW);
+        case PanelControl::PracticeRoom: return RowRect(5, kControlX, kControlW);
         case PanelControl::Close:
             return SDL_Rect{gfx::kWindowWidth / 2 - 80, kPanelY + kPanelH - kButtonH - 20, 160, kButtonH};
     }

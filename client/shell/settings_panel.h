@@ -1,6 +1,7 @@
 // The settings panel: a gear on the home screen and at the table (and Escape where
 // Escape has no other use) opens a small panel over the screen with the sound volume,
-// mute, full screen, whether the table's melds stay spread out and the server address. While it is open it takes every click
+// mute (or that no audio device opened), full screen, whether the table's melds stay spread out,
+// the server address and a choice that puts it back to the practice room on this computer. While it is open it takes every click
 // and key; nothing under it reacts.
 //
 // It draws itself with plain shapes and text over whatever the screen drew, and
@@ -48,8 +49,16 @@ bool SettingsPanelTakes(const SDL_Event& event);
 
 // Where things are, for tests: the gear's centre on this screen, and the panel's
 // controls (canvas coordinates).
-enum class PanelControl { VolumeDown, VolumeBar, VolumeUp, Mute, Fullscreen, KeepMeldsSpread, Server, Close };
+enum class PanelControl {
+    VolumeDown, VolumeBar, VolumeUp, Mute, Fullscreen, KeepMeldsSpread, Server,
+    PracticeRoom,   // sets the server to the practice room on this computer
+    Close,
+};
 SDL_Point GearCentre(std::int32_t state);
 SDL_Rect PanelControlRect(PanelControl control);
+
+// What the sound button says: "On" or "Muted", or that no audio device opened (then
+// nothing is heard whatever the mute).
+const char* SoundButtonText();
 
 }  // namespace shell

@@ -1,6 +1,8 @@
 #include "table/leaving.h"
 
 #include "core/screen.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
 #include "platform/clock.h"
 #include "table/model.h"
 #include "table/table.h"
@@ -17,6 +19,16 @@ bool HoldHomeForRoundEnd() {
     // The panel shows out its time, then the revealed hands (when the round revealed any).
     m.homeAt = m.revealActive ? m.resultsUntil + kRevealedHandsHoldMs : m.resultsUntil;
     return true;
+}
+
+void NoteAskedToLeave() {
+    if (core::Screen().CurrentState != core::kScreenTable || !RoundInPlay()) return;
+    TableModel& m = Model();
+    m.leaving = true;
+    m.turnCueUntil = 0;
+    // The fight button goes with its Button: a click where it stood does nothing.
+    m.fightButtonVisible = false;
+    if (gfx::Sprite* fight = gfx::FindSprite(gfx::kSpriteFightButton)) fight->visible = false;
 }
 
 bool IsHomeHeld() { return Model().homeAt != 0; }

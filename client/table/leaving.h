@@ -14,6 +14,11 @@ namespace table {
 
 inline constexpr std::uint32_t kRevealedHandsHoldMs = 4000;   // the revealed hands show this long before home
 
+// The player asks to leave: during a round the server plays the seat to the round's end,
+// so from now on the table prompts no turn (no rim, no "Your turn", no fight button, no
+// turn sound). Between rounds (or away from the table) it changes nothing.
+void NoteAskedToLeave();
+
 // A go-home has arrived: true when the table holds it back, because the round's result
 // is on show (the caller then stays); false when it may go now.
 bool HoldHomeForRoundEnd();

@@ -182,6 +182,7 @@ void ResetTable() {
     Hide(gfx::kSpriteFightButton);
     Hide(gfx::kSpriteGroupButton);
     m.fightButtonVisible = false;
+    m.leaving = false;
     m.hand.clear();
     for (SeatInfo& info : m.seatInfo) info.plateCount = 0;
     gfx::Buttons().clear();
@@ -228,8 +229,9 @@ bool WearsCrown(std::int32_t seat) {
 
 bool IsOwnTurn() {
     const TableModel& m = Model();
+    // A player who asked to leave is played for by the server: the turn is not the player's to take.
     return IsSeat(m.localSeat) && m.turnSeat == m.localSeat && m.turnDuration != 0 && !m.revealActive &&
-           m.firstFighter == kNoFighter;
+           m.firstFighter == kNoFighter && !m.leaving;
 }
 
 bool RoundInPlay() {

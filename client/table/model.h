@@ -237,6 +237,7 @@ struct TableModel {
 
     // Leaving (table/leaving.h)
     std::uint64_t homeAt = 0;                   // tick at which a go-home held back for the round's end goes; 0 = none
+    bool leaving = false;                       // asked to leave during a round: the seat is played for, no turn prompts
 
     friend bool operator==(const TableModel&, const TableModel&) = default;
 };

@@ -89,7 +89,8 @@ void OnTurn(const wire::FrameReader& f) {
     m.crownSeat = IsSeat(crown) ? crown : kNoCrown;
     if (static_cast<std::int32_t>(seat) == m.localSeat) {
         gfx::Buttons().clear();
-        gfx::PlaySound(gfx::SoundSlot::Turn);
+        // Leaving, the seat is played for: no call to play.
+        if (!m.leaving) gfx::PlaySound(gfx::SoundSlot::Turn);
     }
     // The own turn begins: "Your turn" for a moment (not for a fight's answer time).
     m.turnCueUntil = IsOwnTurn() ? m.turnStart + kTurnCueMs : 0;
@@ -142,8 +143,10 @@ void OnRoundCountdown(const wire::FrameReader& f) {
 void OnFightButton(const wire::FrameReader& f) {
     std::uint8_t show = 0;
     if (!f.U8(rx::fight_button::kShow, show)) return;
-    Model().fightButtonVisible = show != 0;
-    if (gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteFightButton)) s->visible = show != 0;
+    // Leaving, the server plays the seat: the player has no fight to call or answer.
+    const bool shown = show != 0 && !Model().leaving;
+    Model().fightButtonVisible = shown;
+    if (gfx::Sprite* s = gfx::FindSprite(gfx::kSpriteFightButton)) s->visible = shown;
 }
 
 void OnRevealedCards(const wire::FrameReader& f) {

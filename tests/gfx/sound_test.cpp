@@ -114,8 +114,12 @@ TEST_F(SoundTest, PlayingUsesAFreeChannelAndOverlapsItself) {
 TEST_F(SoundTest, WithoutAnAudioDeviceEverythingIsSilentAndNothingFails) {
     ScopedEnv noDevice("SDL_AUDIODRIVER", "no-such-audio-driver");
     gfx::LoadSounds();
+    // The line names the library that failed: here SDL's audio start, never the font library.
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("Mix_OpenAudio failed! SDL_ttf Error: ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("SDL_InitSubSystem(SDL_INIT_AUDIO) failed! SDL Error: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("no-such-audio-driver"), std::string::npos) << "SDL's own reason: " << errors[0];
+    EXPECT_EQ(errors[0].find("SDL_ttf"), std::string::npos) << errors[0];
+    EXPECT_FALSE(gfx::HasAudioDevice()) << "the settings can tell that nothing is heard";
     for (int i = 0; i < kSlots; ++i) {
         EXPECT_EQ(gfx::SoundChunk(Slot(i)), nullptr) << "slot " << i;
         gfx::PlaySound(Slot(i));
@@ -128,7 +132,9 @@ TEST_F(SoundTest, WithoutAnAudioDeviceEverythingIsSilentAndNothingFails) {
 TEST_F(SoundTest, FreeingEmptiesEverySlotAndClosesTheDevice) {
     gfx::LoadSounds();
     gfx::PlaySound(gfx::SoundSlot::Turn);
+    EXPECT_TRUE(gfx::HasAudioDevice());
     gfx::FreeSounds();
+    EXPECT_FALSE(gfx::HasAudioDevice());
     for (int i = 0; i < kSlots; ++i) EXPECT_EQ(gfx::SoundChunk(Slot(i)), nullptr) << "slot " << i;
     EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
     gfx::PlaySound(gfx::SoundSlot::Turn);

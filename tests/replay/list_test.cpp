@@ -18,6 +18,9 @@
 #include "core/screen.h"
 #include "gfx/button.h"
 #include "gfx/catalogue.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_ids.h"
+#include "gfx/video.h"
 #include "gfx/text.h"
 #include "net/receive.h"
 #include "replay/format.h"
@@ -279,6 +282,50 @@ TEST_F(ListTest, HomeOpensTheListWhoseRowsPlayAndDeleteAfterAskingOnce) {
     shell::DrawFrame();
     ClickSprite(kNextPage);
     EXPECT_EQ(list.page, 1u);
+}
+
+// Drawn like the other menus: gold-rimmed boxes, the close picture where every screen
+// has it, and nothing over the background's logo (the page arrows once stood on it).
+TEST_F(ListTest, TheListStandsAboveTheLogoInTheMenusStyle) {
+    MakeFolder(25);
+    OpenList();
+    testsupport::SaveScreenshot("replay_list_styled");
+    constexpr std::int32_t kClose = 2043;
+    int buttons = 0;
+    for (const auto& [id, b] : gfx::Buttons()) {
+        if (b.state != replay::kScreenReplays || id == kClose) continue;
+        ++buttons;
+        EXPECT_LT(b.centerY + b.height / 2, replay::kLogoTop) << "sprite " << id << " reaches the logo";
+    }
+    EXPECT_EQ(buttons, 10 + 10 + 2) << "ten rows, their delete buttons, two page buttons";
+
+    // The close button: the close picture of the other screens, at their place.
+    const gfx::Sprite* picture = gfx::FindSprite(gfx::kSpriteCloseJoinMenu);
+    ASSERT_NE(picture, nullptr);
+    const auto close = gfx::Buttons().find(kClose);
+    ASSERT_NE(close, gfx::Buttons().end());
+    EXPECT_NEAR(close->second.centerX, 1280 - 0.75f * picture->width * picture->scaleX, 1.0f);
+    EXPECT_NEAR(close->second.centerY, 760 - 1.2f * picture->height * picture->scaleY, 1.0f);
+
+    // A row's rim is gold and its inside dark, not a flat box of one colour.
+    const gfx::Button& row = gfx::Buttons().at(kRowSprite);
+    const int x = static_cast<int>(row.centerX);
+    const int top = static_cast<int>(row.centerY - row.height / 2);
+    auto pixel = [](int px, int py) {
+        Uint32 p = 0;
+        SDL_Rect at{px, py, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(gfx::Renderer(), &at, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
+        return SDL_Color{static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
+    };
+    const SDL_Color rim = pixel(x, top);
+    EXPECT_GT(rim.r, 180) << "gold rim";
+    EXPECT_GT(rim.g, 150);
+    EXPECT_LT(rim.b, 120);
+    const SDL_Color inside = pixel(x - 300, top + 5);   // above the row's text
+    EXPECT_LT(inside.r + inside.g + inside.b, 150) << "dark inside";
+
+    ClickSprite(kClose);
+    EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
 }
 
 TEST_F(ListTest, OneSessionReadsAsOne) {

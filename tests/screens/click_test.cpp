@@ -14,6 +14,7 @@
 #include "files/paths.h"
 #include "net/connection.h"
 #include "screens/actions.h"
+#include "screens/notices.h"
 #include "screens/panels.h"
 #include "screens/wheel.h"
 #include "screens_fixture.h"
@@ -244,6 +245,60 @@ TEST_F(ClickTest, HelpOpensTheRulesPageThatCameWithTheClient) {
     const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
     EXPECT_NE(html.find("<h1>Korvane: the rules of the practice server</h1>"), std::string::npos);
     EXPECT_NE(html.find("<table>"), std::string::npos) << "the tables of the rules are tables";
+    files::ResetLocations();
+}
+
+bool OpensUrls(const char* url) {
+    OpenedUrls().push_back(url);
+    return true;
+}
+bool NothingOpensUrls(const char* url) {
+    OpenedUrls().push_back(url);
+    return false;
+}
+
+// Where no browser opener exists (or the page's folder is unknown), Help still answers:
+// a notice says where the rules are.
+TEST_F(ClickTest, HelpSaysWhereTheRulesAreWhenNothingOpensThem) {
+    const std::string exe = std::string(KORVANE_BUILD_DIR) + "/korvane";
+    const std::string page = std::string(KORVANE_BUILD_DIR) + "/doc/rules.html";
+    struct Case {
+        const char* name;
+        bool pageKnown;
+        bool opens;
+        std::size_t tries;     // calls of the opener
+        const char* notice;    // "" = none
+    };
+    const Case cases[] = {
+        {"a browser opens it", true, true, 1, ""},
+        {"no opener on this system", true, false, 1, "No browser could open the rules: they are in "},
+        {"the documents' folder unknown", false, true, 0,
+         "No browser could open the rules: they are rules.html among Korvane's documents."},
+    };
+    for (const Case& c : cases) {
+        OpenedUrls().clear();
+        screens::ResetNotices();
+        if (c.pageKnown) {
+            files::SetLocations(files::ResolveLocations(exe, "", [](const char*) -> const char* { return nullptr; }));
+        } else {
+            files::FileLocations l;
+            files::SetLocations(l);
+        }
+        screens::SetUrlOpener(c.opens ? OpensUrls : NothingOpensUrls);
+        Put(gfx::kSpriteHelp, screens::kActHelp);
+        Click(640, 380);
+        EXPECT_EQ(OpenedUrls().size(), c.tries) << c.name;
+        const auto& notices = screens::Notices().notices;
+        if (std::string(c.notice).empty()) {
+            EXPECT_TRUE(notices.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1u) << c.name;
+        EXPECT_EQ(notices[0].text.rfind(c.notice, 0), 0u) << c.name << ": " << notices[0].text;
+        if (c.pageKnown) {
+            EXPECT_EQ(notices[0].text, c.notice + page) << c.name;
+        }
+    }
     files::ResetLocations();
 }
 

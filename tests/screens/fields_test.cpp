@@ -19,6 +19,7 @@
 #include "shell/money_ask_box.h"
 #include "shell/settings_panel.h"
 #include "shell/screen_state.h"
+#include "wire/nickname.h"
 
 namespace screenstest {
 namespace {
@@ -159,6 +160,32 @@ TEST_F(FieldsTest, NicknameNeedsThreeCharacters) {
     EXPECT_EQ(sent[0][10], 0);
 }
 
+// The client checks the server's own nickname rule and says it in the server's words,
+// so what the form says it takes is what the server takes.
+TEST_F(FieldsTest, NicknameFollowsTheOneRuleBothSidesCheck) {
+    struct Case {
+        const char* typed;
+        bool sends;
+    };
+    const Case cases[] = {{"Zoe22", true},  {"a_b-c.d", true}, {"Zo\xc3\xab" "22", false},
+                          {"ab", false},    {"A n", false},    {"ab!", false}};
+    for (const Case& c : cases) {
+        core::Screen().CurrentState = core::kScreenHome;
+        Enter(core::kScreenNickname);
+        Type(c.typed);
+        Key(SDLK_RETURN);
+        const auto sent = Sent();
+        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.typed;
+        EXPECT_EQ(Field(4, 0).text, c.typed) << "kept, sent or not";
+        if (c.sends) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].data() + 7)), c.typed);
+            EXPECT_EQ(Field(4, 0).hint, "");
+        } else {
+            EXPECT_EQ(Field(4, 0).hint, wire::kNicknameRule) << c.typed;
+        }
+    }
+}
+
 TEST_F(FieldsTest, EveryFormSendsItsExactBytes) {
     struct Case {
         const char* name;
@@ -264,15 +291,16 @@ TEST_F(FieldsTest, TypingStopsAtTheLimitBetweenCharactersAndTheFrameCarriesItWho
         const char* kept;     // what the field holds, and the frame carries
         std::size_t offset;   // text field in the frame
         std::size_t room;     // text bytes that fit before the terminator
+        bool sends = true;    // false: a nickname the one rule refuses (letters a-z only), kept whole
     };
     const char* eAcute = "\xC3\xA9";
     const Case cases[] = {
         {core::kScreenMobile, "0917123456", "7890123456", "091712345678", 7, 12},
         {core::kScreenNickname, "Mara", "bellaxyzxyz", "Marabell", 7, 8},
         {core::kScreenNickname, "abcdefg", eAcute, "abcdefg", 7, 8},                              // 9 bytes
-        {core::kScreenNickname, "Mara", "\xC3\xA9\xC3\xA9\xC3\xA9", "Mara\xC3\xA9\xC3\xA9", 7, 8},
-        {core::kScreenNickname, "Mar", "\xE2\x82\xAC\xE2\x82\xAC", "Mar\xE2\x82\xAC", 7, 8},  // euro signs
-        {core::kScreenNickname, "Mara", "\xF0\x9F\x83\x8F\x21", "Mara\xF0\x9F\x83\x8F", 7, 8},  // a card, '!'
+        {core::kScreenNickname, "Mara", "\xC3\xA9\xC3\xA9\xC3\xA9", "Mara\xC3\xA9\xC3\xA9", 7, 8, false},
+        {core::kScreenNickname, "Mar", "\xE2\x82\xAC\xE2\x82\xAC", "Mar\xE2\x82\xAC", 7, 8, false},  // euro signs
+        {core::kScreenNickname, "Mara", "\xF0\x9F\x83\x8F\x21", "Mara\xF0\x9F\x83\x8F", 7, 8, false},  // a card, '!'
     };
     for (const Case& c : cases) {
         Enter(c.screen);
@@ -281,6 +309,11 @@ TEST_F(FieldsTest, TypingStopsAtTheLimitBetweenCharactersAndTheFrameCarriesItWho
         EXPECT_EQ(Field(c.screen, 0).text, c.kept) << c.first << " + " << c.burst;
         Key(SDLK_RETURN);
         const auto sent = Sent();
+        if (!c.sends) {
+            EXPECT_TRUE(sent.empty()) << c.kept;
+            EXPECT_EQ(Field(c.screen, 0).hint, wire::kNicknameRule) << c.kept;
+            continue;
+        }
         ASSERT_EQ(sent.size(), 1u);
         const Frame& f = sent[0];
         const std::string kept = c.kept;
@@ -355,6 +388,60 @@ TEST_F(FieldsTest, NumberFieldsTakeDigitsOnlyWithinRange) {
         EXPECT_EQ(core::Screen().CurrentState, c.screen) << label << ": the form stays for correction";
         EXPECT_EQ(Field(c.screen, 0).text, c.first) << label;
         EXPECT_EQ(Field(c.screen, 1).text, c.second) << label;
+    }
+}
+
+// Codes are digits: letters are refused as they are typed, with the reason beside the
+// field, and a code that is not all digits sends nothing (it once went out as 0).
+TEST_F(FieldsTest, CodesTakeDigitsOnlyAndAMalformedCodeSendsNothing) {
+    constexpr std::int32_t kNone = -1;
+    struct Case {
+        const char* name;
+        std::int32_t screen;
+        const char* typed;     // typed a character at a time, or put straight in the field
+        bool straightIn;
+        const char* kept;      // the field's text after typing
+        const char* hint;      // after typing
+        std::int32_t sent;     // the code sent on Return, or kNone
+        const char* refusal;   // the hint after Return when nothing was sent
+    };
+    const Case cases[] = {
+        {"friend code of digits", core::kScreenFriendCode, "4711", false, "4711", "", 4711, ""},
+        {"a letter after three digits", core::kScreenFriendCode, "471a", false, "471", "Digits only.", kNone,
+         "A friend code has 4 to 6 digits."},
+        {"only letters", core::kScreenFriendCode, "abcd", false, "", "Digits only.", kNone,
+         "A friend code has 4 to 6 digits."},
+        {"a letter O after the code", core::kScreenFriendCode, "4711O", false, "4711", "Digits only.", 4711, ""},
+        {"a letter, then digits again", core::kScreenFriendCode, "47a11", false, "4711", "", 4711, ""},
+        {"not digits, put in the field", core::kScreenFriendCode, "12ab", true, "12ab", "", kNone,
+         "A friend code has 4 to 6 digits."},
+        {"a space, put in the field", core::kScreenFriendCode, " 4711", true, " 4711", "", kNone,
+         "A friend code has 4 to 6 digits."},
+        {"referral of digits", core::kScreenReferral, "10042", false, "10042", "", 10042, ""},
+        {"referral with a letter", core::kScreenReferral, "1004x", false, "1004", "Digits only.", 1004, ""},
+        {"referral not digits, put in the field", core::kScreenReferral, "1oo42", true, "1oo42", "", kNone,
+         "A referral ID has 4 or 5 digits."},
+    };
+    for (const Case& c : cases) {
+        core::Screen().CurrentState = core::kScreenHome;
+        Enter(c.screen);
+        if (c.straightIn) {
+            Field(c.screen, 0).text = c.typed;
+        } else {
+            TypeEach(c.typed);
+        }
+        EXPECT_EQ(Field(c.screen, 0).text, c.kept) << c.name;
+        EXPECT_EQ(Field(c.screen, 0).hint, c.hint) << c.name;
+        Key(SDLK_RETURN);
+        const auto sent = Sent();
+        ASSERT_EQ(sent.size(), c.sent == kNone ? 0u : 1u) << c.name;
+        if (c.sent == kNone) {
+            EXPECT_EQ(Field(c.screen, 0).hint, c.refusal) << c.name;
+            EXPECT_EQ(Field(c.screen, 0).text, c.kept) << c.name << ": kept for correction";
+            continue;
+        }
+        const std::size_t at = c.screen == core::kScreenFriendCode ? 12 : 8;
+        EXPECT_EQ(I32At(sent[0], at), c.sent) << c.name;
     }
 }
 

@@ -137,7 +137,7 @@ TEST_F(HomeTest, ProfileRowsAndTheirFormats) {
     std::vector<PanelRow> rows = screens::ProfileRows(a);
     const std::vector<PanelRow> want = {{"Mobile No.:", "09171234567"}, {"Nickname:", "Mara"}, {"eCoins:", "12.500"},
                                         {"Promo eCoins:", "3.250"},      {"User ID:", "10042"},  {"Referred By:", ""},
-                                        {"Earned:", "3.000 eCoins"}};
+                                        {"Wheel winnings:", "3.000 eCoins"}};
     EXPECT_EQ(rows, want);
     a.referrerId = 777;
     EXPECT_EQ(screens::ProfileRows(a)[5], (PanelRow{"Referred By:", "777"}));
@@ -297,6 +297,49 @@ TEST_F(HomeTest, ALongHistoryKeepsTheMerchantButtonsWhereFiveLinesPutThem) {
     testsupport::SaveScreenshot("home_merchant_255_entries");
     ClickSprite(gfx::kSpriteAgentLoad);
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenAddECoins);
+}
+
+// Join Game offers the public tables beside a friend's: its picker shows the public
+// types only (keys 5..9), and a slot joins one; Create Game still shows every type.
+TEST_F(HomeTest, JoinGameOffersThePublicTables) {
+    Announce({{0, "Club"}, {1, "Salon"}, {5, "Open"}, {6, "Stakes"}, {7, "High"}});
+    shell::ChangeScreen(core::kScreenHome);
+    DrawFrames();
+    ClickSprite(gfx::kSpriteJoinGame);
+    ASSERT_EQ(core::Screen().CurrentState, core::kScreenJoinMenu);
+    DrawFrames();
+    testsupport::SaveScreenshot("join_menu");
+    ASSERT_TRUE(HasButton(gfx::kSpriteJoinRandom));
+    ASSERT_TRUE(HasButton(gfx::kSpriteJoinFriend));
+    const gfx::Button& publicTile = gfx::Buttons().at(gfx::kSpriteJoinRandom);
+    const gfx::Button& friendTile = gfx::Buttons().at(gfx::kSpriteJoinFriend);
+    EXPECT_LT(publicTile.centerX + publicTile.width / 2, friendTile.centerX - friendTile.width / 2)
+        << "the two tiles stand apart";
+    EXPECT_FLOAT_EQ((publicTile.centerX + friendTile.centerX) / 2, 640.0f) << "centred as a pair";
+
+    ClickSprite(gfx::kSpriteJoinRandom);
+    ASSERT_EQ(core::Screen().CurrentState, core::kScreenTablePicker);
+    std::vector<std::string> names;
+    for (const screens::PickerEntry& e : screens::ShownTableTypes()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Open", "Stakes", "High"}));
+    DrawFrames();
+    testsupport::SaveScreenshot("picker_public_tables");
+    EXPECT_FALSE(HasButton(gfx::kSpriteECoinSlots + 8)) << "three slots";
+    // The second slot joins a public Stakes table: mode 0, key 1 of the second five, flag 0.
+    ClickSprite(gfx::kSpriteECoinSlots + 6);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(IsPacket(sent[0], 0xF1, 0x03));
+    EXPECT_EQ(sent[0][7], 0);
+    EXPECT_EQ(sent[0][8], 1);
+    EXPECT_EQ(sent[0][9], 0);
+
+    // Create Game: every type again.
+    shell::ChangeScreen(core::kScreenHome);
+    DrawFrames();
+    ClickSprite(gfx::kSpriteCreateGame);
+    ASSERT_EQ(core::Screen().CurrentState, core::kScreenTablePicker);
+    EXPECT_EQ(screens::ShownTableTypes().size(), 5u);
 }
 
 TEST_F(HomeTest, PickerSlotsRequestTheTypeTheyNowShowAfterTheListChanged) {

@@ -6,9 +6,13 @@
 #include "core/screen.h"
 #include "frame_builder.h"
 #include "generated_res.h"
+#include "gfx/button.h"
+#include "gfx/sound.h"
+#include "gfx/sprite.h"
 #include "gfx/sprite_ids.h"
 #include "platform/clock.h"
 #include "screens_fixture.h"
+#include "table/actions.h"
 #include "table/leaving.h"
 #include "table/model.h"
 #include "wire/packets.h"
@@ -102,6 +106,77 @@ TEST_F(LeaveAfterRoundTest, TheWayOutGoesAtOnceAndAGoHomeWithNothingOnShowIsNotH
         EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome);
         EXPECT_FALSE(table::IsHomeHeld());
     }
+}
+
+std::vector<gfx::SoundSlot> g_played;
+void RecordSound(gfx::SoundSlot slot) { g_played.push_back(slot); }
+
+// Asked to leave mid-round, the server plays the seat: the table stops prompting the
+// player's turn (rim, "Your turn", fight button, turn sound), which it still did.
+TEST_F(LeaveAfterRoundTest, NoTurnPromptsOnceThePlayerAskedToLeaveMidRound) {
+    REQUIRE_GENERATED_RES(LoadRealAssets());
+    FrameBuilder(op::kSignal, rx::table_set_up::kSub, rx::table_set_up::kRule.fixed)
+        .U8(rx::table_set_up::kResetFlag, rx::table_set_up::kResetValue)
+        .U8(rx::table_set_up::kOwnSeat, 0)
+        .Dispatch();
+    FrameBuilder hand(op::kLobby, rx::own_hand::kSub, rx::own_hand::kRule.fixed);
+    hand.U8(rx::own_hand::kCount, 3);
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        hand.U8(rx::own_hand::kSuits + i, 1).U8(rx::own_hand::kRanks + i, static_cast<std::uint8_t>(4 + i));
+    }
+    hand.Dispatch();
+    core::Screen().CurrentState = core::kScreenTable;
+    auto ownTurn = [] {
+        FrameBuilder(op::kLobby, rx::turn::kSub, rx::turn::kRule.fixed)
+            .U8(rx::turn::kSeat, 0)
+            .U32(rx::turn::kDuration, 30000)
+            .I32(rx::turn::kCrownSeat, -1)
+            .U32(rx::turn::kStay, rx::turn::kStayValue)
+            .Dispatch();
+        FrameBuilder(op::kLobby, rx::fight_button::kSub, rx::fight_button::kRule.fixed)
+            .U8(rx::fight_button::kShow, 1)
+            .Dispatch();
+    };
+    g_played.clear();
+    gfx::SetSoundObserver(RecordSound);
+    ownTurn();
+    DrawFrames(2);
+    ASSERT_TRUE(table::IsOwnTurn());
+    ASSERT_NE(table::Model().turnCueUntil, 0u);
+    ASSERT_EQ(g_played, std::vector<gfx::SoundSlot>{gfx::SoundSlot::Turn});
+    const gfx::Sprite* fight = gfx::FindSprite(gfx::kSpriteFightButton);
+    ASSERT_NE(fight, nullptr);
+    const float fx = fight->centerX, fy = fight->centerY;
+    const gfx::Button* before = gfx::FindButtonAt(fx, fy, gfx::HitRule::Click);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(before->action, table::kActFightButton) << "the fight button is offered before leaving";
+    testsupport::SaveScreenshot("leave_own_turn_before");
+
+    ClickSprite(gfx::kSpriteLeaveTable);
+    ASSERT_EQ(Sent().size(), 1u) << "the leave request";
+    EXPECT_TRUE(table::Model().leaving);
+    EXPECT_FALSE(table::IsOwnTurn());
+    EXPECT_EQ(table::Model().turnCueUntil, 0u) << "\"Your turn\" goes at once";
+    DrawFrames(2);
+    const gfx::Button* after = gfx::FindButtonAt(fx, fy, gfx::HitRule::Click);
+    EXPECT_TRUE(after == nullptr || after->action != table::kActFightButton) << "no fight button once leaving";
+    testsupport::SaveScreenshot("leave_own_turn_after");
+
+    // The server plays the seat's next turns: they come without a prompt.
+    g_played.clear();
+    ownTurn();
+    DrawFrames(2);
+    EXPECT_FALSE(table::IsOwnTurn());
+    EXPECT_EQ(table::Model().turnCueUntil, 0u);
+    EXPECT_TRUE(g_played.empty()) << "no turn sound";
+    gfx::SetSoundObserver(nullptr);
+
+    // A new table starts without it.
+    FrameBuilder(op::kSignal, rx::table_set_up::kSub, rx::table_set_up::kRule.fixed)
+        .U8(rx::table_set_up::kResetFlag, rx::table_set_up::kResetValue)
+        .U8(rx::table_set_up::kOwnSeat, 0)
+        .Dispatch();
+    EXPECT_FALSE(table::Model().leaving);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(PlainScreensTest, ARefusedInputSaysWhyBesideItsFieldAndKeepsTheText) {
     const Case cases[] = {
         {"short mobile", core::kScreenMobile, 0, {"0917123"}, "A mobile number has 11 or 12 digits."},
         {"short code", core::kScreenOtp, 0, {"12"}, "The code has 4 to 6 digits."},
-        {"short nickname", core::kScreenNickname, 0, {"Al"}, "A nickname has 3 to 8 letters or digits."},
+        {"short nickname", core::kScreenNickname, 0, {"Al"}, "A nickname has 3 to 8 letters a-z, digits, _ - or ."},
         {"short referral", core::kScreenReferral, 0, {"10"}, "A referral ID has 4 or 5 digits."},
         {"short friend code", core::kScreenFriendCode, 0, {"47"}, "A friend code has 4 to 6 digits."},
         {"no amount", core::kScreenCashIn, 1, {"10042", ""}, "Type an amount."},

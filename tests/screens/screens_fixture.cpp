@@ -18,7 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void RecordUrl(const char* url) { OpenedUrls().push_back(url); }
+bool RecordUrl(const char* url) {
+    OpenedUrls().push_back(url);
+    return true;
+}
 
 }  // namespace
 

@@ -121,6 +121,57 @@ TEST_F(SettingsPanelTest, ControlsChangeAndSaveTheSettings) {
     EXPECT_EQ(core::Screen().CurrentState, core::kScreenHome) << "Escape closed the panel, nothing more";
 }
 
+TEST_F(SettingsPanelTest, ThePracticeRoomChoiceTakesTheServerBackToThisComputer) {
+    ClickGear();
+    ClickControl(shell::PanelControl::Server);
+    for (int i = 0; i < 20; ++i) Key(SDLK_BACKSPACE);
+    Type("cards.example.org:4100");
+    Key(SDLK_RETURN);
+    ASSERT_EQ(shell::SavedSettings().server.host, "cards.example.org");
+    ASSERT_NE(SavedFile().find("server = cards.example.org:4100"), std::string::npos);
+    DrawFrames();
+    testsupport::SaveScreenshot("settings_panel_other_server");
+
+    // One click, no typing: the default address, which the file then leaves out.
+    ClickControl(shell::PanelControl::PracticeRoom);
+    EXPECT_EQ(shell::SavedSettings().server, platform::ServerAddress{});
+    EXPECT_EQ(shell::SettingsPanel().serverText, "127.0.0.1:34300");
+    EXPECT_FALSE(shell::SettingsPanel().messageIsError);
+    EXPECT_EQ(SavedFile().find("server ="), std::string::npos) << SavedFile();
+
+    // Also while the address is being typed: the half-typed text is dropped.
+    ClickControl(shell::PanelControl::Server);
+    Type("x");
+    ClickControl(shell::PanelControl::PracticeRoom);
+    EXPECT_FALSE(shell::SettingsPanel().editingServer);
+    EXPECT_EQ(shell::SavedSettings().server, platform::ServerAddress{});
+    EXPECT_FALSE(shell::SettingsPanel().messageIsError);
+}
+
+TEST_F(SettingsPanelTest, TheSoundButtonSaysWhenNoAudioDeviceOpened) {
+    struct Case {
+        bool device;
+        bool muted;
+        const char* says;
+    };
+    const Case cases[] = {{true, false, "On"},
+                          {true, true, "Muted"},
+                          {false, false, "No audio device"},
+                          {false, true, "No audio device (muted)"}};
+    for (const Case& c : cases) {
+        gfx::FreeSounds();
+        if (c.device) gfx::LoadSounds();   // the tests' dummy audio driver opens a device
+        ASSERT_EQ(gfx::HasAudioDevice(), c.device);
+        gfx::SetMuted(c.muted);
+        EXPECT_STREQ(shell::SoundButtonText(), c.says);
+    }
+    gfx::FreeSounds();
+    gfx::SetMuted(false);
+    ClickGear();
+    DrawFrames();
+    testsupport::SaveScreenshot("settings_panel_no_audio_device");
+}
+
 TEST_F(SettingsPanelTest, EscapeOpensThePanelWhereThereIsNoScreenToGoBackTo) {
     // A screen opened from home goes back there.
     shell::ChangeScreen(core::kScreenJoinMenu);

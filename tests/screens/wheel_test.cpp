@@ -317,6 +317,30 @@ TEST_F(WheelTest, EscapeWhileTurningStopsTheWheelAndLeavesEveryCloseButtonAlive)
     }
 }
 
+// The wheel's hints (eligible, how to swipe) once stayed on the home screen after the
+// wheel was left; a notice of the server's (the prize) is news wherever it shows.
+TEST_F(WheelTest, LeavingTheWheelDropsItsHintsButNotTheServersNotices) {
+    enum class Way { Escape, CloseButton };
+    for (const Way way : {Way::Escape, Way::CloseButton}) {
+        SCOPED_TRACE(way == Way::Escape ? "Escape" : "close button");
+        shell::ChangeScreen(core::kScreenHome);
+        screens::ResetNotices();
+        screens::PushNotice(1, screens::kOwnNoticeStyle, "Before the wheel.");
+        Open();
+        ASSERT_EQ(NoticeTexts().size(), 3u);
+        screens::PushNotice(1, screens::kOwnNoticeStyle, "You won 50 eCoins.");
+        if (way == Way::Escape) {
+            Key(SDLK_ESCAPE);
+        } else {
+            ClickSprite(gfx::kSpriteCloseSpinWheel);
+        }
+        ASSERT_EQ(core::Screen().CurrentState, core::kScreenHome);
+        EXPECT_EQ(NoticeTexts(), (std::vector<std::string>{"Before the wheel.", "You won 50 eCoins."}));
+        DrawFrames();
+        testsupport::SaveScreenshot("home_after_the_wheel");
+    }
+}
+
 TEST_F(WheelTest, CloseButtonsElsewhereWorkEvenWithASpeedLeftOver) {
     // However the speed was left above 0 (a screen change from the server while the
     // wheel turned), only the wheel's own screen holds its close button back.

@@ -109,6 +109,24 @@ TEST(RulesPage, NamesTheServersTimesAsTheCodeHasThem) {
     for (const std::string& s : says) EXPECT_NE(page.find(s), std::string::npos) << "the page does not say: " << s;
 }
 
+// The page is for players: it names no source file, constant or server option, which
+// a player can neither see nor change.
+TEST(RulesPage, SpeaksToPlayersNotOfTheCode) {
+    const std::string page = RulesPage();
+    ASSERT_FALSE(page.empty());
+    struct Word {
+        const char* text;
+        const char* what;
+    };
+    const Word never[] = {
+        {"`", "code markup"},          {"server/", "a source folder"}, {"docs/", "a source folder"},
+        {".h", "a header"},            {" --", "a command-line option"}, {"kJoker", "a constant"},
+        {"kTurnMs", "a constant"},     {"kTableTypes", "a constant"},    {"turn-seconds", "a server option"},
+        {"bot-wait-ms", "a server option"},
+    };
+    for (const Word& w : never) EXPECT_EQ(page.find(w.text), std::string::npos) << "the page shows " << w.what << ": " << w.text;
+}
+
 // The page's worked round: Ann wins by a Hit with four sevens; Ben holds A♣ 3♦; Cy
 // holds a joker, K♣ and five more and laid no meld. Club table, stake 5.
 TEST(RulesPage, TheWorkedRoundScoresAsThePageSays) {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "wire/nickname.h"
 #include "wire/packets.h"
 #include "server_fixture.h"
 
@@ -179,8 +180,12 @@ TEST_P(NicknameFlow, AcceptsOrExplains) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NicknameFlow,
     ::testing::Values(NicknameCase{"ThreeCharacters", "Ann", ""}, NicknameCase{"EightCharacters", "Annabell", ""},
-                      NicknameCase{"TwoCharacters", "An", "A nickname has 3 to 8 letters or digits."},
-                      NicknameCase{"Blank", "A n", "A nickname has 3 to 8 letters or digits."},
+                      NicknameCase{"TwoCharacters", "An", wire::kNicknameRule},
+                      NicknameCase{"Blank", "A n", wire::kNicknameRule},
+                      // The rule's text names every character taken: these were always taken.
+                      NicknameCase{"UnderscoreDashDot", "a_b-c.d", ""},
+                      // And no other: a letter with an accent is refused in the rule's own words.
+                      NicknameCase{"AccentedLetter", "Zo\xc3\xab" "22", wire::kNicknameRule},
                       NicknameCase{"ClashSameCase", "Taken", "That nickname is taken. Choose another."},
                       NicknameCase{"ClashOtherCase", "tAKEN", "That nickname is taken. Choose another."}),
     [](const ::testing::TestParamInfo<NicknameCase>& info) { return std::string(info.param.name); });

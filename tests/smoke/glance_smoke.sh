@@ -46,15 +46,15 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   xdotool key Return
   screen 4 || echo "no nickname screen"
   sleep 0.3
-  # Two letters: refused beside the field. Then "Al x": the server refuses the space,
-  # and the text stays to be mended.
+  # Two letters: refused beside the field. Then "Al x": the nickname rule (the same on
+  # both sides) refuses the space beside the field, and the text stays to be mended.
   xdotool type --delay 60 Al
   xdotool key Return
   shot glance-nickname-short.png
   xdotool type --delay 60 " x"
   xdotool key Return
-  # The server'"'"'s refusal shows in the top row for 5 s: a picture of it, if the machine
-  # is quick enough to catch it (bounded poll on the window itself; not a check).
+  # The picture of the refused text (the client refuses it beside the field; a refusal
+  # by the server would show in the top row for 5 s: bounded poll, not a check).
   for _ in $(seq 30); do
     import -window "$wid" "$shots/glance-nickname-refused.png" 2>/dev/null
     n=$(convert "$shots/glance-nickname-refused.png" -crop 600x40+340+0 +repage \

@@ -387,7 +387,9 @@ void WriteScreenMockups(const std::vector<Generated>& all, const std::string& di
     background(m);
     Drawn c = m.Size("resetmode.png", 1.0f);
     m.Draw("resetmode.png", 1.0f, W - 0.75f * c.w, H - 1.2f * c.h, 250);
-    m.Draw("friend_users.png", 1.0f, W / 2, H / 2);
+    Drawn t = m.Size("friend_users.png", 1.0f);
+    m.Draw("random_users.png", 1.0f, W / 2 - 0.6f * t.w, H / 2);
+    m.Draw("friend_users.png", 1.0f, W / 2 + 0.6f * t.w, H / 2);
     m.Save(dir + "/join.png");
   }
   {  // Spin wheel, turned a little.

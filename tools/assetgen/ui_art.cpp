@@ -380,7 +380,7 @@ SDL_Surface* MakeUiPicture(const std::string& name) {
   if (name == "share.png") return Button(200, 80, "Share", Tone::Blue, BtnIcon::Share, 0.4f);
   if (name == "create_game.png") return Tile(260, 200, "Create Game", TileIcon::Create);
   if (name == "join_game.png") return Tile(260, 200, "Join Game", TileIcon::Join);
-  if (name == "random_users.png") return Tile(280, 200, "Random", TileIcon::Random);
+  if (name == "random_users.png") return Tile(280, 200, "Public tables", TileIcon::Random);
   if (name == "friend_users.png") return Tile(280, 200, "Friends", TileIcon::Friends);
   if (name == "emoji_send.png") return Button(84, 34, "Send", Tone::Blue, BtnIcon::None, 0.48f);
   if (name == "cashinout.png") return Button(140, 60, "Cash In/Out", Tone::Teal, BtnIcon::None, 0.32f);
