@@ -395,7 +395,7 @@ TEST_F(TableActionsTest, TheOpenEmojiPanelTakesEveryClickThatFallsOnIt) {
         int chosen;           // the emoji chosen, or -1: the backdrop swallows the click
     };
     const Case cases[] = {
-        {"an emoji over a meld card", TableSprite(kC4), gfx::kSpriteEmojiPanel + 2, 2},
+        {"an emoji over a meld card", TableSprite(kC4), gfx::kSpriteEmojiPanel + 1, 1},
         {"an emoji over the table", gfx::kSpriteCardTable, gfx::kSpriteEmojiPanel + 0, 0},
         {"the backdrop between two emojis over the table", gfx::kSpriteCardTable, gfx::kSpriteEmojiPanelBackdrop, -1},
         {"the backdrop over a meld card", TableSprite(kC4), gfx::kSpriteEmojiPanelBackdrop, -1},
