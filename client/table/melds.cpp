@@ -37,6 +37,7 @@ constexpr float kTurnedFrom = 45.0f;           // a card turned further than thi
 constexpr float kPeekGap = 12.0f;              // the spread stands this far from the stack
 constexpr float kBadgeInset = 15.0f;           // a stack's count stands this far inside its top right corner (half a two-digit badge)
 constexpr int kPeekPad = 6;
+constexpr std::size_t kMinMeldCards = 3;       // a meld from the hand takes three cards at least
 constexpr SDL_Color kPeekBox{10, 10, 10, 200};
 
 // How a new meld card of seat s starts: turned towards the seat's side, with the
@@ -438,6 +439,47 @@ void OnLayOff(const wire::FrameReader& f) {
     gfx::PlaySound(gfx::SoundSlot::Block);
 }
 
+namespace {
+
+constexpr SDL_Color kZoneFill{255, 255, 255, 40};
+constexpr SDL_Color kZoneEdge{248, 211, 25, 220};
+constexpr SDL_Color kZoneText{248, 211, 25, 255};
+constexpr int kZoneEdgeWidth = 2;
+constexpr std::int32_t kZoneTextSize = 15;
+
+// While hand cards are picked, the place the next meld of the own seat goes: the
+// first room of the own area beside the own melds, as long as a meld of the picked
+// cards (three at least), spread out. A click there lays the picked cards as a meld.
+void DrawMeldDropZone(const std::vector<Box>& localMelds) {
+    const TableModel& m = Model();
+    if (m.selection.empty() || m.revealActive || SideOf(m.localSeat) != SeatSide::Local) {
+        HideClickBox(gfx::kSpriteMeldDropZone);
+        return;
+    }
+    MeldLayoutIn in = MeldLayoutInputOf(m.localSeat);
+    in.reserved.insert(in.reserved.end(), localMelds.begin(), localMelds.end());
+    in.cards = {std::max<std::size_t>(m.selection.size(), kMinMeldCards)};
+    in.open = {true};
+    const MeldLayout zone = LayOutMelds(in);
+    if (!zone.fits || zone.spots.empty()) {
+        HideClickBox(gfx::kSpriteMeldDropZone);
+        return;
+    }
+    const Box& b = zone.spots[0].box;
+    const SDL_Rect r{static_cast<int>(std::ceil(b.x)), static_cast<int>(std::ceil(b.y)), static_cast<int>(b.w) - 1,
+                     static_cast<int>(b.h) - 1};
+    gfx::FillRect(r, kZoneFill);
+    gfx::FillRect(SDL_Rect{r.x, r.y, r.w, kZoneEdgeWidth}, kZoneEdge);
+    gfx::FillRect(SDL_Rect{r.x, r.y + r.h - kZoneEdgeWidth, r.w, kZoneEdgeWidth}, kZoneEdge);
+    gfx::FillRect(SDL_Rect{r.x, r.y, kZoneEdgeWidth, r.h}, kZoneEdge);
+    gfx::FillRect(SDL_Rect{r.x + r.w - kZoneEdgeWidth, r.y, kZoneEdgeWidth, r.h}, kZoneEdge);
+    const TextLine text = RenderLine("New meld", kZoneTextSize, kZoneText);
+    if (text.w + 2 * kZoneEdgeWidth < r.w) DrawLine(text, b.x + b.w * 0.5f, b.y + b.h * 0.5f);
+    DrawClickBox(gfx::kSpriteMeldDropZone, r, kActTable);
+}
+
+}  // namespace
+
 void DrawMelds() {
     TableModel& m = Model();
     if (m.revealActive) return;
@@ -445,8 +487,12 @@ void DrawMelds() {
     const float cw = card.w;
     const std::uint32_t now = platform::TicksMs();
     std::vector<FoldedStack> folded;
+    std::vector<Box> localMelds;
     for (int seat = 0; seat < kSeatCount; ++seat) {
         const std::vector<MeldSpot> spots = PlaceMeldsOf(seat);
+        if (seat == m.localSeat) {
+            for (const MeldSpot& spot : spots) localMelds.push_back(spot.box);
+        }
         std::vector<Meld>& melds = m.seats[seat].melds;
         for (std::size_t mi = 0; mi < melds.size(); ++mi) {
             const MeldSpot spot = mi < spots.size() ? spots[mi] : MeldSpot{};
@@ -514,6 +560,7 @@ void DrawMelds() {
         if (Under(f, m.pointer)) pointed = &f;
     }
     if (pointed != nullptr) DrawSpreadOf(*pointed, m.seats[pointed->seat].melds[pointed->meld]);
+    DrawMeldDropZone(localMelds);
 }
 
 }  // namespace table
