@@ -482,7 +482,10 @@ void DrawMeldDropZone(const std::vector<Box>& localMelds) {
 
 void DrawMelds() {
     TableModel& m = Model();
-    if (m.revealActive) return;
+    if (m.revealActive) {
+        HideClickBox(gfx::kSpriteMeldDropZone);
+        return;
+    }
     const Size card = TableCardSize();
     const float cw = card.w;
     const std::uint32_t now = platform::TicksMs();

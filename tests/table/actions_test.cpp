@@ -119,6 +119,15 @@ TEST_F(TableActionsTest, TheFeltSaysWhereCardsGoAndKeepsThemTheNewMeldPlaceLaysT
     }
 }
 
+TEST_F(TableActionsTest, TheNewMeldPlaceGoesWhenTheHandsAreRevealed) {
+    REQUIRE_ASSETS();
+    Select({kC3, kC4, kC5});
+    ASSERT_TRUE(Visible(gfx::kSpriteMeldDropZone));
+    SendReveal();
+    DrawFrames();
+    EXPECT_FALSE(Visible(gfx::kSpriteMeldDropZone)) << "no place to lay a meld once the round is over";
+}
+
 TEST_F(TableActionsTest, SelectingAThirdCardShowsTheGroupButtonAboveItAndTheGroupGoesOut) {
     REQUIRE_ASSETS();
     Select({kC3, kC4});
