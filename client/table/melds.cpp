@@ -35,7 +35,7 @@ constexpr std::uint32_t kCollapseAfterMs = 2500;   // a meld at rest shows sprea
 constexpr float kPeekStep = 0.6f;              // the cards of a folded meld under the pointer, spread beside it
 constexpr float kTurnedFrom = 45.0f;           // a card turned further than this lies across
 constexpr float kPeekGap = 12.0f;              // the spread stands this far from the stack
-constexpr float kBadgeInset = 15.0f;           // a stack's count stands this far inside its top right corner (half a two-digit badge)
+constexpr float kBadgeInset = 15.0f;           // a stack's count: this far inside its top right corner
 constexpr int kPeekPad = 6;
 constexpr std::size_t kMinMeldCards = 3;       // a meld from the hand takes three cards at least
 constexpr SDL_Color kPeekBox{10, 10, 10, 200};

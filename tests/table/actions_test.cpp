@@ -382,7 +382,8 @@ TEST_F(TableActionsTest, ALayOffGoesOnlyToTheMeldUnderThePointer) {
     screens::Notices().notices.clear();
     const int beside = static_cast<int>(stack.centerY + stack.height / 2 + 3);
     const int x = static_cast<int>(stack.centerX);
-    ASSERT_FALSE(std::abs(x - other.centerX) <= other.width / 2 && std::abs(beside - other.centerY) <= other.height / 2);
+    ASSERT_FALSE(std::abs(x - other.centerX) <= other.width / 2 &&
+                 std::abs(beside - other.centerY) <= other.height / 2);
     Click(x, beside);
     EXPECT_TRUE(SentOf(op::kPlay, tx::lay_off::kSub).empty()) << "no lay-off off the meld";
     EXPECT_EQ(M().selection, (std::vector<Card>{kD9}));

@@ -74,8 +74,8 @@ protected:
         const SDL_Rect lb = gfx::LetterboxRect(w, h);
         const float sx = static_cast<float>(lb.w) / gfx::kWindowWidth;
         const float sy = static_cast<float>(lb.h) / gfx::kWindowHeight;
-        SDL_Rect r{lb.x + static_cast<int>(std::ceil(box.x * sx)) + 1, lb.y + static_cast<int>(std::ceil(box.y * sy)) + 1,
-                   0, 0};
+        SDL_Rect r{lb.x + static_cast<int>(std::ceil(box.x * sx)) + 1,
+                   lb.y + static_cast<int>(std::ceil(box.y * sy)) + 1, 0, 0};
         r.w = lb.x + static_cast<int>((box.x + box.w) * sx) - 1 - r.x;
         r.h = lb.y + static_cast<int>((box.y + box.h) * sy) - 1 - r.y;
         std::vector<Uint32> out(static_cast<std::size_t>(std::max(r.w, 0) * std::max(r.h, 0)));
@@ -122,7 +122,9 @@ TEST_F(CrowdedTableTest, EachMeldAndEachPileLooksTheSameWithAndWithoutEverything
                     ++melds;
                 }
                 Thing pile{"seat " + std::to_string(seat) + " pile", {}};
-                for (const table::DiscardCard& d : M().seats[seat].discards) pile.sprites.push_back(TableSprite(d.card));
+                for (const table::DiscardCard& d : M().seats[seat].discards) {
+                    pile.sprites.push_back(TableSprite(d.card));
+                }
                 things.push_back(pile);
             }
             ASSERT_EQ(melds, 16u) << where;
