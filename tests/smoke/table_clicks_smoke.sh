@@ -100,8 +100,10 @@ check "the refused click's notice in the top row" '[ "$(gold "$shots/table-click
 check "the 3 of clubs still picked (tinted) after the refused click" '[ "$(red "$shots/table-clicks-refused.png" 385,660)" -lt 200 ]'
 check "the 3 of clubs white before it was picked" '[ "$(red "$shots/table-clicks-start.png" 385,660)" -gt 230 ]'
 # The New meld place: its gold edge beside the own meld, on the felt.
-check "the New meld place shows beside the own meld" \
-  '[ "$(convert "$shots/table-clicks-new-meld-place.png" -format "%[fx:int(255*p{498,417}.r)]" info:)" -gt 180 ]'
+edge() { convert "$1" -crop 10x1+494+417 +repage txt:- 2>/dev/null |
+  sed -n "s/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p" | awk '$1>180 && $2>150 && $3<120 {n++} END {print n+0}'; }
+check "no New meld place before cards are picked" '[ "$(edge "$shots/table-clicks-start.png")" -eq 0 ]'
+check "the New meld place shows beside the own meld" '[ "$(edge "$shots/table-clicks-new-meld-place.png")" -ge 1 ]'
 check "the client ended cleanly" 'grep -q "^exit=0" "$work/client.log"'
 if [ $fail -ne 0 ]; then
   echo "---- responder log"; cut -c1-80 "$work/server.log"
