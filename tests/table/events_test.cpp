@@ -108,7 +108,9 @@ TEST_F(TableEventsTest, LocalLayOffOnTheLeftSeatsMeldTakesItsPlacesInRankOrderTu
         EXPECT_EQ(c.card, order[i]) << i;
         EXPECT_EQ(c.collapseAt, 0u) << "the meld spreads out again at once";
         EXPECT_EQ(c.targetX, first.targetX) << "one column, down the left seat's side";
-        if (i > 0) EXPECT_NEAR(c.targetY - meld[i - 1].targetY, cw * table::kMeldFanStep, 0.01f) << i;
+        if (i > 0) {
+            EXPECT_NEAR(c.targetY - meld[i - 1].targetY, cw * table::kMeldFanStep, 0.01f) << i;
+        }
         EXPECT_EQ(c.rotation, first.rotation) << i;
         EXPECT_EQ(c.pendingRotation, first.pendingRotation) << i;
     }
