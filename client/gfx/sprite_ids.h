@@ -116,5 +116,7 @@ inline constexpr std::int32_t kSpriteEmojiPanel = 152;        // 152..157: the p
 // ---- The round's end (no pictures: each carries the Button of a dark box) ----------------------
 inline constexpr std::int32_t kSpriteResultPanel = 158;       // the result panel: a click closes it
 inline constexpr std::int32_t kSpriteRevealedHands = 159;     // the revealed hands: a click closes them
+// The place a new meld goes, shown while hand cards are picked (no picture: a box).
+inline constexpr std::int32_t kSpriteMeldDropZone = 160;
 
 }  // namespace gfx

@@ -177,7 +177,9 @@ void RunAction(std::uint8_t code, gfx::Sprite& sprite) {
     }
     if (ExtraActionFn extra = HomeExtras().action; extra != nullptr && extra(code, sprite)) return;
     if (table::IsTableAction(code)) {
-        table::RunTableAction(code, sprite);
+        // A click the table cannot use says why; the picked cards stay picked.
+        const std::string why = table::RunTableAction(code, sprite);
+        if (!why.empty()) PushNotice(kOwnNoticeKind, kOwnNoticeStyle, why);
         return;
     }
     if (IsEmojiAction(code)) {

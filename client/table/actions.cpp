@@ -4,6 +4,8 @@
 #include "table/actions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "gfx/button.h"
 #include "gfx/sprite.h"
@@ -71,16 +73,25 @@ void ToggleHandCard(gfx::Sprite& s) {
     HideUngroupButton();
 }
 
-void TableClick() {
+// A click on the felt or on the new-meld place. Only the new-meld place lays a meld;
+// a click on the bare felt with cards picked says where they go and keeps them.
+std::string TableClick(const gfx::Sprite& s) {
     const std::vector<Card>& sel = Model().selection;
-    if (sel.size() == 1) {
-        if (sel.front().suit != kSuitNone) Send(net::BuildDiscard(sel.front()));
-    } else if (sel.size() >= kGroupMin) {
-        Send(net::BuildMeldFromHand(sel));
+    const bool zone = &s == gfx::FindSprite(gfx::kSpriteMeldDropZone);
+    if (sel.empty() || (zone && sel.size() >= kGroupMin)) {
+        if (!sel.empty()) Send(net::BuildMeldFromHand(sel));
+        Deselect();
+        HideGroupButton();
+        HideUngroupButton();
+        return {};
     }
-    Deselect();
-    HideGroupButton();
-    HideUngroupButton();
+    // Refused: the picked cards and the group button stay as they are.
+    if (zone) return "A new meld takes three cards or more.";
+    switch (sel.size()) {
+        case 1: return "To discard, click your own discard pile or drag the card onto it.";
+        case 2: return "Two cards make no meld: pick one to discard, or three or more for a meld.";
+        default: return "To lay these cards as a new meld, click the \"New meld\" place.";
+    }
 }
 
 void StockClick() {
@@ -90,7 +101,7 @@ void StockClick() {
     Send(net::BuildDraw());
 }
 
-void PileClick(std::int32_t seat, const gfx::Sprite& s) {
+std::string PileClick(std::int32_t seat, const gfx::Sprite& s) {
     const std::vector<Card>& sel = Model().selection;
     const std::size_t n = sel.size();
     if (seat == Model().localSeat) {
@@ -100,8 +111,10 @@ void PileClick(std::int32_t seat, const gfx::Sprite& s) {
             HideGroupButton();
         } else if (n == 0) {
             PeekDiscards(seat);
+        } else {
+            return "Discard one card at a time.";
         }
-        return;
+        return {};
     }
     if (n >= 2) {
         Send(net::BuildMeldWithDiscard(static_cast<std::uint8_t>(seat), s.card, sel));
@@ -109,7 +122,11 @@ void PileClick(std::int32_t seat, const gfx::Sprite& s) {
         HideGroupButton();
     } else if (n == 0) {
         PeekDiscards(seat);
+    } else {
+        return "To take " + (SeatName(seat).empty() ? std::string("a") : SeatName(seat) + "'s") +
+               " discard, pick two cards or more that meld with it.";
     }
+    return {};
 }
 
 void MeldClick(std::int32_t seat, const gfx::Sprite& s) {
@@ -196,6 +213,21 @@ bool DropDraggedCard() {
         drag = DragState{};
         return true;
     }
+    // A hand card dropped on the own discard pile is discarded.
+    const TableModel& m = Model();
+    if (drag.dragCard.suit != kSuitNone && m.localSeat >= 0 && m.localSeat < kSeatCount && !m.revealActive) {
+        const Point pile = PileRestOf(m.localSeat);
+        const Size card = TableCardSize();
+        if (std::fabs(px - pile.x) <= card.w * 0.5f && std::fabs(py - pile.y) <= card.h * 0.5f &&
+            std::find(m.hand.begin(), m.hand.end(), drag.dragCard) != m.hand.end()) {
+            Send(net::BuildDiscard(drag.dragCard));
+            Deselect();
+            HideGroupButton();
+            HideUngroupButton();
+            drag = DragState{};
+            return true;
+        }
+    }
     return false;
 }
 
@@ -209,32 +241,30 @@ void PressHandCard(gfx::Sprite& s, std::int32_t x, std::int32_t y) {
     Tint(s);
 }
 
-void RunTableAction(std::uint8_t code, gfx::Sprite& s) {
+std::string RunTableAction(std::uint8_t code, gfx::Sprite& s) {
     if (IsHandCode(code)) {
         ToggleHandCard(s);
-        return;
+        return {};
     }
     switch (code) {
-        case kActTable: TableClick(); return;
-        case kActStock: StockClick(); return;
-        case kActGroupCard: GroupCardClick(s); return;
-        case kActGroupButton: GroupButton(); return;
-        case kActUngroupButton: UngroupButton(); return;
-        case kActFightButton: FightButton(); return;
-        case kActResultPanel: CloseResultPanel(); return;
-        case kActRevealedHands: CloseRevealedHands(); return;
+        case kActTable: return TableClick(s);
+        case kActStock: StockClick(); return {};
+        case kActGroupCard: GroupCardClick(s); return {};
+        case kActGroupButton: GroupButton(); return {};
+        case kActUngroupButton: UngroupButton(); return {};
+        case kActFightButton: FightButton(); return {};
+        case kActResultPanel: CloseResultPanel(); return {};
+        case kActRevealedHands: CloseRevealedHands(); return {};
         default: break;
     }
-    if (code >= kActDiscardSeat0 && code < kActDiscardSeat0 + kSeatCount) {
-        PileClick(code - kActDiscardSeat0, s);
-        return;
-    }
+    if (code >= kActDiscardSeat0 && code < kActDiscardSeat0 + kSeatCount) return PileClick(code - kActDiscardSeat0, s);
     if (code >= kActMeldSeat0 && code < kActMeldSeat0 + kSeatCount) {
         MeldClick(code - kActMeldSeat0, s);
-        return;
+        return {};
     }
     // The avatars and anything else: the default.
     Deselect();
+    return {};
 }
 
 }  // namespace table

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "gfx/actions.h"
 
@@ -65,7 +66,8 @@ bool DropDraggedCard();
 // A press on a hand card (codes 46 to 59): arms the drag of that card.
 void PressHandCard(gfx::Sprite& s, std::int32_t x, std::int32_t y);
 
-// The release action of a table code, with the hit Button's Sprite.
-void RunTableAction(std::uint8_t code, gfx::Sprite& s);
+// The release action of a table code, with the hit Button's Sprite. Returns why the
+// click was not used (the selection is kept), or "" when it was: the caller shows it.
+std::string RunTableAction(std::uint8_t code, gfx::Sprite& s);
 
 }  // namespace table

@@ -40,6 +40,8 @@ PilePath PilePathOf(std::int32_t seat) {
 
 }  // namespace
 
+Point PileRestOf(std::int32_t seat) { return PilePathOf(seat).target; }
+
 void OnDiscard(const wire::FrameReader& f) {
     using namespace net::rx::discard;
     std::uint8_t seat = 0, tag = 0, suit = 0, rank = 0;

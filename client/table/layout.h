@@ -127,6 +127,14 @@ void DrawResultPanel();
 void DrawRevealedHands();
 void DrawBanners();
 
+// What the meld layout of a seat is given this frame: its side, its melds' sizes and
+// whether each shows spread out, its part of the felt, the boxes no meld may cover.
+struct MeldLayoutIn;
+MeldLayoutIn MeldLayoutInputOf(std::int32_t seat);
+
+// Where a seat's discards come to rest: the centre of its pile.
+Point PileRestOf(std::int32_t seat);
+
 // Where the hand row and the groups lie: the box around every card the hand drawing
 // places (empty when there is none).
 SDL_Rect HandArea();

@@ -2,7 +2,7 @@
 // pictures draws its frames (the deal's slides, the hand, the piles) while its
 // network thread talks to the real korvane-server process; on its turns the test
 // clicks the stock, then the drawn card in the hand at its sprite's centre, then
-// the table, as a player does. The round's result panel ends up on screen. Each
+// drags it onto the own discard pile, as a player does. The round's result panel ends up on screen. Each
 // stage the round reaches is kept as a picture the first time it shows: the deal,
 // the first meld on the table, a fight label grown to full size, the result panel
 // and the revealed hands after it.
@@ -42,6 +42,7 @@
 #include "shell/frame.h"
 #include "shell/main_loop.h"
 #include "table/card.h"
+#include "table/layout.h"
 #include "table/model.h"
 #include "play_wait.h"
 #include "table_watch.h"
@@ -57,7 +58,6 @@ constexpr char kMobile[] = "09170004321";
 constexpr char kNickname[] = "Clicky";
 constexpr std::uint64_t kFrameMs = 16;          // one frame at about 60 per second
 constexpr std::uint64_t kClickGapMs = 150;      // more than the hand's 100 ms press guard
-constexpr int kTableTopX = 640, kTableTopY = 15; // on the table picture, clear of every card and pile
 constexpr auto kTickEvery = 250ms;
 constexpr auto kStepWait = 15s;
 constexpr auto kPlayWait = 20s;   // polled: a loaded sanitizer run answers late
@@ -141,7 +141,7 @@ protected:
         });
     }
 
-    // One own turn by clicks: the stock, the drawn card once it has landed, the table.
+    // One own turn by clicks: the stock, the drawn card once it has landed, a drag onto the own pile.
     void PlayOwnTurn() {
         const auto [before, turn] = Locked([] { return std::make_pair(Watch().hand.size(), Watch().turns); });
         ASSERT_TRUE(WaitUntil([] { return Locked([] { return gfx::Buttons().count(gfx::kSpriteStockPile) > 0; }); },
@@ -161,7 +161,19 @@ protected:
         Frame();
         ASSERT_TRUE(ClickSprite(sprite));
         EXPECT_EQ(Locked([] { return table::Model().selection.size(); }), 1u) << "the click selected the card";
-        ClickAt(kTableTopX, kTableTopY);   // the table: discard the one selected card
+        // The card dragged onto the own discard pile: discarded.
+        const auto [cardX, cardY, pileX, pileY] = Locked([sprite] {
+            const gfx::Button& b = gfx::Buttons().at(sprite);
+            const table::Point pile = table::PileRestOf(table::Model().localSeat);
+            return std::make_tuple(static_cast<int>(b.centerX), static_cast<int>(b.centerY), static_cast<int>(pile.x),
+                                   static_cast<int>(pile.y));
+        });
+        shell::HandleEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONDOWN, cardX, cardY));
+        Frame();
+        shell::HandleEvent(testsupport::MouseEvent(SDL_MOUSEMOTION, pileX, pileY));
+        Frame();
+        shell::HandleEvent(testsupport::MouseEvent(SDL_MOUSEBUTTONUP, pileX, pileY));
+        clock.AdvanceMs(kClickGapMs);
         EXPECT_TRUE(WaitUntil([&] { return !InHand(drawn); }, kPlayWait)) << "the discard was not played";
         ++clickedTurns;
     }

@@ -69,8 +69,10 @@ table::TableModel Digest(table::TableModel m) {
     for (auto& seat : m.seats)
         for (auto& meld : seat.melds)
             for (auto& c : meld) {
-                c.x = c.targetX;
-                c.y = c.targetY;
+                // Where a meld card lies is the seat's layout of the frame drawn last
+                // (which melds showed spread out then): per-frame too.
+                c.x = c.y = c.targetX = c.targetY = 0.0f;
+                c.dirX = c.dirY = 0;
                 c.collapseAt = 0;
             }
     for (auto& b : m.banners) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "gfx/button.h"
@@ -14,6 +15,7 @@
 #include "table/layout.h"
 #include "frame_builder.h"
 #include "screens/emojis.h"
+#include "screens/notices.h"
 #include "table_fixture.h"
 
 namespace tabletest {
@@ -45,48 +47,85 @@ protected:
         }
     }
     void ClickTable() { Click(kTableTop.x, kTableTop.y); }
-    bool Visible(std::int32_t id) { return gfx::FindSprite(id)->visible; }
+    bool Visible(std::int32_t id) {
+        const gfx::Sprite* s = gfx::FindSprite(id);   // the new-meld place has no sprite before it first shows
+        return s != nullptr && s->visible;
+    }
 };
 
-TEST_F(TableActionsTest, TableClickDiscardsOneMeldsThreeOrMoreAndIgnoresTwo) {
+// The bare felt never plays picked cards: it says where they go and keeps them. The
+// new-meld place, shown while cards are picked, lays three or more as a meld and says
+// why not for fewer.
+TEST_F(TableActionsTest, TheFeltSaysWhereCardsGoAndKeepsThemTheNewMeldPlaceLaysThem) {
     REQUIRE_ASSETS();
     struct Case {
         std::vector<Card> selected;
-        std::uint8_t sub;      // packet sent, or 0xFF for none
+        const char* feltSays;   // a word of the felt's notice
+        bool melds;             // the new-meld place sends them as a meld
     };
     const Case cases[] = {
-        {{kD9}, tx::discard::kSub},
-        {{kC3, kC4}, 0xFF},
-        {{kC5, kC3, kC4}, tx::meld_from_hand::kSub},
-        {{kC3, kC4, kC5, kD9}, tx::meld_from_hand::kSub},
+        {{kD9}, "discard pile", false},
+        {{kC3, kC4}, "no meld", false},
+        {{kC5, kC3, kC4}, "New meld", true},
+        {{kC3, kC4, kC5, kD9}, "New meld", true},
     };
+    DrawFrames();
+    EXPECT_FALSE(Visible(gfx::kSpriteMeldDropZone)) << "no place shown while nothing is picked";
     for (const Case& c : cases) {
+        const std::size_t n = c.selected.size();
         for (Card card : c.selected) {
             ClickSprite(HandSprite(card));
             DrawFrames();
         }
         ASSERT_EQ(M().selection, c.selected);
+        ASSERT_TRUE(Visible(gfx::kSpriteMeldDropZone)) << n;
+
+        screens::Notices().notices.clear();
         ClickTable();
+        EXPECT_TRUE(Sent().empty()) << n << ": the felt sends nothing";
+        EXPECT_EQ(M().selection, c.selected) << n << ": and keeps the picked cards";
+        EXPECT_EQ(Visible(gfx::kSpriteGroupButton), n >= 3) << n << ": the group button stays where it showed";
+        ASSERT_FALSE(screens::Notices().notices.empty()) << n << ": it says why";
+        EXPECT_NE(screens::Notices().notices.back().text.find(c.feltSays), std::string::npos)
+            << screens::Notices().notices.back().text;
+        DrawFrames();
+
+        if (n == 3) testsupport::SaveScreenshot("table_new_meld_place_and_a_refused_click");
+        // The place lies on the felt beside the own melds, clear of the piles.
+        const gfx::Button& zone = gfx::Buttons().at(gfx::kSpriteMeldDropZone);
+        EXPECT_GT(zone.centerY, table::CentreOf(gfx::kSpriteCardTable).y) << "the own side of the table";
+        screens::Notices().notices.clear();
+        ClickSprite(gfx::kSpriteMeldDropZone);
         const std::vector<Frame> sent = Sent();
-        EXPECT_TRUE(M().selection.empty()) << c.selected.size();
-        EXPECT_FALSE(Visible(gfx::kSpriteGroupButton));
-        EXPECT_FALSE(Visible(gfx::kSpriteUngroupButton));
-        if (c.sub == 0xFF) {
-            EXPECT_TRUE(sent.empty()) << c.selected.size();
+        if (!c.melds) {
+            EXPECT_TRUE(sent.empty()) << n;
+            EXPECT_EQ(M().selection, c.selected) << n;
+            ASSERT_FALSE(screens::Notices().notices.empty()) << n;
+            EXPECT_NE(screens::Notices().notices.back().text.find("three cards or more"), std::string::npos);
+            M().selection.clear();
+            DrawFrames();
             continue;
         }
-        ASSERT_EQ(sent.size(), 1u) << c.selected.size();
-        ASSERT_TRUE(IsPacket(sent[0], op::kPlay, c.sub));
-        if (c.sub == tx::discard::kSub) {
-            EXPECT_EQ(CardAt(sent[0], tx::discard::kCard), c.selected[0]);
-        } else {
-            EXPECT_EQ(sent[0][tx::meld_from_hand::kCount], c.selected.size());
-            for (std::size_t i = 0; i < c.selected.size(); ++i) {
-                EXPECT_EQ(CardAt(sent[0], tx::meld_from_hand::kCards + 2 * i), c.selected[i]) << "selection order";
-            }
+        ASSERT_EQ(sent.size(), 1u) << n;
+        ASSERT_TRUE(IsPacket(sent[0], op::kPlay, tx::meld_from_hand::kSub));
+        EXPECT_EQ(sent[0][tx::meld_from_hand::kCount], n);
+        for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(CardAt(sent[0], tx::meld_from_hand::kCards + 2 * i), c.selected[i]) << "selection order";
         }
+        EXPECT_TRUE(M().selection.empty());
+        EXPECT_TRUE(screens::Notices().notices.empty()) << "a click that was used says nothing";
         DrawFrames();
+        EXPECT_FALSE(Visible(gfx::kSpriteMeldDropZone));
     }
+}
+
+TEST_F(TableActionsTest, TheNewMeldPlaceGoesWhenTheHandsAreRevealed) {
+    REQUIRE_ASSETS();
+    Select({kC3, kC4, kC5});
+    ASSERT_TRUE(Visible(gfx::kSpriteMeldDropZone));
+    SendReveal();
+    DrawFrames();
+    EXPECT_FALSE(Visible(gfx::kSpriteMeldDropZone)) << "no place to lay a meld once the round is over";
 }
 
 TEST_F(TableActionsTest, SelectingAThirdCardShowsTheGroupButtonAboveItAndTheGroupGoesOut) {
@@ -159,9 +198,12 @@ TEST_F(TableActionsTest, OwnPileDiscardsOneCardPeeksWithNoneAndIgnoresTwo) {
     const std::int32_t pile = TableSprite(kC3);
 
     Select({kC4, kC5});
+    screens::Notices().notices.clear();
     ClickSprite(pile);
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(M().selection, (std::vector<Card>{kC4, kC5})) << "two selected cards stay selected";
+    ASSERT_FALSE(screens::Notices().notices.empty()) << "and the player is told why";
+    EXPECT_EQ(screens::Notices().notices.back().text, "Discard one card at a time.");
     Select({kC5});
 
     ClickSprite(pile);
@@ -188,9 +230,13 @@ TEST_F(TableActionsTest, OpponentsPilePeeksWithNoneIgnoresOneAndTakesWithTwoOrMo
     EXPECT_EQ(M().peekCards, (std::vector<Card>{kH2}));
 
     Select({kH9});
+    screens::Notices().notices.clear();
     ClickSprite(pile);
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(M().selection, (std::vector<Card>{kH9}));
+    ASSERT_FALSE(screens::Notices().notices.empty()) << "one card cannot take a discard: said, not silent";
+    EXPECT_EQ(screens::Notices().notices.back().text,
+              "To take Ben's discard, pick two cards or more that meld with it.");
 
     Select({kS9});
     ClickSprite(pile);
@@ -285,6 +331,69 @@ TEST_F(TableActionsTest, DragOntoANeighbourAsksToMoveTheDraggedCardFirst) {
     EXPECT_EQ(CardAt(sent[0], tx::move_card::kDragged), kC4);
     EXPECT_EQ(CardAt(sent[0], tx::move_card::kTarget), kD9);
     EXPECT_EQ(M().drag, table::DragState{});
+    EXPECT_TRUE(M().selection.empty());
+}
+
+TEST_F(TableActionsTest, AHandCardDraggedOntoTheOwnPileIsDiscarded) {
+    REQUIRE_ASSETS();
+    const ScreenPoint from = ButtonCentre(HandSprite(kC4));
+    const table::Point pile = table::PileRestOf(0);
+    // Dropped on an opponent's pile first: nothing is sent, the drag goes on.
+    const table::Point other = table::PileRestOf(1);
+    Press(from.x, from.y);
+    DrawFrames();
+    Motion(static_cast<int>(other.x), static_cast<int>(other.y));
+    Release(static_cast<int>(other.x), static_cast<int>(other.y));
+    EXPECT_TRUE(SentOf(op::kPlay, tx::discard::kSub).empty());
+    Sent();
+    clock.AdvanceMs(200);
+
+    Press(from.x, from.y);
+    EXPECT_EQ(M().drag.dragCard, kC4);
+    DrawFrames();
+    Motion(static_cast<int>(pile.x), static_cast<int>(pile.y));
+    DrawFrames();
+    Release(static_cast<int>(pile.x), static_cast<int>(pile.y));
+    const std::vector<Frame> sent = SentOf(op::kPlay, tx::discard::kSub);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(CardAt(sent[0], tx::discard::kCard), kC4);
+    EXPECT_EQ(M().drag, table::DragState{});
+}
+
+// A lay-off goes only to the meld under the pointer: a side seat's turned stack takes a
+// click where it is drawn, and the felt beside it takes none as a lay-off.
+TEST_F(TableActionsTest, ALayOffGoesOnlyToTheMeldUnderThePointer) {
+    REQUIRE_ASSETS();
+    SendMeldFromHand(6, 1, {{2, 1}, {2, 2}, {2, 3}}, /*atOnce=*/true);
+    SendMeldFromHand(7, 1, {{1, 7}, {3, 7}, {4, 7}}, /*atOnce=*/true);
+    DrawFrames(50);   // turned
+    clock.AdvanceMs(2501);
+    DrawFrames();
+    Sent();
+    const gfx::Button& stack = gfx::Buttons().at(TableSprite({2, 3}));
+    const gfx::Button& other = gfx::Buttons().at(TableSprite({4, 7}));
+    ASSERT_GT(stack.width, stack.height) << "the Button lies across, as the turned card is drawn";
+    EXPECT_FALSE(std::abs(stack.centerX - other.centerX) < (stack.width + other.width) / 2 &&
+                 std::abs(stack.centerY - other.centerY) < (stack.height + other.height) / 2)
+        << "the two stacks apart";
+
+    // Just beside the stack's drawn edge (where an upright card's Button used to reach): the felt.
+    Select({kD9});
+    screens::Notices().notices.clear();
+    const int beside = static_cast<int>(stack.centerY + stack.height / 2 + 3);
+    const int x = static_cast<int>(stack.centerX);
+    ASSERT_FALSE(std::abs(x - other.centerX) <= other.width / 2 &&
+                 std::abs(beside - other.centerY) <= other.height / 2);
+    Click(x, beside);
+    EXPECT_TRUE(SentOf(op::kPlay, tx::lay_off::kSub).empty()) << "no lay-off off the meld";
+    EXPECT_EQ(M().selection, (std::vector<Card>{kD9}));
+    EXPECT_FALSE(screens::Notices().notices.empty());
+
+    // On the stack's far end, where only the turned card lies.
+    Click(static_cast<int>(stack.centerX + stack.width / 2 - 3), static_cast<int>(stack.centerY));
+    const std::vector<Frame> sent = SentOf(op::kPlay, tx::lay_off::kSub);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][tx::lay_off::kMeldId], 6);
     EXPECT_TRUE(M().selection.empty());
 }
 
@@ -395,7 +504,7 @@ TEST_F(TableActionsTest, TheOpenEmojiPanelTakesEveryClickThatFallsOnIt) {
         int chosen;           // the emoji chosen, or -1: the backdrop swallows the click
     };
     const Case cases[] = {
-        {"an emoji over a meld card", TableSprite(kC4), gfx::kSpriteEmojiPanel + 2, 2},
+        {"an emoji over a meld card", TableSprite(kC4), gfx::kSpriteEmojiPanel + 1, 1},
         {"an emoji over the table", gfx::kSpriteCardTable, gfx::kSpriteEmojiPanel + 0, 0},
         {"the backdrop between two emojis over the table", gfx::kSpriteCardTable, gfx::kSpriteEmojiPanelBackdrop, -1},
         {"the backdrop over a meld card", TableSprite(kC4), gfx::kSpriteEmojiPanelBackdrop, -1},
@@ -505,9 +614,12 @@ TEST_F(TableActionsTest, TheNextRoundInheritsNoSelectionUngroupButtonDrawnCardOr
         const float step = gfx::FindSprite(HandSprite(kD9))->centerX - gfx::FindSprite(HandSprite(kS9))->centerX;
         EXPECT_FLOAT_EQ(gfx::FindSprite(HandSprite(kH9))->centerX - gfx::FindSprite(HandSprite(kD9))->centerX, step)
             << c.how;
-        // The first pick and table click of the new round discard exactly that card.
+        // The first pick and a click on the own pile in the new round discard exactly that card.
+        SendDiscard(0, kC5);
+        Settle();
+        Sent();
         Select({kS9});
-        ClickTable();
+        ClickSprite(TableSprite(kC5));
         const std::vector<Frame> sent = Sent();
         ASSERT_EQ(sent.size(), 1u) << c.how;
         ASSERT_TRUE(IsPacket(sent[0], op::kPlay, tx::discard::kSub)) << c.how;

@@ -9,6 +9,7 @@
 #include "wire/packets.h"
 #include "screens/emojis.h"
 #include "table/layout.h"
+#include "table/meld_layout.h"
 #include "table_fixture.h"
 
 namespace tabletest {
@@ -19,7 +20,7 @@ namespace rx = net::rx;
 using gfx::SoundSlot;
 using testsupport::FrameBuilder;
 
-constexpr Card kC3{1, 3}, kC4{1, 4}, kC5{1, 5}, kD9{2, 9}, kH9{3, 9}, kS9{4, 9}, kJoker{5, 1};
+constexpr Card kC2{1, 2}, kC6{1, 6}, kC3{1, 3}, kC4{1, 4}, kC5{1, 5}, kD9{2, 9}, kH9{3, 9}, kS9{4, 9}, kJoker{5, 1};
 
 table::Point TableCentre() { return table::CentreOf(gfx::kSpriteCardTable); }
 
@@ -84,40 +85,48 @@ TEST_F(TableEventsTest, TakenDiscardLeavesThePileAndItsMeldCardStartsWhereItLay)
     EXPECT_EQ(TakeSounds(), std::vector<SoundSlot>{SoundSlot::Chow});
 }
 
-TEST_F(TableEventsTest, LocalLayOffOnTheLeftSeatsMeldSlidesLeftHalfACardApartTurnedAsThatMeld) {
+TEST_F(TableEventsTest, LocalLayOffOnTheLeftSeatsMeldTakesItsPlacesInRankOrderTurnedAsThatMeld) {
     REQUIRE_ASSETS();
     SeatAt(0);   // left seat is 2
-    SendHand({kH9, kS9, kD9});
-    SendMeldFromHand(7, 2, {kC3, kC4, kC5});
+    SendHand({kC2, kC6, kD9});
+    SendMeldFromHand(7, 2, {kC5, kC3, kC4});
     Settle();
+    ASSERT_EQ(M().seats[2].melds[0].size(), 3u);
+    EXPECT_EQ(M().seats[2].melds[0][0].card, kC3) << "shown by rank, whatever the order laid";
     const table::MeldCard first = M().seats[2].melds[0][0];
     EXPECT_EQ(first.rotation, -90.0f);
     Sent();
     TakeSounds();
 
-    SendLayOff(7, 0, 2, {kH9, kS9});
+    SendLayOff(7, 0, 2, {kC6, kC2});
     const table::Meld& meld = M().seats[2].melds[0];
     ASSERT_EQ(meld.size(), 5u);
+    const Card order[] = {kC2, kC3, kC4, kC5, kC6};
     const float cw = table::TableCardSize().w;
-    for (int j = 0; j < 2; ++j) {
-        const table::MeldCard& c = meld[3 + j];
-        EXPECT_EQ(c.x, TableCentre().x) << j;
-        EXPECT_EQ(c.y, M().tableBottomY) << j;
-        EXPECT_FLOAT_EQ(c.targetX, first.targetX - cw * 0.5f - j * cw * 0.5f) << j;
-        EXPECT_EQ(c.targetY, first.targetY) << j;
-        EXPECT_EQ(c.rotation, first.rotation) << j;
-        EXPECT_EQ(c.pendingRotation, first.pendingRotation) << j;
-        EXPECT_EQ(c.anchorX, first.anchorX) << j;
-        EXPECT_EQ(c.dirX, 0) << "slides left";
+    for (int i = 0; i < 5; ++i) {
+        const table::MeldCard& c = meld[i];
+        EXPECT_EQ(c.card, order[i]) << i;
+        EXPECT_EQ(c.collapseAt, 0u) << "the meld spreads out again at once";
+        EXPECT_EQ(c.targetX, first.targetX) << "one column, down the left seat's side";
+        if (i > 0) {
+            EXPECT_NEAR(c.targetY - meld[i - 1].targetY, cw * table::kMeldFanStep, 0.01f) << i;
+        }
+        EXPECT_EQ(c.rotation, first.rotation) << i;
+        EXPECT_EQ(c.pendingRotation, first.pendingRotation) << i;
     }
-    // The meld spread out again at once.
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(meld[i].collapseAt, 0u);
-        EXPECT_EQ(meld[i].x, meld[i].targetX);
+    // The laid-off cards come from the player's side of the table and slide there.
+    for (int i : {0, 4}) {
+        EXPECT_EQ(meld[i].x, TableCentre().x) << i;
+        EXPECT_EQ(meld[i].y, M().tableBottomY) << i;
     }
     EXPECT_EQ(M().hand, (std::vector<Card>{kD9}));
     EXPECT_EQ(Reports(Sent()), 1u);
     EXPECT_EQ(TakeSounds(), std::vector<SoundSlot>{SoundSlot::Block});
+    Settle();
+    for (const table::MeldCard& c : meld) {
+        EXPECT_EQ(c.x, c.targetX);
+        EXPECT_EQ(c.y, c.targetY);
+    }
 }
 
 TEST_F(TableEventsTest, MeldsGroupsAndUngroupsOfTheEdgeCases) {

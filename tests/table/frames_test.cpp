@@ -5,6 +5,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -87,24 +88,30 @@ TEST_F(TableFramesTest, DealTakesOneOffTheStockPerLandingAndReportsAfterThe36th)
     EXPECT_EQ(draws, 14u) << "one draw.wav per local landing of the deal";
 }
 
-TEST_F(TableFramesTest, TwoLocalMeldsCollapseIntoStacksBesideTheAnchor) {
+TEST_F(TableFramesTest, TwoLocalMeldsFoldIntoStacksSideBySideInTheOwnRow) {
     REQUIRE_ASSETS();
     SeatAt(0);
     SendMeldFromHand(1, 0, {kC3, kC4, kC5}, /*atOnce=*/true);
     SendMeldFromHand(2, 0, {kD9, kH9, kS9}, /*atOnce=*/true);
-    DrawFrames();   // at rest: the collapse is due in 2500 ms
-    const float cw = table::TableCardSize().w;
-    const float anchorX = M().seats[0].melds[0][0].anchorX;
-    EXPECT_EQ(anchorX, TableCentre().x);
+    DrawFrames();   // at rest: the fold is due in 2500 ms
+    const table::Size card = table::TableCardSize();
     EXPECT_EQ(M().seats[0].melds[0][0].collapseAt, 1000000u + 2500u);
+    const float spreadC4 = gfx::FindSprite(TableSprite(kC4))->centerX;
+    EXPECT_NE(spreadC4, gfx::FindSprite(TableSprite(kC3))->centerX) << "spread out at first";
 
     clock.AdvanceMs(2500);
     DrawFrames();
-    EXPECT_NE(gfx::FindSprite(TableSprite(kC3))->centerX, anchorX - 0.6f * cw) << "not before 2500 ms have passed";
+    EXPECT_EQ(gfx::FindSprite(TableSprite(kC4))->centerX, spreadC4) << "not before 2500 ms have passed";
     clock.AdvanceMs(1);
     DrawFrames();
-    for (Card c : {kC3, kC4, kC5}) EXPECT_FLOAT_EQ(gfx::FindSprite(TableSprite(c))->centerX, anchorX - 0.6f * cw);
-    for (Card c : {kD9, kH9, kS9}) EXPECT_FLOAT_EQ(gfx::FindSprite(TableSprite(c))->centerX, anchorX + 0.5f * cw);
+    const table::Point first = table::CentreOf(TableSprite(kC3));
+    const table::Point second = table::CentreOf(TableSprite(kD9));
+    for (Card c : {kC4, kC5}) EXPECT_EQ(table::CentreOf(TableSprite(c)), first) << "one stack";
+    for (Card c : {kH9, kS9}) EXPECT_EQ(table::CentreOf(TableSprite(c)), second) << "one stack";
+    EXPECT_EQ(first.y, second.y) << "one row";
+    EXPECT_GT(second.x - first.x, card.w) << "the second stack beside the first, apart";
+    EXPECT_LE(first.y + card.h / 2, TableCentre().y + table::DrawnSize(gfx::kSpriteCardTable).h / 2)
+        << "on the table";
     SaveScreenshot("table_meld_stacks");
 }
 
@@ -125,26 +132,30 @@ TEST_F(TableFramesTest, ManyMeldsOfASideSeatStayOnTheFeltAndOffTheNamePlates) {
     DrawFrames();
     const table::Point t = TableCentre();
     const table::Size table = table::DrawnSize(gfx::kSpriteCardTable);
-    const table::Size card = table::TableCardSize();
-    auto overlaps = [](float x, float y, float w, float h, std::int32_t plate) {
+    auto overlaps = [](const gfx::Button& b, std::int32_t plate) {
         const gfx::Sprite* p = gfx::FindSprite(plate);
         const float pw = p->width * p->scaleX, ph = p->height * p->scaleY;
-        return std::abs(x - p->centerX) < (w + pw) / 2 && std::abs(y - p->centerY) < (h + ph) / 2;
+        return std::abs(b.centerX - p->centerX) < (b.width + pw) / 2 &&
+               std::abs(b.centerY - p->centerY) < (b.height + ph) / 2;
     };
     for (int seat : {1, 2}) {
         const std::size_t melds = M().seats[seat].melds.size();
         ASSERT_EQ(melds, seat == 1 ? 12u : 5u);
-        float lastY = 1e9f;
+        std::vector<table::Point> stacks;
         for (const table::Meld& meld : M().seats[seat].melds) {
             for (const table::MeldCard& c : meld) {
-                // A side card lies turned: ch wide, cw tall.
-                EXPECT_GE(c.y - card.w / 2, t.y - table.h / 2) << "seat " << seat << " above the table";
-                EXPECT_LE(c.y + card.w / 2, t.y + table.h / 2) << "seat " << seat << " below the table";
-                EXPECT_FALSE(overlaps(c.x, c.y, card.h, card.w, gfx::kSpritePlateRight)) << "seat " << seat;
-                EXPECT_FALSE(overlaps(c.x, c.y, card.h, card.w, gfx::kSpritePlateLeft)) << "seat " << seat;
+                // A side card lies turned: its Button is the card as drawn.
+                const gfx::Button& b = gfx::Buttons().at(TableSprite(c.card));
+                EXPECT_GT(b.width, b.height) << "seat " << seat << ": turned";
+                EXPECT_GE(b.centerY - b.height / 2, t.y - table.h / 2) << "seat " << seat << " above the table";
+                EXPECT_LE(b.centerY + b.height / 2, t.y + table.h / 2) << "seat " << seat << " below the table";
+                EXPECT_FALSE(overlaps(b, gfx::kSpritePlateRight)) << "seat " << seat;
+                EXPECT_FALSE(overlaps(b, gfx::kSpritePlateLeft)) << "seat " << seat;
+                EXPECT_TRUE(seat == 1 ? b.centerX > t.x : b.centerX < t.x) << "on the seat's own side";
             }
-            EXPECT_LT(meld[0].y, lastY) << "each stack above the one before";
-            lastY = meld[0].y;
+            const table::Point at{meld[0].x, meld[0].y};
+            EXPECT_TRUE(std::find(stacks.begin(), stacks.end(), at) == stacks.end()) << "each stack a place of its own";
+            stacks.push_back(at);
         }
     }
     SaveScreenshot("table_many_melds");

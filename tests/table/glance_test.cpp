@@ -189,9 +189,10 @@ TEST_F(GlanceTest, AFoldedMeldShowsItsCountAndSpreadsWhileThePointerIsOnIt) {
     EXPECT_EQ(table::CentreOf(TableSprite(kJD)), stack) << "folded as designed: one stack";
     const table::Size card = table::TableCardSize();
 
-    // The stack's count on its top right corner.
-    const SDL_Rect badge = RectAround({stack.x + card.w / 2, stack.y - card.h / 2}, 14, 12);
-    EXPECT_GT(CountPixels(badge, [](SDL_Color c) { return c.r < 40 && c.g < 40 && c.b < 40; }), 60);
+    // The stack's count just inside its top right corner (so it covers nothing beside the stack).
+    const SDL_Rect badge = RectAround({stack.x + card.w / 2 - 15, stack.y - card.h / 2 + 15}, 14, 12);
+    // The badge's dark box lies over the white card: dark grey.
+    EXPECT_GT(CountPixels(badge, [](SDL_Color c) { return c.r < 70 && c.g < 70 && c.b < 70; }), 60);
     EXPECT_GT(CountPixels(badge, IsWhite), 8);
 
     // Above the stack: felt while the pointer is elsewhere, the three cards under it.
@@ -231,8 +232,8 @@ TEST_F(GlanceTest, KeepMeldsSpreadOutFansEachMeldWhereTheSeatHasRoomAndFoldsWher
     const float cw = table::TableCardSize().w;
     const table::Point j = table::CentreOf(TableSprite(kJD)), q = table::CentreOf(TableSprite(kQD)),
                        k = table::CentreOf(TableSprite(kKD));
-    EXPECT_FLOAT_EQ(q.x - j.x, cw * 0.45f) << "fanned: each card's corner shows";
-    EXPECT_FLOAT_EQ(k.x - q.x, cw * 0.45f);
+    EXPECT_NEAR(q.x - j.x, cw * 0.45f, 0.01f) << "fanned: each card's corner shows";
+    EXPECT_NEAR(k.x - q.x, cw * 0.45f, 0.01f);
     EXPECT_EQ(j.y, k.y);
     EXPECT_EQ(table::CentreOf(TableSprite({1, 1})), table::CentreOf(TableSprite({4, 1})))
         << "no room at the side: folded as usual";
