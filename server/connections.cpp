@@ -6,6 +6,7 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -209,10 +210,25 @@ void Connections::OnWrite(bufferevent* bev, void* arg) {
     self->FlushClosed();
 }
 
-void Connections::OnEvent(bufferevent*, short events, void* arg) {
+// Whether the kernel would take more of the client's replies now: it has passed on to
+// the client what it held, or some of it.
+static bool SocketTakesMore(bufferevent* bev) {
+    pollfd p{bufferevent_getfd(bev), POLLOUT, 0};
+    return p.fd >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP));
+}
+
+// A write deadline that passed while the socket can take more is the loop's lateness,
+// not the client's: after a stall the loop hears of only so many ready sockets in a
+// turn, and every deadline due meanwhile fires at once. Such a client has read what
+// it was sent; writing goes on, with a fresh deadline. One that has read nothing
+// since the last write is dropped.
+void Connections::OnEvent(bufferevent* bev, short events, void* arg) {
     Conn* c = static_cast<Conn*>(arg);
     Connections* self = c->owner;
-    if (events & BEV_EVENT_TIMEOUT) self->Drop(*c, "replies not read");
+    if ((events & BEV_EVENT_TIMEOUT) && (events & BEV_EVENT_WRITING) && SocketTakesMore(bev)) {
+        ++self->lateDeadlines_;
+        bufferevent_enable(bev, EV_WRITE);
+    } else if (events & BEV_EVENT_TIMEOUT) self->Drop(*c, "replies not read");
     else if (events & (BEV_EVENT_EOF | BEV_EVENT_ERROR)) self->Drop(*c, nullptr);
     self->FlushClosed();
 }

@@ -12,7 +12,8 @@
 // client not signed in signInMs after it was accepted is dropped, and so is one
 // idle for idleMs (before sign-in, keepalives do not count: only a request does).
 // A client whose replies make no progress for closeMs (a peer that never reads)
-// is dropped, and a connection being closed after its last replies gets closeMs
+// is dropped (the kernel is asked first: a socket that could take more means the
+// loop was late, after a stall, and the client stays), and a connection being closed after its last replies gets closeMs
 // for them, no more. A client dropped for what it did is reset, so the kernel
 // keeps none of its unsent bytes.
 //
@@ -97,6 +98,9 @@ public:
     std::uint64_t Refused() const { return refused_; }
     std::uint64_t MadeRoom() const { return madeRoom_; }
     std::uint64_t Dropped() const { return dropped_; }
+    // Write deadlines that passed while the client's socket could take more (the loop
+    // was late, not the client): the client was kept.
+    std::uint64_t LateDeadlines() const { return lateDeadlines_; }
 
     // Drops every client (shutdown).
     void CloseAll();
@@ -165,6 +169,7 @@ private:
     ConnId nextId_ = 1;
     std::uint64_t dropped_ = 0;
     std::uint64_t refused_ = 0;
+    std::uint64_t lateDeadlines_ = 0;
     std::unordered_map<ConnId, std::unique_ptr<Conn>> conns_;
     std::uint64_t madeRoom_ = 0;
     std::unordered_map<Source, Group> groups_;

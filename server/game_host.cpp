@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -77,6 +78,7 @@ void GameHost::Start(TableContext& ctx, std::uint64_t nowMs) {
         game_.Sit(seat, game::SeatInfo{BotName(seat), true, BotBankroll()});
     }
     started_ = true;
+    if (ctx.HasWorkers()) game_.DecideAside([this](game::BotJob job) { asked_.push_back(std::move(job)); });
     Log(kLogInfo, "table of type %u: the game starts, stake %lld", type_.key, static_cast<long long>(game_.Stake()));
     game_.Start(nowMs);
     Flush(ctx);
@@ -146,6 +148,30 @@ bool GameHost::OnReturn(TableContext& ctx, int seat) {
 void GameHost::Flush(TableContext& ctx) {
     for (game::Outgoing& o : game_.TakeOutgoing()) ctx.SendToSeat(o.seat, o.frame);
     ApplySettlements(ctx);
+    AskWorkers(ctx);
+}
+
+// Each decision the game asked for goes to a worker with its own copy of the view; the
+// play comes back to the loop (OnBotDecision), to this host if its table is still open.
+void GameHost::AskWorkers(TableContext& ctx) {
+    std::vector<game::BotJob> asked;
+    asked.swap(asked_);
+    for (game::BotJob& job : asked) {
+        const int seat = job.seat;
+        const std::uint64_t ticket = job.ticket;
+        auto answer = std::make_shared<std::optional<game::Play>>();
+        auto work = [job = std::move(job), answer] { *answer = game::DecideBotJob(job); };
+        ctx.RunAside(std::move(work), [this, seat, ticket, answer](TableContext& c, TableHost& host) {
+            if (&host == this) OnBotDecision(c, seat, ticket, *answer);
+        });
+    }
+}
+
+void GameHost::OnBotDecision(TableContext& ctx, int seat, std::uint64_t ticket,
+                             const std::optional<game::Play>& play) {
+    if (!started_) return;
+    game_.OnBotDecision(seat, ticket, play, Now());
+    Flush(ctx);
 }
 
 void GameHost::ApplySettlements(TableContext& ctx) {

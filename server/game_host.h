@@ -21,6 +21,10 @@
 //                login while seated replays the table (F2/06 with the resume flag)
 //   leaving      a player who asks to leave between rounds goes home at once; one who
 //                asks during a round is played for and goes home after its settlement
+//   bots         decide on the server's worker threads when it has them
+//                (TableContext::RunAside): the table asks, the answer comes back to
+//                the loop and is played if the table is still where it was asked
+//                (game::TableGame::DecideAside); without workers, in line
 //   shutdown     no round is dealt after OnShutdown; the round in play ends as usual
 //                (its players then go home), or VoidRound ends it unsettled
 //
@@ -33,6 +37,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/table_game.h"
 #include "lobby.h"
@@ -94,6 +99,8 @@ private:
     void GoHome(TableContext& ctx, int seat, const char* why);
     void EveryoneHome(TableContext& ctx, const char* notice);
     void SyncBalance(TableContext& ctx, int seat, bool tell);
+    void AskWorkers(TableContext& ctx);
+    void OnBotDecision(TableContext& ctx, int seat, std::uint64_t ticket, const std::optional<game::Play>& play);
 
     GameHostOptions options_;
     const TableType& type_;
@@ -106,6 +113,7 @@ private:
     int settling_ = 0;                    // settlements asked of the store, not yet answered
     bool stopping_ = false;               // the server stops: no new round
     int refusedSettlements_ = 0;
+    std::vector<game::BotJob> asked_;     // decisions the game asked for, not yet posted
 };
 
 // The factory the lobby builds every table's host with.

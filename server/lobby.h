@@ -87,6 +87,8 @@ struct SeatPlayer {
     std::int64_t balance = 0;     // eCoins now
 };
 
+class TableHost;
+
 class TableContext {
 public:
     virtual ~TableContext() = default;
@@ -109,6 +111,12 @@ public:
     // A round with bots at the table ended, won by a bot or by a player (the
     // master agents' counters).
     virtual void CountBotRound(bool botWon) = 0;
+    // Work away from the loop (the bots' decisions): whether the server has worker
+    // threads for it, and a job for them. `work` runs on a worker and touches only what
+    // it owns; `done` runs on the loop afterwards, with the table's context and host,
+    // when the table is still open then (dropped otherwise, and once the server stops).
+    virtual bool HasWorkers() const { return false; }
+    virtual void RunAside(std::function<void()> /*work*/, std::function<void(TableContext&, TableHost&)> /*done*/) {}
 };
 
 // What a host made of a player's request to leave a table whose game runs.

@@ -110,6 +110,22 @@ std::optional<SeatPlayer> TableLink::Player(int seat) const {
 
 void TableLink::CountBotRound(bool botWon) { service_.lobby_.CountBotRound(botWon); }
 
+bool TableLink::HasWorkers() const { return service_.botWorkers_ != nullptr; }
+
+// The table is found again by id when the work is done (ids are never reused): a table
+// closed meanwhile drops the answer.
+void TableLink::RunAside(std::function<void()> work, std::function<void(TableContext&, TableHost&)> done) {
+    if (!service_.botWorkers_) return;
+    Service& service = service_;
+    const std::uint32_t tableId = table_.id;
+    service.botWorkers_->Post(std::move(work), [&service, tableId, done = std::move(done)] {
+        Table* table = service.lobby_.Find(tableId);
+        if (!table || !table->host) return;
+        TableLink link(service, *table);
+        done(link, *table->host);
+    });
+}
+
 void TableLink::SeatBot(int seat) {
     if (seat < 0 || seat >= kSeats || table_.users[seat] != 0) return;
     service_.lobby_.SeatBot(table_, seat);

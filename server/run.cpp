@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "account_store.h"
+#include "bot_workers.h"
 #include "connections.h"
 #include "game_host.h"
 #include "listener.h"
@@ -321,6 +322,15 @@ int RunServer(const Options& options) {
         serviceOptions.tokenIdleMs = options.tokenIdleMs;
         Service service(store, clients, serviceOptions, &writer);
         clients.SetService(&service);
+        // The bots decide on threads of their own; the loop only applies their plays.
+        BotWorkers botWorkers(base);
+        if (botWorkers.Start()) {
+            service.SetBotWorkers(&botWorkers);
+            Log(kLogInfo, "bots decide on %u worker thread%s", botWorkers.Threads(),
+                botWorkers.Threads() == 1 ? "" : "s");
+        } else {
+            Log(kLogWarn, "bots decide on the event loop");
+        }
         service.LoadStoredState();
         GameHostOptions game;
         game.botWaitMs = options.botWaitMs;
@@ -348,6 +358,9 @@ int RunServer(const Options& options) {
             event_add(sigint, nullptr);
             event_add(sigterm, nullptr);
             event_base_dispatch(base);
+            // No round is played from here on: the workers stop, their answers are dropped.
+            service.SetBotWorkers(nullptr);
+            botWorkers.Stop();
             ReportLoad(loop, Service::NowMs());
             listener.Stop();
             tlsListener.Stop();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "account_store.h"
+#include "bot_workers.h"
 #include "lobby.h"
 #include "one_time_codes.h"
 #include "replies.h"
@@ -151,6 +152,10 @@ public:
     // Ends every round in play unsettled: on record as void, the players told.
     void VoidRounds();
 
+    // The threads the tables' bots decide on (bot_workers.h); without them bots decide
+    // on the loop, in line (tests that drive the Service step by step).
+    void SetBotWorkers(BotWorkers* workers) { botWorkers_ = workers; }
+
     Lobby& Tables() { return lobby_; }
     OneTimeCodes& Codes() { return codes_; }
     std::size_t SignedIn() const { return online_.size(); }
@@ -230,6 +235,7 @@ private:
     ServiceOptions options_;
     InlineStore inline_;                                  // the writes when no queue is given
     StoreQueue& writes_;
+    BotWorkers* botWorkers_ = nullptr;
     OneTimeCodes codes_;
     RateWindow newAccounts_;                              // accounts created server-wide
     std::unordered_map<Source, RateWindow> newAccountsBySource_;

@@ -26,6 +26,8 @@ public:
     void SeatBot(int seat) override;
     void SendHome(int seat) override;
     void CountBotRound(bool botWon) override;
+    bool HasWorkers() const override;
+    void RunAside(std::function<void()> work, std::function<void(TableContext&, TableHost&)> done) override;
 
 private:
     Service& service_;

@@ -160,12 +160,29 @@ struct HandMasks {
     }
 };
 
+// The bits set in a mask of at most 16 bits, in line: the build targets processors
+// without a popcount instruction, where std::popcount is a call into the runtime
+// library (a twentieth of a hard decision's time went there).
+constexpr int Bits16(unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+constexpr bool Bits16AgreesWithPopcount() {
+    for (unsigned x = 0; x <= 0xFFFFu; ++x) {
+        if (Bits16(x) != std::popcount(x)) return false;
+    }
+    return true;
+}
+static_assert(Bits16AgreesWithPopcount());
+
 // Whether some window of consecutive values (within 1..14) holds two naturals or more
 // of the suit's mask and the jokers fill the rest, three cards at least.
 bool HasRunWindow(unsigned m, int jokers) {
     for (int len = kMinMeld; len <= kMinMeld + jokers; ++len) {
         for (int start = 1; start + len - 1 <= kAceHigh; ++start) {
-            const int naturals = std::popcount(m & (((1u << len) - 1) << start));
+            const int naturals = Bits16(m & (((1u << len) - 1) << start));
             if (naturals >= kMinNaturals && len - naturals <= jokers) return true;
         }
     }
@@ -184,7 +201,7 @@ bool CanMeldWith(const HandMasks& h, Card card) {
         for (int len = kMinMeld; len <= kMinMeld + h.jokers; ++len) {
             for (int start = std::max(1, v - len + 1); start <= v && start + len - 1 <= kAceHigh; ++start) {
                 const unsigned window = ((1u << len) - 1) << start;
-                const int naturals = std::popcount(m & window);
+                const int naturals = Bits16(m & window);
                 if (naturals >= kMinNaturals && len - naturals <= h.jokers) return true;
             }
         }

@@ -1,6 +1,7 @@
 #include "game/meld.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/rules.h"
 
@@ -22,14 +23,15 @@ bool IsSet(std::span<const Card> cards, int naturals) {
 
 // The naturals of one suit fit in a window of cards.size() consecutive values,
 // with the ace counted as aceValue.
+// (Called for every meld the bots weigh in their play-outs: it allocates nothing.)
 bool FitsRun(std::span<const Card> cards, int aceValue) {
     int lo = 100, hi = -1;
-    std::vector<int> values;
+    std::uint32_t values = 0;   // bit v: a natural of value v (1..14) seen
     for (Card c : cards) {
         if (c.IsJoker()) continue;
         const int v = c.rank == kRankAce ? aceValue : c.rank;
-        if (std::find(values.begin(), values.end(), v) != values.end()) return false;
-        values.push_back(v);
+        if (values & (std::uint32_t{1} << v)) return false;
+        values |= std::uint32_t{1} << v;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }

@@ -46,6 +46,31 @@ TableGame::TableGame(const TableConfig& config)
     round_.phase = Phase::Over;
 }
 
+std::optional<Play> DecideBotJob(const BotJob& job) { return BotPlay(job.view, job.level, job.salt); }
+
+void TableGame::DecideAside(std::function<void(BotJob)> ask) { ask_ = std::move(ask); }
+
+void TableGame::AskBot(int seat) {
+    BotMind& mind = minds_[seat];
+    if (mind.askedFor == state_) return;
+    mind.askedFor = state_;
+    ask_(BotJob{seat, state_, ViewOf(round_, seat), config_.botLevel, config_.seed});
+}
+
+int TableGame::BotDecisionsAwaited() const {
+    int n = 0;
+    for (int s = 0; s < kSeats; ++s) n += (minds_[s].askedFor == state_ && !BotReady(s)) ? 1 : 0;
+    return n;
+}
+
+void TableGame::OnBotDecision(int seat, std::uint64_t ticket, const std::optional<Play>& play, std::uint64_t nowMs) {
+    if (seat < 0 || seat >= kSeats || !seats_[seat].bot || ticket != state_ || stage_ != Stage::Playing) return;
+    BotMind& mind = minds_[seat];
+    mind.play = play;
+    mind.readyFor = ticket;
+    Tick(nowMs);
+}
+
 void TableGame::SetPlayObserver(void (*observer)(const TableGame&, const Play&, void*), void* context) {
     observer_ = observer;
     observerContext_ = context;
@@ -69,6 +94,7 @@ void TableGame::Close() {
     if (stage_ == Stage::Closed) return;
     SendAll(frames::GoHome(ShownCrown(), hits_));
     stage_ = Stage::Closed;
+    NextState();
     actAt_ = {};
 }
 
@@ -133,6 +159,7 @@ void TableGame::StartRound(std::uint64_t nowMs) {
     const int first = roundsPlayed_ == 0 ? static_cast<int>(dealRng_.Below(kSeats)) : crownSeat_;
     std::vector<Event> dealt;
     round_ = Deal(first, dealRng_, &dealt);
+    NextState();
     stage_ = Stage::Dealing;
     dealStart_ = nowMs;
     dealUntil_ = nowMs + kDealShowMs;
@@ -162,6 +189,7 @@ void TableGame::StartRound(std::uint64_t nowMs) {
 void TableGame::PlayFrom(const RoundState& round, std::uint64_t nowMs) {
     if (!Filled()) return;
     round_ = round;
+    NextState();
     actAt_ = {};
     stage_ = Stage::Dealing;
     for (int s = 0; s < kSeats; ++s) {
@@ -320,6 +348,7 @@ bool TableGame::ApplyPlay(const Play& play, std::uint64_t nowMs, bool fromServer
         lastRefusal_ = o.reason;
         return false;
     }
+    NextState();
     if (observer_) observer_(*this, play, observerContext_);
     for (const Event& e : o.events) {
         // A lay-off that empties the hand is a Hit: that is the banner to show, not the block.
@@ -424,6 +453,9 @@ void TableGame::OnFrame(int seat, std::span<const std::uint8_t> frame, std::uint
 // Who owes a play now, and when the server makes it for them: bots after a think
 // delay, humans when their turn or answer time is up, absent humans after kAwayMs.
 void TableGame::Schedule(std::uint64_t nowMs) {
+    // Deciding aside, a bot seat that waits for its decision holds up the think delays of
+    // the seats after it, so they are drawn in seat order as when deciding in line.
+    bool drawsWait = false;
     for (int s = 0; s < kSeats; ++s) {
         const bool owes = stage_ == Stage::Playing &&
                           ((round_.phase == Phase::FightAnswer && FightPending(round_, s)) ||
@@ -432,7 +464,17 @@ void TableGame::Schedule(std::uint64_t nowMs) {
             actAt_[s] = 0;
             continue;
         }
-        if (seats_[s].bot) {
+        if (seats_[s].bot && ask_) {
+            if (!BotReady(s)) AskBot(s);
+            if (actAt_[s] == 0 && !drawsWait) {
+                if (BotReady(s)) {
+                    const std::optional<Play>& next = minds_[s].play;
+                    actAt_[s] = nowMs + BotThinkMs(botRng_, next ? next->kind : PlayKind::Draw);
+                } else {
+                    drawsWait = true;
+                }
+            }
+        } else if (seats_[s].bot) {
             if (actAt_[s] == 0) {
                 const std::optional<Play> next = BotPlan(s);
                 actAt_[s] = nowMs + BotThinkMs(botRng_, next ? next->kind : PlayKind::Draw);
@@ -491,7 +533,9 @@ void TableGame::Tick(std::uint64_t nowMs) {
         }
         if (due < 0) return;
         const bool bot = seats_[due].bot;
-        const std::optional<Play> play = bot ? BotPlan(due) : IdlePlay(round_, due);
+        // Deciding aside, a bot due before its decision is back plays when it comes (OnBotDecision).
+        if (bot && ask_ && !BotReady(due)) return;
+        const std::optional<Play> play = bot ? (ask_ ? minds_[due].play : BotPlan(due)) : IdlePlay(round_, due);
         actAt_[due] = 0;
         if (!play || !ApplyPlay(*play, nowMs, true)) {
             // A server play must never be refused; count it and let the seat pass its turn

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,19 @@ struct TableConfig {
     std::uint32_t turnMs = kTurnMs;            // a turn, before the player is played for
     BotLevel botLevel = BotLevel::Normal;      // how the table's bots play
 };
+
+// A bot's decision asked of another thread: a copy of the seat's view, how the table's
+// bots play and the salt of their generator. DecideBotJob is the whole of the work (a
+// pure function of the job: the same job always gives the same play); its answer comes
+// back through OnBotDecision with the job's ticket.
+struct BotJob {
+    int seat = 0;
+    std::uint64_t ticket = 0;     // the table's state when asked
+    SeatView view;
+    BotLevel level = BotLevel::Normal;
+    std::uint64_t salt = 0;
+};
+std::optional<Play> DecideBotJob(const BotJob& job);
 
 struct Outgoing {
     int seat = 0;
@@ -92,6 +106,20 @@ public:
     // The earliest time Tick has work to do; 0 when nothing is scheduled.
     std::uint64_t NextDeadline() const;
 
+    // Bots decide elsewhere from now on: every decision the table needs is handed to ask
+    // (a BotJob), and the table waits for OnBotDecision instead of deciding in line.
+    // Without it (the simulator, most tests) bots decide in line, in the caller's call.
+    // Either way a bot makes the same plays with the same think delays: a think delay
+    // is drawn from the table's generator once the seat's decision is known, in seat
+    // order, and a decision is used only for the state it was asked for.
+    void DecideAside(std::function<void(BotJob)> ask);
+    // The answer to a BotJob (the play, or none). Used when the table is still in the
+    // state the job was asked for (same round, no play since), dropped otherwise (the
+    // table has asked again); then the table moves on as Tick would.
+    void OnBotDecision(int seat, std::uint64_t ticket, const std::optional<Play>& play, std::uint64_t nowMs);
+    // Decisions asked and not answered for the table's present state.
+    int BotDecisionsAwaited() const;
+
     // ---- For the server's views, the tests and the simulation --------------------------------
     Stage CurrentStage() const { return stage_; }
     const RoundState& Round() const { return round_; }
@@ -125,6 +153,9 @@ private:
     std::uint64_t TurnDeadline() const;
     bool CanCallFight(int seat) const;
     std::optional<Play> BotPlan(int seat);
+    bool BotReady(int seat) const { return minds_[seat].readyFor == state_; }
+    void AskBot(int seat);
+    void NextState() { ++state_; }
     std::optional<Play> Decode(int seat, std::span<const std::uint8_t> frame, std::uint64_t nowMs);
     void Refuse(int seat, const std::string& why);
     void CloseResume(int seat);
@@ -148,6 +179,8 @@ private:
         bool decided = false;
         SeatView view;                            // what the bot saw when it decided
         std::optional<Play> play;
+        std::uint64_t readyFor = 0;               // decided aside: play is for this state_
+        std::uint64_t askedFor = 0;               // decided aside: the last state_ asked for
     };
     std::array<BotMind, kSeats> minds_{};         // each bot seat's last decision (BotPlan)
     std::array<std::uint32_t, kSeats> tookBackAt_{};   // the turn (turnSerial_) the seat last took back; 0 = none
@@ -161,6 +194,8 @@ private:
     std::uint64_t fightStart_ = 0;                // when the current fight call was made
     std::uint32_t turnSerial_ = 0;                // counts turns and fight calls: a return takes a seat back once in each
     std::uint64_t nextRoundAt_ = 0;
+    std::uint64_t state_ = 1;                     // changes with every deal and applied play
+    std::function<void(BotJob)> ask_;             // bots decide aside (DecideAside); empty: in line
     int crownSeat_ = 0;                           // the last round's winner; opens the next round
     std::uint32_t hits_ = 0;                      // the crown holder's wins in a row
     int roundsPlayed_ = 0;
