@@ -38,10 +38,13 @@ std::int32_t BackScreen(std::int32_t current, std::int32_t previous) {
         case core::kScreenCashIn:
         case core::kScreenSpinWheel:
         case core::kScreenJoinMenu:
-        case core::kScreenTablePicker:
         case core::kScreenCashOut:
         case replay::kScreenReplays: return core::kScreenHome;
         case core::kScreenFriendCode: return core::kScreenJoinMenu;
+        // The picker opens from home (Create Game) and from the join menu (its public tables):
+        // Escape goes back where it came from.
+        case core::kScreenTablePicker:
+            return previous == core::kScreenJoinMenu ? core::kScreenJoinMenu : core::kScreenHome;
         case core::kScreenAddECoins: return SignedInScreen(previous) ? previous : core::kScreenHome;
         default: return kNoBackScreen;
     }

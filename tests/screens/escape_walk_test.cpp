@@ -141,6 +141,8 @@ protected:
              click(gfx::kSpriteJoinGame), core::kScreenJoinMenu},
             {"picker", click(gfx::kSpriteCreateGame), core::kScreenTablePicker, core::kScreenHome,
              click(gfx::kSpriteCreateGame), core::kScreenTablePicker},
+            {"public tables picker", then(click(gfx::kSpriteJoinGame), click(gfx::kSpriteJoinRandom)),
+             core::kScreenTablePicker, core::kScreenJoinMenu, click(gfx::kSpriteJoinRandom), core::kScreenTablePicker},
             {"friend code", then(click(gfx::kSpriteJoinGame), click(gfx::kSpriteJoinFriend)), core::kScreenFriendCode,
              core::kScreenJoinMenu, click(gfx::kSpriteJoinFriend), core::kScreenFriendCode},
             {"cash-out", click(gfx::kSpriteCashOut), core::kScreenCashOut, core::kScreenHome,
