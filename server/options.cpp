@@ -203,6 +203,9 @@ const std::vector<OptionSpec> kOptions = {
      NumberField<&Options::botWaitMs, 0, kMaxMs>},
     {"bot-tables", "N", "open N tables of bots only, which play for as long as the server runs",
      NumberField<&Options::botTables, 0, kMaxBotTables>},
+    {"bot-threads", "N", "the bots decide on N threads beside the event loop (1 to 64; default 0: the cores less one, "
+     "at least one)",
+     NumberField<&Options::botThreads, 0, kMaxBotThreads>},
     {"turn-seconds", "N", "a player's time for one turn before the server plays it (5 to 600, default 30)",
      NumberField<&Options::turnSeconds, kMinTurnSeconds, kMaxTurnSeconds>},
     {"bot-level", "easy|normal|hard", "how the bots play (default normal; docs/bots.md)", ParseBotLevel},

@@ -25,6 +25,7 @@ inline constexpr std::uint32_t kDefaultWrongCodesPerHour = 5;     // wrong one-t
 inline constexpr int kDefaultNewAccountsPerWindow = 60;           // accounts made server-wide per --rate-window-ms
 inline constexpr std::uint32_t kDefaultShutdownGraceMs = 120000;  // rounds in play after SIGTERM
 inline constexpr std::uint64_t kDefaultTokenIdleMs = 30ULL * 24 * 3600 * 1000;   // a session token unused this long ends
+inline constexpr long kMaxBotThreads = 64;    // more would only wait on the cores
 inline constexpr long kMaxBotTables = 5000;   // room to find where one process breaks (docs/capacity.md)
 inline constexpr long kMaxConnectionsLimit = 100000;
 inline constexpr std::uint32_t kDefaultTurnSeconds = 30;       // a turn before the player is played for
@@ -47,6 +48,7 @@ struct Options {
     std::uint32_t maxFramesPerSecond = 200;      // frames a client may send in a second
     std::uint32_t botWaitMs = kDefaultBotWaitMs;   // a lone player waits this long before bots sit down
     int botTables = 0;                      // tables of bots only, playing from the start
+    int botThreads = 0;                     // threads the bots decide on; 0 = the cores less one, at least one
     bool showCodes = false;                 // one-time codes in the client's notice (loopback only)
     std::size_t maxConnections = 0;         // 0 = chosen from the descriptor limit at start
     std::size_t maxConnectionsPerAddress = 0;   // 0 = a quarter of maxConnections, at most 16

@@ -323,7 +323,7 @@ int RunServer(const Options& options) {
         Service service(store, clients, serviceOptions, &writer);
         clients.SetService(&service);
         // The bots decide on threads of their own; the loop only applies their plays.
-        BotWorkers botWorkers(base);
+        BotWorkers botWorkers(base, static_cast<unsigned>(options.botThreads));
         if (botWorkers.Start()) {
             service.SetBotWorkers(&botWorkers);
             Log(kLogInfo, "bots decide on %u worker thread%s", botWorkers.Threads(),
