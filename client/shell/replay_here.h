@@ -1,9 +1,10 @@
 // A recorded session played in the client's own window, from the Replays list. The
 // player binds a table of its own (replay/player.h), so the live table, the client's
 // clock and the connection are left alone: the network thread keeps the link up
-// (keepalives, the login re-send) while the session plays, and what the server sends
-// meanwhile waits in the inbox and is handled when the replay closes, on the screen
-// the player left. Escape goes back to the list.
+// (keepalives, reconnection attempts) while the session plays, and what it queues
+// meanwhile (the server's frames, a login that falls due) waits in the inbox and is
+// handled when the replay closes, on the screen the player left. Escape goes back to
+// the list.
 #pragma once
 
 #include <SDL.h>
