@@ -60,6 +60,18 @@ client_window() {  # PID
   return 1
 }
 
+# In the X session: openbox, waited for until it names itself on the root window
+# (bounded); false, with a line saying so, when it never does. Its log goes to WORK.
+start_window_manager() {  # WORK
+  openbox --sm-disable >"$1/openbox.log" 2>&1 &
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  echo "no window manager"
+  return 1
+}
+
 # In the X session: the client's window, once the client has logged the end of its
 # start-up (a busy machine may take long: the waits are bounded and poll). Sets wid;
 # false, with a line saying which, when either never comes.

@@ -29,9 +29,7 @@ port=$(cat "$work/port" 2>/dev/null)
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -u
   work=$1; shots=$2; build=$3; port=$4; source "$5"
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || { echo "no window manager"; exit 1; }
+  start_window_manager "$work" || exit 1
   "$build/korvane" --server 127.0.0.1:$port --log-level 4 2>"$work/client.log" &
   pid=$!
   finish() { kill -TERM $pid; wait $pid; echo "exit=$?" >>"$work/client.log"; exit "$1"; }

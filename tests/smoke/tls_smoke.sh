@@ -48,9 +48,7 @@ relay tls "$tls_port" && relay plain "$port" || { echo "FAIL: no relay"; exit 1;
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -u
   work=$1; shots=$2; build=$3; tls=$4; plain=$5; source "$6"
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || { echo "no window manager"; exit 1; }
+  start_window_manager "$work" || exit 1
   # One player: a client on its own data folder at the address; signs in as MOBILE.
   play() {  # NAME ADDRESS MOBILE NICKNAME TRUST
     local name=$1 log=$work/$1.log pid
